@@ -1,0 +1,55 @@
+# Shared build rules: warnings, sanitizers, the platform suffix, and one-line declarations of a
+# subsystem library and of a test.
+
+if(WIN32)
+  set(YORVEL_PLATFORM windows)
+else()
+  set(YORVEL_PLATFORM linux)
+endif()
+
+add_library(yorvel_ayarlar INTERFACE)
+target_compile_options(yorvel_ayarlar INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+  -Wno-sign-conversion)
+target_include_directories(yorvel_ayarlar INTERFACE ${PROJECT_SOURCE_DIR}/src)
+if(WIN32)
+  target_compile_definitions(yorvel_ayarlar INTERFACE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
+    _WIN32_WINNT=0x0601)
+  target_link_options(yorvel_ayarlar INTERFACE -static -static-libgcc -static-libstdc++)
+endif()
+if(YORVEL_SANITIZE)
+  target_compile_options(yorvel_ayarlar INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all
+    -fno-omit-frame-pointer)
+  target_link_options(yorvel_ayarlar INTERFACE -fsanitize=address,undefined)
+endif()
+if(YORVEL_TSAN)
+  target_compile_options(yorvel_ayarlar INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(yorvel_ayarlar INTERFACE -fsanitize=thread)
+endif()
+
+# yorvel_kitaplik(NAME SOURCES a.cpp b.cpp PLATFORM c DEPS x y)
+# PLATFORM c adds c_linux.cpp or c_windows.cpp, whichever fits the target.
+function(yorvel_kitaplik ad)
+  cmake_parse_arguments(K "" "" "SOURCES;PLATFORM;DEPS" ${ARGN})
+  set(kaynaklar ${K_SOURCES})
+  foreach(p IN LISTS K_PLATFORM)
+    list(APPEND kaynaklar ${p}_${YORVEL_PLATFORM}.cpp)
+  endforeach()
+  add_library(${ad} STATIC ${kaynaklar})
+  target_link_libraries(${ad} PUBLIC yorvel_ayarlar ${K_DEPS})
+endfunction()
+
+# yorvel_test(NAME SOURCES a_test.cpp DEPS lib) — a GoogleTest executable registered with CTest.
+# LABELS marks tests that need something special (gui, ag).
+function(yorvel_test ad)
+  if(NOT YORVEL_TESTLER)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${ad} ${T_SOURCES})
+  target_link_libraries(${ad} PRIVATE yorvel_ayarlar ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_test(NAME ${ad} COMMAND ${ad})
+  set_tests_properties(${ad} PROPERTIES TIMEOUT 300)
+  if(T_LABELS)
+    set_tests_properties(${ad} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()

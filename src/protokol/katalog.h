@@ -1,0 +1,45 @@
+// The fixed catalogue of diagnostic commands with their parameter rules and progress texts, the
+// install catalogue, and the accessors through which command handlers read their parameters.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protokol/deger.h"
+#include "temel/hata.h"
+
+namespace yorvel::protokol {
+
+struct KomutTanimi {
+  std::string_view ad;
+  std::string_view aciklama;
+  std::string_view durumMetni;
+};
+
+// The sixteen commands in their fixed order.
+const std::vector<KomutTanimi>& KomutKatalogu();
+bool KomutGecerli(std::string_view ad);
+Hata KomutParametreDogrula(std::string_view ad, const Harita& parametreler);
+// The progress text of a command, or nothing for a name outside the catalogue.
+std::optional<std::string_view> KomutDurumMetni(std::string_view ad);
+
+struct Paket {
+  std::string Ad;
+  std::string WingetID;
+  std::string DogrulamaYol;
+};
+// The install catalogue, by its lower-case key.
+std::optional<Paket> PaketBul(std::string_view anahtar);
+
+// The integer rule: a finite whole number (or a value already held as an integer).
+std::optional<std::int64_t> tamSayi(const Deger& deger);
+
+std::string EkranSecimi(const Harita& p);       // "tum" or "birincil"
+std::int64_t AgTaniPort(const Harita& p);       // 0 when absent or not an integer
+bool AgSurucuKalici(const Harita& p);           // "kalici" if boolean, else true
+std::string ProxyHostsHedef(const Harita& p);   // "hedef" if text, else ""
+
+}  // namespace yorvel::protokol

@@ -1,0 +1,73 @@
+// Cancellation contexts. Contexts form a tree: ending one (by its cancel function, its deadline or
+// its parent's end) ends every context beneath it. Every blocking call takes one.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "temel/hata.h"
+#include "temel/sinyal.h"
+
+namespace yorvel {
+
+class Baglam;
+using BaglamPtr = std::shared_ptr<Baglam>;
+using IptalFn = std::function<void()>;  // may be called any number of times, from any thread
+
+// The reasons a context ends, recognised by identity.
+const Hata& ErrIptal();      // "baglam: iptal edildi"
+const Hata& ErrSureDoldu();  // "baglam: süre doldu"
+
+class Baglam {
+ public:
+  using Saat = std::chrono::steady_clock;
+
+  // The root: never ends.
+  static BaglamPtr Arka();
+  // A child that ends when `iptal` is called or the parent ends.
+  static std::pair<BaglamPtr, IptalFn> Iptalli(const BaglamPtr& ust);
+  // A child that also ends at the deadline (the earlier of the parent's and its own).
+  static std::pair<BaglamPtr, IptalFn> Sureli(const BaglamPtr& ust, Saat::duration sure);
+  static std::pair<BaglamPtr, IptalFn> SonTarihli(const BaglamPtr& ust, Saat::time_point son);
+
+  bool Bitti() const { return bitis_->Verildi(); }
+  // No error while the context runs; ErrIptal() or ErrSureDoldu() once it has ended.
+  Hata Neden() const;
+  std::optional<Saat::time_point> SonTarih() const { return sonTarih_; }
+  // Time left until the deadline (never negative), if there is one.
+  std::optional<Saat::duration> Kalan() const;
+
+  // Waits until the context ends or `sure` passes; true when it ended.
+  bool Bekle(Saat::duration sure) const { return bitis_->Bekle(sure); }
+  void Bekle() const { bitis_->Bekle(); }
+  // The one-shot signal raised when the context ends, to wait on together with others.
+  const SinyalPtr& Bitis() const { return bitis_; }
+  // Calls `f` once when the context ends (at once if it has); removed when the handle goes.
+  [[nodiscard]] Sinyal::Abonelik BitinceCagir(std::function<void()> f) {
+    return bitis_->VerilinceCagir(std::move(f));
+  }
+
+  Baglam() = default;
+  Baglam(const Baglam&) = delete;
+  Baglam& operator=(const Baglam&) = delete;
+
+ private:
+  static std::pair<BaglamPtr, IptalFn> cocuk(const BaglamPtr& ust,
+                                             std::optional<Saat::time_point> son);
+  void bitir(const Hata& neden);
+  friend class Zamanlayici;
+
+  SinyalPtr bitis_ = Sinyal::Yeni();
+  std::optional<Saat::time_point> sonTarih_;
+  BaglamPtr ust_;  // keeps the parent (and so the chain of cancellation) alive
+  mutable std::mutex kilit_;
+  Hata neden_;
+  std::vector<std::weak_ptr<Baglam>> cocuklar_;
+};
+
+}  // namespace yorvel

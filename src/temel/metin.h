@@ -1,0 +1,22 @@
+// Small text helpers shared by every subsystem: UTF-8 checks and the quoted form of a value used in
+// error texts.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace yorvel {
+
+bool Utf8Gecerli(std::string_view s);
+// Number of Unicode code points (each invalid byte counts as one).
+std::size_t KodNoktasiSayisi(std::string_view s);
+// The text with every invalid UTF-8 sequence replaced by U+FFFD.
+std::string Utf8Onar(std::string_view s);
+// The value in double quotes, with backslash escapes for '"', '\\' and non-printable characters
+// (\n, \t, \r, \a, \b, \f, \v, \xNN, \uNNNN, \UNNNNNNNN), printable Unicode kept as it is.
+std::string Tirnakla(std::string_view s);
+// Surrounding white space removed (ASCII and Unicode white space).
+std::string_view Kirp(std::string_view s);
+
+}  // namespace yorvel
