@@ -1,0 +1,1 @@
+#include "protokol/mesaj.h"

@@ -1,0 +1,1 @@
+#include "temel/metin.h"
