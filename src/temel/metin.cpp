@@ -1,1 +1,205 @@
 #include "temel/metin.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
+namespace yorvel {
+namespace {
+
+struct Aralik {
+  char32_t alt;
+  char32_t ust;
+};
+
+constexpr Aralik kYazdirilabilir[] = {
+#include "temel/metin_yazdirilabilir.inc"
+};
+
+constexpr char32_t kGecersiz = 0xFFFD;
+constexpr char kOnaltilik[] = "0123456789abcdef";
+
+struct Cozulen {
+  char32_t kod;
+  std::size_t genislik;  // 1 with kod == kGecersiz for an invalid byte
+};
+
+// One code point from the front of a non-empty text. An invalid sequence yields U+FFFD and a width
+// of one byte, so every invalid byte is reported on its own.
+Cozulen Coz(std::string_view s) {
+  const auto b0 = static_cast<unsigned char>(s[0]);
+  if (b0 < 0x80) return {b0, 1};
+  std::size_t n;
+  unsigned char alt = 0x80, ust = 0xBF;
+  char32_t kod;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    n = 2;
+    kod = b0 & 0x1Fu;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    n = 3;
+    kod = b0 & 0x0Fu;
+    if (b0 == 0xE0) alt = 0xA0;  // overlong
+    if (b0 == 0xED) ust = 0x9F;  // surrogates
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    n = 4;
+    kod = b0 & 0x07u;
+    if (b0 == 0xF0) alt = 0x90;  // overlong
+    if (b0 == 0xF4) ust = 0x8F;  // above U+10FFFF
+  } else {
+    return {kGecersiz, 1};
+  }
+  if (s.size() < n) return {kGecersiz, 1};
+  for (std::size_t i = 1; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < alt || b > ust) return {kGecersiz, 1};
+    alt = 0x80;
+    ust = 0xBF;
+    kod = (kod << 6) | (b & 0x3Fu);
+  }
+  return {kod, n};
+}
+
+void Ekle(std::string& hedef, char32_t kod) {
+  if (kod < 0x80) {
+    hedef.push_back(static_cast<char>(kod));
+  } else if (kod < 0x800) {
+    hedef.push_back(static_cast<char>(0xC0 | (kod >> 6)));
+    hedef.push_back(static_cast<char>(0x80 | (kod & 0x3F)));
+  } else if (kod < 0x10000) {
+    hedef.push_back(static_cast<char>(0xE0 | (kod >> 12)));
+    hedef.push_back(static_cast<char>(0x80 | ((kod >> 6) & 0x3F)));
+    hedef.push_back(static_cast<char>(0x80 | (kod & 0x3F)));
+  } else {
+    hedef.push_back(static_cast<char>(0xF0 | (kod >> 18)));
+    hedef.push_back(static_cast<char>(0x80 | ((kod >> 12) & 0x3F)));
+    hedef.push_back(static_cast<char>(0x80 | ((kod >> 6) & 0x3F)));
+    hedef.push_back(static_cast<char>(0x80 | (kod & 0x3F)));
+  }
+}
+
+bool Yazdirilabilir(char32_t kod) {
+  const auto* son = std::end(kYazdirilabilir);
+  const auto* it = std::upper_bound(std::begin(kYazdirilabilir), son, kod,
+                                    [](char32_t k, const Aralik& a) { return k < a.alt; });
+  if (it == std::begin(kYazdirilabilir)) return false;
+  return kod <= std::prev(it)->ust;
+}
+
+void OnaltilikEkle(std::string& hedef, std::string_view onek, std::uint32_t deger, int hane) {
+  hedef.append(onek);
+  for (int kaydir = (hane - 1) * 4; kaydir >= 0; kaydir -= 4) {
+    hedef.push_back(kOnaltilik[(deger >> kaydir) & 0xF]);
+  }
+}
+
+bool Bosluk(char32_t kod) {
+  switch (kod) {
+    case '\t': case '\n': case '\v': case '\f': case '\r': case ' ':
+    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F:
+    case 0x3000:
+      return true;
+    default:
+      return kod >= 0x2000 && kod <= 0x200A;
+  }
+}
+
+}  // namespace
+
+bool Utf8Gecerli(std::string_view s) {
+  while (!s.empty()) {
+    if (static_cast<unsigned char>(s[0]) < 0x80) {
+      s.remove_prefix(1);
+      continue;
+    }
+    const Cozulen c = Coz(s);
+    if (c.genislik == 1) return false;
+    s.remove_prefix(c.genislik);
+  }
+  return true;
+}
+
+std::size_t KodNoktasiSayisi(std::string_view s) {
+  std::size_t sayi = 0;
+  while (!s.empty()) {
+    s.remove_prefix(Coz(s).genislik);
+    ++sayi;
+  }
+  return sayi;
+}
+
+std::string Utf8Onar(std::string_view s) {
+  std::string sonuc;
+  sonuc.reserve(s.size());
+  while (!s.empty()) {
+    const Cozulen c = Coz(s);
+    if (c.genislik == 1 && c.kod == kGecersiz) {
+      Ekle(sonuc, kGecersiz);
+    } else {
+      sonuc.append(s.substr(0, c.genislik));
+    }
+    s.remove_prefix(c.genislik);
+  }
+  return sonuc;
+}
+
+std::string Tirnakla(std::string_view s) {
+  std::string sonuc;
+  sonuc.reserve(s.size() + 2);
+  sonuc.push_back('"');
+  while (!s.empty()) {
+    const Cozulen c = Coz(s);
+    const std::string_view parca = s.substr(0, c.genislik);
+    s.remove_prefix(c.genislik);
+    const char32_t r = c.kod;
+    if (c.genislik == 1 && r == kGecersiz) {
+      OnaltilikEkle(sonuc, "\\x", static_cast<unsigned char>(parca[0]), 2);
+    } else if (r == '"' || r == '\\') {
+      sonuc.push_back('\\');
+      sonuc.push_back(static_cast<char>(r));
+    } else if (Yazdirilabilir(r)) {
+      sonuc.append(parca);
+    } else if (r == '\a') {
+      sonuc.append("\\a");
+    } else if (r == '\b') {
+      sonuc.append("\\b");
+    } else if (r == '\f') {
+      sonuc.append("\\f");
+    } else if (r == '\n') {
+      sonuc.append("\\n");
+    } else if (r == '\r') {
+      sonuc.append("\\r");
+    } else if (r == '\t') {
+      sonuc.append("\\t");
+    } else if (r == '\v') {
+      sonuc.append("\\v");
+    } else if (r < 0x20 || r == 0x7F) {
+      OnaltilikEkle(sonuc, "\\x", r, 2);
+    } else if (r < 0x10000) {
+      OnaltilikEkle(sonuc, "\\u", r, 4);
+    } else {
+      OnaltilikEkle(sonuc, "\\U", r, 8);
+    }
+  }
+  sonuc.push_back('"');
+  return sonuc;
+}
+
+std::string_view Kirp(std::string_view s) {
+  while (!s.empty()) {
+    const Cozulen c = Coz(s);
+    if ((c.genislik == 1 && c.kod == kGecersiz) || !Bosluk(c.kod)) break;
+    s.remove_prefix(c.genislik);
+  }
+  // From the end: step back over one complete code point at a time.
+  while (!s.empty()) {
+    std::size_t bas = s.size() - 1;
+    const std::size_t enFazla = s.size() >= 4 ? s.size() - 4 : 0;
+    while (bas > enFazla && (static_cast<unsigned char>(s[bas]) & 0xC0) == 0x80) --bas;
+    const Cozulen c = Coz(s.substr(bas));
+    if (bas + c.genislik != s.size() || (c.genislik == 1 && c.kod == kGecersiz) || !Bosluk(c.kod)) break;
+    s.remove_suffix(c.genislik);
+  }
+  return s;
+}
+
+}  // namespace yorvel
