@@ -1,0 +1,153 @@
+// The relay client: keeps the agent connected to the relay for the life of the process, registers
+// the device on every connection, hands the access code and alias to the presenter, and runs the
+// sessions that the user accepts.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "anahtar/anahtar.h"
+#include "baglanti/tasima.h"
+#include "protokol/mesaj.h"
+#include "temel/baglam.h"
+#include "temel/gunluk.h"
+#include "temel/hata.h"
+#include "ui/arayuz.h"
+
+namespace yorvel::komut {
+class Yurutucu;
+}
+
+namespace yorvel::baglanti {
+class Gorevler;
+}
+
+namespace yorvel::baglanti {
+
+// The time the client lives by: its time limits and its back-off waits. The default is the real
+// clock; tests may pass one that runs faster or records the waits.
+class Saat {
+ public:
+  virtual ~Saat() = default;
+  // A child of `ust` that ends (with ErrSureDoldu) once `sure` has passed.
+  virtual std::pair<BaglamPtr, IptalFn> Sureli(const BaglamPtr& ust, std::chrono::nanoseconds sure) = 0;
+  // Waits for `sure`; true when it passed, false when `baglam` ended first.
+  virtual bool Bekle(const BaglamPtr& baglam, std::chrono::nanoseconds sure) = 0;
+};
+
+using SaatPtr = std::shared_ptr<Saat>;
+SaatPtr GercekSaat();
+
+struct Yapilandirma {
+  std::string RelayURL;
+  std::shared_ptr<const anahtar::Anahtarlik> Anahtarlik;
+  ui::ArayuzPtr Arayuz;  // may be absent
+  std::string Platform;
+  std::string Ad;
+  std::string Surum;
+  std::vector<std::string> Yetenekler;
+  bool UI = false;
+  bool IcAgIzin = false;
+  std::function<void(const std::string& kod)> KodGeldi;        // may be empty
+  std::function<void(bool goster)> KodPencere;                 // may be empty
+  GunlukcuPtr Gunlukcu;                                        // absent: the process logger
+  std::string TakmaAd;
+  bool TakmaAdSil = false;
+  std::function<void(const std::string& takmaAd)> TakmaAdGeldi;         // may be empty
+  std::function<void(const protokol::TakmaAdSonuc&)> TakmaAdSonuc;      // may be empty
+
+  // Services with real defaults when left empty.
+  SaatPtr Saat;                       // the real clock
+  std::function<double()> Rastgele;   // uniform in [0, 1) for the back-off jitter
+  // Makes the executor of a new session (komut::YeniYurutucu).
+  std::function<std::shared_ptr<komut::Yurutucu>(bool icAgIzin)> YurutucuUret;
+};
+
+// "baglanti: istemci sürümü güncellenmeli": the relay wants a newer agent; Calistir stops.
+const Hata& ErrGuncellemeGerekli();
+// "baglanti: kod çakışması, anahtar yenilenecek": the relay saw the code twice; the key is renewed.
+const Hata& ErrKodCakismasi();
+
+class Istemci : public std::enable_shared_from_this<Istemci> {
+ public:
+  // A client that dials through the platform's transport.
+  static std::shared_ptr<Istemci> Yeni(Yapilandirma yap);
+  // A client that dials through `tasima`.
+  static std::shared_ptr<Istemci> Yeni(Yapilandirma yap, TasimaPtr tasima);
+
+  // Runs the supervisor until `baglam` ends (its error is returned) or the relay asks for an
+  // update (ErrGuncellemeGerekli). Call once, on one thread.
+  Hata Calistir(const BaglamPtr& baglam);
+
+  // The user asked for a new code: the active session ends, the connection is dropped, and the
+  // next connection registers under a new key pair. Any thread.
+  void YeniKodIste();
+
+  Istemci(Yapilandirma yap, TasimaPtr tasima);
+  Istemci(const Istemci&) = delete;
+  Istemci& operator=(const Istemci&) = delete;
+  ~Istemci();
+
+ private:
+  // Supervisor.
+  Hata birKez(const BaglamPtr& surec);
+  bool bekle(const BaglamPtr& baglam, std::chrono::nanoseconds sure);
+  std::chrono::nanoseconds sonrakiGeciken(std::chrono::nanoseconds d);
+  void anahtarYenileGerekiyorsa();
+  void anahtarYenile(const char* basarisizMesaj);
+
+  // One message in, one message out.
+  Hata yaz(const BaglamPtr& baglam, const BaglantiPtr& b, const protokol::Mesaj& m);
+  Beklenen<protokol::MesajPtr> oku(const BaglamPtr& baglam, const BaglantiPtr& b);
+
+  // Registration.
+  Beklenen<protokol::KayitOk> kayitOl(const BaglamPtr& baglam, const BaglantiPtr& b);
+  Hata takmaAdIsteGerekiyorsa(const BaglamPtr& baglam, const BaglantiPtr& b, const std::string& kayitli);
+
+  // Sessions.
+  Hata oturumDongusu(const BaglamPtr& baglam, const BaglantiPtr& b);
+  void istekIsle(const BaglamPtr& baglam, const BaglantiPtr& b, const protokol::Istek& istek);
+  BaglamPtr oturumAc(const BaglamPtr& baglam, const protokol::Istek& istek);
+  void oturumPenceresiAc(const BaglamPtr& baglam, const BaglantiPtr& b, const std::string& oturum,
+                         const BaglamPtr& oturumCtx);
+  void pencereIzle(const BaglamPtr& baglam, const BaglantiPtr& b, std::string oturum,
+                   BaglamPtr oturumCtx, SinyalPtr kesildi);
+  void komutIsle(const BaglamPtr& baglam, const BaglantiPtr& b, const protokol::Komut& komut);
+  void oturumTemizle();
+  bool kilitli() const { return false; }
+
+  // Runs `is` as a task of its own (a thread that keeps the client alive until it ends).
+  void gorevBaslat(std::function<void()> is);
+
+  Yapilandirma yap;
+  GunlukcuPtr log;
+  TasimaPtr tasima;
+
+  std::mutex kilit;
+  std::string aktifOturum;
+  std::shared_ptr<ui::OturumPenceresi> oturumPencere;
+  IptalFn oturumIptal;
+  BaglamPtr oturumCtx;
+  std::set<std::string> oturumKomutlar;
+  std::shared_ptr<komut::Yurutucu> yurutucu;
+
+  std::mutex yenileKilit;
+  bool yenilenecek = false;
+  IptalFn baglantiIptal;
+
+  std::mutex takmaAdKilit;
+  bool takmaAdGonderildi = false;
+
+  std::mutex yazKilit;
+
+  // The running request, command and window tasks; Calistir lets them finish before it returns.
+  std::shared_ptr<Gorevler> gorevler;
+};
+
+}  // namespace yorvel::baglanti
