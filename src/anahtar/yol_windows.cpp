@@ -1,0 +1,62 @@
+// The default key directory on Windows, and the UTF-8/UTF-16 and error-text helpers.
+#include <windows.h>
+
+#include <string>
+
+#include "anahtar/depo.h"
+#include "anahtar/windows_yardim.h"
+#include "temel/metin.h"
+
+namespace yorvel::anahtar::ic {
+
+std::wstring Genis(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring sonuc(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), sonuc.data(), n);
+  return sonuc;
+}
+
+std::string Dar(std::wstring_view utf16) {
+  if (utf16.empty()) return {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), nullptr, 0,
+                              nullptr, nullptr);
+  std::string sonuc(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), sonuc.data(), n,
+                      nullptr, nullptr);
+  return sonuc;
+}
+
+Hata SistemHatasi(std::string_view once, unsigned long kod) {
+  std::string metin(once);
+  metin += ": ";
+  if (kod == ERROR_FILE_NOT_FOUND || kod == ERROR_PATH_NOT_FOUND) {
+    return Hata::Sar(metin, ErrDosyaYok());
+  }
+  wchar_t* tampon = nullptr;
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                               FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, kod, 0, reinterpret_cast<wchar_t*>(&tampon), 0, nullptr);
+  if (n != 0 && tampon != nullptr) {
+    metin += Kirp(Dar(std::wstring_view(tampon, n)));
+    metin += ' ';
+  }
+  if (tampon != nullptr) LocalFree(tampon);
+  metin += "(" + std::to_string(kod) + ")";
+  return Hata::Yeni(std::move(metin));
+}
+
+Beklenen<std::string> VarsayilanDizin() {
+  DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
+  if (n > 1) {
+    std::wstring deger(n, L'\0');
+    DWORD m = GetEnvironmentVariableW(L"LOCALAPPDATA", deger.data(), n);
+    if (m > 0 && m < n) {
+      deger.resize(m);
+      return YolBirlestir(Dar(deger), "VelnorVori");
+    }
+  }
+  return Hata::Yeni("anahtar: LOCALAPPDATA tanımsız");
+}
+
+}  // namespace yorvel::anahtar::ic
