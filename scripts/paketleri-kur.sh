@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the development relay need.
+set -euo pipefail
+cd "$(dirname "$0")"
+SUDO=""
+if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+# shellcheck disable=SC2046
+$SUDO apt-get install -y -qq --no-install-recommends $(grep -v '^#' paketler.txt) >/dev/null

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds and runs every test suite: the Linux build (GUI tests under a virtual display), the same
+# tests under AddressSanitizer + UndefinedBehaviorSanitizer, the concurrent parts under
+# ThreadSanitizer, and the Windows cross-build with its tests under Wine.
+# Usage: scripts/test.sh [linux|asan|tsan|windows ...]   (default: all)
+set -uo pipefail
+kok="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$kok"
+adimlar=("$@")
+[ ${#adimlar[@]} -eq 0 ] && adimlar=(linux asan tsan windows)
+jobs=$(nproc)
+sonuc=0
+gecen=0
+kalan=0
+
+kaydet() {  # name, exit code
+  if [ "$2" -eq 0 ]; then gecen=$((gecen + 1)); echo "== $1: passed"; else kalan=$((kalan + 1)); sonuc=1; echo "== $1: FAILED"; fi
+}
+
+insa() {  # build dir, extra cmake args...
+  local dizin=$1; shift
+  cmake -S . -B "$dizin" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$dizin.cmake.log" 2>&1 \
+    || { cat "$dizin.cmake.log"; return 1; }
+  ninja -C "$dizin" -j"$jobs" >"$dizin.ninja.log" 2>&1 || { tail -n 80 "$dizin.ninja.log"; return 1; }
+}
+
+for adim in "${adimlar[@]}"; do
+  case "$adim" in
+    linux)
+      insa build-test -DCMAKE_CXX_COMPILER=g++ \
+        && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build-test --output-on-failure -j"$jobs"
+      kaydet "linux (g++)" $?
+      ;;
+    asan)
+      insa build-asan -DCMAKE_CXX_COMPILER=clang++-14 -DYORVEL_SANITIZE=ON \
+        && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+           xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE gui
+      kaydet "asan+ubsan (clang)" $?
+      ;;
+    tsan)
+      insa build-tsan -DCMAKE_CXX_COMPILER=clang++-14 -DYORVEL_TSAN=ON \
+        && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+           ctest --test-dir build-tsan --output-on-failure -j"$jobs" -LE 'gui|uctan'
+      kaydet "tsan (clang)" $?
+      ;;
+    windows)
+      export WINEDEBUG=-all
+      if insa build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake; then
+        wineserver -p60 && /usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1
+        ctest --test-dir build-windows --output-on-failure -j"$jobs" -LE 'gui|uctan'
+        r=$?
+        /usr/lib/wine/wine64 build-windows/src/ajan/yorvel.exe --surum || r=1
+        wineserver -k || true
+        kaydet "windows (mingw, wine)" $r
+      else
+        kaydet "windows (mingw, wine)" 1
+      fi
+      ;;
+    *) echo "unknown step: $adim"; exit 2 ;;
+  esac
+done
+
+echo "suites: $gecen passed, $kalan failed"
+exit $sonuc
