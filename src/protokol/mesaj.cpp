@@ -1,1 +1,334 @@
 #include "protokol/mesaj.h"
+
+#include <charconv>
+#include <cstring>
+#include <tuple>
+#include <utility>
+
+#include "protokol/alanlar.h"
+#include "protokol/json_oku.h"
+#include "protokol/json_yaz.h"
+#include "protokol/kurallar.h"
+#include "temel/metin.h"
+
+namespace yorvel::protokol {
+namespace {
+
+template <class... T>
+struct Turler {};
+using Kayitlar =
+    Turler<Kayit, Meydan, Imza, KayitOk, KayitHata, Istek, Karar, Komut, Sonuc, Kapat, TakmaAd, TakmaAdSonuc, KilitAc>;
+
+// A string at least this long is handed over from the frame buffer instead of being copied.
+constexpr std::size_t kDevralmaEsigi = 4096;
+
+// ---- writing --------------------------------------------------------------------------------
+
+void AdYaz(std::string& c, std::string_view ad) {
+  c.append(",\"").append(ad).append("\":");
+}
+
+Hata UyeYaz(std::string& c, std::string_view ad, const std::string& s, bool atla) {
+  if (atla && s.empty()) return {};
+  AdYaz(c, ad);
+  json::MetinYaz(c, s);
+  return {};
+}
+Hata UyeYaz(std::string& c, std::string_view ad, bool b, bool atla) {
+  if (atla && !b) return {};
+  AdYaz(c, ad);
+  c.append(b ? "true" : "false");
+  return {};
+}
+Hata UyeYaz(std::string& c, std::string_view ad, std::int64_t n, bool atla) {
+  if (atla && n == 0) return {};
+  AdYaz(c, ad);
+  json::TamYaz(c, n);
+  return {};
+}
+Hata UyeYaz(std::string& c, std::string_view ad, const std::optional<std::vector<std::string>>& l, bool) {
+  AdYaz(c, ad);
+  if (!l) {
+    c.append("null");
+    return {};
+  }
+  c.push_back('[');
+  for (std::size_t i = 0; i < l->size(); ++i) {
+    if (i != 0) c.push_back(',');
+    json::MetinYaz(c, (*l)[i]);
+  }
+  c.push_back(']');
+  return {};
+}
+Hata UyeYaz(std::string& c, std::string_view ad, const Harita& h, bool atla) {
+  if (atla && h.empty()) return {};
+  AdYaz(c, ad);
+  return json::HaritaYaz(c, h);
+}
+
+std::size_t Tahmin(const std::string& s) { return s.size() + 2; }
+std::size_t Tahmin(bool) { return 5; }
+std::size_t Tahmin(std::int64_t) { return 20; }
+std::size_t Tahmin(const std::optional<std::vector<std::string>>& l) {
+  std::size_t t = 4;
+  if (l) {
+    for (const auto& s : *l) t += s.size() + 3;
+  }
+  return t;
+}
+std::size_t Tahmin(const Harita& h) { return json::TahminiBoyut(h); }
+
+template <class R>
+Beklenen<std::string> KayitYaz(const R& r) {
+  std::size_t boyut = 32;
+  std::apply([&](const auto&... a) { ((boyut += a.ad.size() + 4 + Tahmin(r.*(a.uye))), ...); },
+             ic::Alanlar<R>::hepsi);
+  std::string c;
+  c.reserve(boyut);
+  c.append("{\"tip\":");
+  json::MetinYaz(c, r.MesajTipi());
+  Hata h;
+  std::apply([&](const auto&... a) { ((h = h ? h : UyeYaz(c, a.ad, r.*(a.uye), a.bosIseAtla)), ...); },
+             ic::Alanlar<R>::hepsi);
+  if (h) return h;
+  c.push_back('}');
+  return c;
+}
+
+template <class... T>
+Beklenen<std::string> TureGoreYaz(const Mesaj& m, Turler<T...>) {
+  std::optional<Beklenen<std::string>> sonuc;
+  ((sonuc || !dynamic_cast<const T*>(&m) ? void() : void(sonuc.emplace(KayitYaz(static_cast<const T&>(m))))), ...);
+  if (!sonuc) return Hata::Yeni("json: protokolde olmayan bir kayıt türü");
+  return std::move(*sonuc);
+}
+
+// ---- reading --------------------------------------------------------------------------------
+
+std::string_view TurAdi(json::Tur t) {
+  switch (t) {
+    case json::Tur::Bos: return "null";
+    case json::Tur::Mantik: return "bool";
+    case json::Tur::Sayi: return "sayı";
+    case json::Tur::Metin: return "metin";
+    case json::Tur::Dizi: return "dizi";
+    default: return "nesne";
+  }
+}
+
+Hata TurHatasi(std::string_view ad, std::string_view beklenen, const json::Uye& u) {
+  return Hata::Yeni("json: \"" + std::string(ad) + "\" alanı " + std::string(beklenen) + " olmalı, " +
+                    std::string(TurAdi(u.tur)) + " geldi");
+}
+
+// One record being filled from the collected members. A very long text member is not copied at
+// once: its destination is noted and, after all members are in place, the frame buffer itself is
+// turned into that text.
+struct Doldurma {
+  std::string* kaynak = nullptr;       // the frame buffer, when it may be taken over
+  const json::Uye* buyuk = nullptr;    // the member whose text may take the buffer over
+  std::string* ertelenen = nullptr;    // the field that gets it
+};
+
+Hata Ata(std::string& hedef, json::Uye& u, std::string_view ad, Doldurma& d) {
+  if (u.tur == json::Tur::Bos) return {};
+  if (u.tur != json::Tur::Metin) return TurHatasi(ad, "metin", u);
+  if (&u == d.buyuk) {
+    d.ertelenen = &hedef;
+    return {};
+  }
+  if (d.ertelenen == &hedef) d.ertelenen = nullptr;  // a later member of the same name wins
+  hedef = json::Onar(u.ham);
+  return {};
+}
+Hata Ata(bool& hedef, json::Uye& u, std::string_view ad, Doldurma&) {
+  if (u.tur == json::Tur::Bos) return {};
+  if (u.tur != json::Tur::Mantik) return TurHatasi(ad, "bool", u);
+  hedef = u.mantik;
+  return {};
+}
+Hata Ata(std::int64_t& hedef, json::Uye& u, std::string_view ad, Doldurma&) {
+  if (u.tur == json::Tur::Bos) return {};
+  if (u.tur != json::Tur::Sayi) return TurHatasi(ad, "tam sayı", u);
+  const char* bas = u.ham.data();
+  const char* son = bas + u.ham.size();
+  std::int64_t n = 0;
+  const auto r = std::from_chars(bas, son, n);
+  if (r.ec != std::errc() || r.ptr != son) {
+    return Hata::Yeni("json: \"" + std::string(ad) + "\" alanı 64 bit tam sayı olmalı: " + std::string(u.ham));
+  }
+  hedef = n;
+  return {};
+}
+Hata Ata(std::optional<std::vector<std::string>>& hedef, json::Uye& u, std::string_view ad, Doldurma&) {
+  if (u.tur == json::Tur::Bos) {
+    hedef.reset();
+    return {};
+  }
+  if (u.tur != json::Tur::Dizi) return TurHatasi(ad, "metin dizisi", u);
+  std::vector<std::string> liste;
+  for (Deger& e : std::get<Liste>(u.deger.v)) {
+    if (e.BosMu()) {
+      liste.emplace_back();
+    } else if (std::string* s = std::get_if<std::string>(&e.v)) {
+      liste.push_back(std::move(*s));
+    } else {
+      return Hata::Yeni("json: \"" + std::string(ad) + "\" alanının öğeleri metin olmalı");
+    }
+  }
+  hedef = std::move(liste);
+  return {};
+}
+Hata Ata(Harita& hedef, json::Uye& u, std::string_view ad, Doldurma&) {
+  if (u.tur == json::Tur::Bos) {
+    hedef.clear();
+    return {};
+  }
+  if (u.tur != json::Tur::Nesne) return TurHatasi(ad, "nesne", u);
+  if (!u.sayiHatasi.empty()) return Hata::Yeni("json: \"" + std::string(ad) + "\" alanında " + u.sayiHatasi);
+  hedef = std::move(std::get<Harita>(u.deger.v));
+  return {};
+}
+
+// A member goes to the field of the same name, or else to the one whose name differs only in
+// letter case; a member that matches no field is skipped.
+template <class R>
+Hata UyeAta(R& r, json::Uye& u, Doldurma& d) {
+  Hata h;
+  bool bulundu = false;
+  auto dene = [&](auto esit, const auto& a) {
+    if (bulundu || !esit(u.ad, a.ad)) return;
+    bulundu = true;
+    h = Ata(r.*(a.uye), u, a.ad, d);
+  };
+  std::apply([&](const auto&... a) { (dene(json::AdEsit, a), ...); }, ic::Alanlar<R>::hepsi);
+  std::apply([&](const auto&... a) { (dene(json::AdEsitHarfDuyarsiz, a), ...); }, ic::Alanlar<R>::hepsi);
+  return h;
+}
+
+template <class R>
+Beklenen<MesajPtr> KayitOku(std::string_view tip, json::Govde& g, std::string* kaynak) {
+  auto r = std::make_unique<R>();
+  if (g.kok == json::Kok::Diger) {
+    return Hata::Sar("protokol: " + std::string(tip) + " gövdesi çözülemedi: ",
+                     Hata::Yeni("json: gövde bir nesne değil"));
+  }
+  Doldurma d;
+  if (kaynak != nullptr) {
+    d.kaynak = kaynak;
+    for (const json::Uye& u : g.uyeler) {
+      if (u.tur == json::Tur::Metin && u.ham.size() >= kDevralmaEsigi &&
+          (d.buyuk == nullptr || u.ham.size() > d.buyuk->ham.size())) {
+        d.buyuk = &u;
+      }
+    }
+  }
+  for (json::Uye& u : g.uyeler) {
+    if (Hata h = UyeAta(*r, u, d)) return Hata::Sar("protokol: " + std::string(tip) + " gövdesi çözülemedi: ", h);
+  }
+  if (d.ertelenen != nullptr) {
+    const std::string_view ham = d.buyuk->ham;
+    if (json::Gecerli(ham)) {
+      std::memmove(d.kaynak->data(), ham.data(), ham.size());
+      d.kaynak->resize(ham.size());
+      *d.ertelenen = std::move(*d.kaynak);
+    } else {
+      *d.ertelenen = Utf8Onar(ham);
+    }
+  }
+  if (Hata h = r->Dogrula()) return Hata::Sar("protokol: " + std::string(tip) + ": ", h);
+  return MesajPtr(std::move(r));
+}
+
+template <class... T>
+Beklenen<MesajPtr> TipeGoreOku(std::string_view tip, json::Govde& g, std::string* kaynak, Turler<T...>) {
+  std::optional<Beklenen<MesajPtr>> sonuc;
+  ((sonuc || T{}.MesajTipi() != tip ? void() : void(sonuc.emplace(KayitOku<T>(tip, g, kaynak)))), ...);
+  if (!sonuc) return Hata::Sar("", ErrBilinmeyenMesajTipi(), ": " + Tirnakla(kisalt(tip, 32)));
+  return std::move(*sonuc);
+}
+
+bool TipBiliniyor(std::string_view tip) {
+  return []<class... T>(std::string_view t, Turler<T...>) {
+    return ((T{}.MesajTipi() == t) || ...);
+  }(tip, Kayitlar{});
+}
+
+Hata ZarfHatasi(const Hata& ic) { return Hata::Sar("protokol: zarf çözülemedi: ", ic); }
+
+// The tag from the members of a parsed frame, with the envelope's errors.
+Beklenen<std::string> TipOku(const json::Govde& g) {
+  if (g.kok == json::Kok::Diger) return ZarfHatasi(Hata::Yeni("json: zarf bir nesne değil"));
+  std::string tip;
+  for (const json::Uye& u : g.uyeler) {
+    if (!json::AdEsitHarfDuyarsiz(u.ad, "tip")) continue;
+    if (u.tur == json::Tur::Metin) {
+      tip = json::Onar(u.ham);
+    } else if (u.tur != json::Tur::Bos) {
+      return ZarfHatasi(TurHatasi("tip", "metin", u));
+    }
+  }
+  if (tip.empty()) return Hata::Yeni("protokol: `tip` alanı boş");
+  return tip;
+}
+
+// Reads a frame held in `tampon` (consumed) as a record of type `tip`.
+Beklenen<MesajPtr> GovdeOku(std::string_view tip, std::string& tampon) {
+  if (!TipBiliniyor(tip)) return Hata::Sar("", ErrBilinmeyenMesajTipi(), ": " + Tirnakla(kisalt(tip, 32)));
+  auto g = json::Oku(tampon.data(), tampon.size());
+  if (!g) return Hata::Sar("protokol: " + std::string(tip) + " gövdesi çözülemedi: ", g.hata());
+  return TipeGoreOku(tip, *g, &tampon, Kayitlar{});
+}
+
+}  // namespace
+
+const Hata& ErrBilinmeyenMesajTipi() {
+  static const Hata hata = Hata::Yeni("protokol: bilinmeyen mesaj tipi");
+  return hata;
+}
+
+Beklenen<std::string> Paketle(const protokol::Mesaj* mesaj) {
+  if (mesaj == nullptr) return Hata::Yeni("protokol: nil mesaj");
+  const std::string onek = "protokol: " + std::string(mesaj->MesajTipi()) + " paketlenemedi: ";
+  if (Hata h = mesaj->Dogrula()) return Hata::Sar(onek, h);
+  auto sonuc = TureGoreYaz(*mesaj, Kayitlar{});
+  if (!sonuc) return Hata::Sar(onek, sonuc.hata());
+  return sonuc;
+}
+
+Beklenen<Zarf> ZarfCoz(std::string_view cerceve) {
+  std::string tip;
+  {
+    std::string tampon(cerceve);
+    auto g = json::Oku(tampon.data(), tampon.size());
+    if (!g) return ZarfHatasi(g.hata());
+    auto t = TipOku(*g);
+    if (!t) return t.hata();
+    tip = std::move(*t);
+  }
+  Zarf z;
+  z.Tip = std::move(tip);
+  z.Ham = std::string(cerceve);
+  return z;
+}
+
+Beklenen<MesajPtr> Zarf::Mesaj() const& {
+  std::string tampon = Ham;
+  return GovdeOku(Tip, tampon);
+}
+
+Beklenen<MesajPtr> Zarf::Mesaj() && {
+  std::string tampon = std::move(Ham);
+  return GovdeOku(Tip, tampon);
+}
+
+Beklenen<MesajPtr> Coz(std::string_view cerceve) {
+  std::string tampon(cerceve);
+  auto g = json::Oku(tampon.data(), tampon.size());
+  if (!g) return ZarfHatasi(g.hata());
+  auto tip = TipOku(*g);
+  if (!tip) return tip.hata();
+  return TipeGoreOku(*tip, *g, &tampon, Kayitlar{});
+}
+
+}  // namespace yorvel::protokol

@@ -137,12 +137,18 @@ const Hata& ErrBilinmeyenMesajTipi();
 struct Zarf {
   std::string Tip;
   std::string Ham;
-  // A fresh, validated record decoded from Ham.
-  Beklenen<MesajPtr> Mesaj() const;
+  // A fresh, validated record decoded from Ham. Ham is left as it is; this reads a scratch copy.
+  Beklenen<MesajPtr> Mesaj() const&;
+  // The same, reading Ham in place (it is consumed): no copy of the frame is made.
+  Beklenen<MesajPtr> Mesaj() &&;
 };
 
+// The bytes of one envelope: {"tip":"<tag>" followed by the record's members in wire order.
 Beklenen<std::string> Paketle(const protokol::Mesaj* mesaj);
+inline Beklenen<std::string> Paketle(const protokol::Mesaj& mesaj) { return Paketle(&mesaj); }
+// The envelope of one frame: its tag and a copy of the frame.
 Beklenen<Zarf> ZarfCoz(std::string_view cerceve);
+// ZarfCoz then Zarf::Mesaj, in one pass over one copy of the frame.
 Beklenen<MesajPtr> Coz(std::string_view cerceve);
 
 }  // namespace yorvel::protokol
