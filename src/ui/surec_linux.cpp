@@ -1,0 +1,303 @@
+// Child processes on Linux: posix_spawnp with an argument vector, standard error and every other
+// descriptor closed off, the child in a process group of its own so that ending it ends whatever
+// it started. Waiting polls the child's output, a wake-up pipe of the context and a pidfd.
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "ui/surec.h"
+
+extern char** environ;
+
+namespace yorvel::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+Hata sistemHatasi(std::string_view ne, int no) {
+  return Hata::Yeni(std::string(ne) + ": " + std::strerror(no));
+}
+
+// A descriptor closed when the last holder lets go.
+struct Tanitici {
+  int fd = -1;
+  explicit Tanitici(int f = -1) : fd(f) {}
+  Tanitici(const Tanitici&) = delete;
+  Tanitici& operator=(const Tanitici&) = delete;
+  ~Tanitici() { Kapat(); }
+  void Kapat() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+};
+
+// The context's end written into a pipe, so that poll wakes for it. Shared with the callback so
+// the pipe outlives a call that is still running when the waiting ends.
+struct Uyandirici {
+  Tanitici oku, yaz;
+};
+
+bool ortamdanSilinir(std::string_view ad, const SurecIstegi& istek) {
+  for (const auto& s : istek.ortamSil)
+    if (ad == s) return true;
+  for (const auto& o : istek.ortamOnekSil)
+    if (ad.substr(0, o.size()) == o) return true;
+  for (const auto& [a, d] : istek.ortamAyarla)
+    if (ad == a) return true;
+  return false;
+}
+
+std::vector<std::string> ortamKur(const SurecIstegi& istek) {
+  std::vector<std::string> ortam;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    std::string_view satir(*e);
+    auto esit = satir.find('=');
+    if (esit == std::string_view::npos || ortamdanSilinir(satir.substr(0, esit), istek)) continue;
+    ortam.emplace_back(satir);
+  }
+  for (const auto& [a, d] : istek.ortamAyarla) ortam.push_back(a + "=" + d);
+  return ortam;
+}
+
+std::vector<char*> isaretciler(std::vector<std::string>& metinler) {
+  std::vector<char*> v;
+  v.reserve(metinler.size() + 1);
+  for (auto& m : metinler) v.push_back(m.data());
+  v.push_back(nullptr);
+  return v;
+}
+
+class LinuxSurec final : public Surec {
+ public:
+  LinuxSurec(pid_t pid, int girdi, int cikti) : pid_(pid), girdi_(girdi), cikti_(cikti) {}
+  ~LinuxSurec() override {
+    auto [bitmis, iptal] = Baglam::Iptalli(Baglam::Arka());
+    iptal();
+    (void)Bekle(bitmis);
+  }
+
+  SurecSonucu Bekle(const BaglamPtr& baglam) override;
+  Hata Yaz(std::string_view veri) override;
+
+ private:
+  bool bittiMi(int bayrak);  // reaps the child when it has ended
+  void oldur();
+  void ciktiOku();
+
+  pid_t pid_;
+  Tanitici girdi_, cikti_;
+  // Bekle runs on one thread at a time (the dialog's own, or the window's watcher, then the
+  // destructor after it); Yaz touches only the input descriptor.
+  bool toplandi_ = false;
+  SurecSonucu sonuc_;
+};
+
+bool LinuxSurec::bittiMi(int bayrak) {
+  int durum = 0;
+  pid_t r;
+  do {
+    r = ::waitpid(pid_, &durum, bayrak);
+  } while (r < 0 && errno == EINTR);
+  if (r == 0) return false;
+  toplandi_ = true;
+  if (r < 0) {
+    sonuc_.hata = sistemHatasi("süreç beklenemedi", errno);
+  } else if (WIFEXITED(durum)) {
+    sonuc_.cikisKodu = WEXITSTATUS(durum);
+  } else if (WIFSIGNALED(durum)) {
+    sonuc_.sinyal = WTERMSIG(durum);
+  }
+  return true;
+}
+
+void LinuxSurec::ciktiOku() {
+  char tampon[4096];
+  while (cikti_.fd >= 0) {
+    ssize_t n = ::read(cikti_.fd, tampon, sizeof tampon);
+    if (n > 0) {
+      auto yer = kEnCokCikti - sonuc_.cikti.size();
+      sonuc_.cikti.append(tampon, std::min<std::size_t>(yer, static_cast<std::size_t>(n)));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return;
+    cikti_.Kapat();  // end of output or an error: nothing more to read
+  }
+}
+
+void LinuxSurec::oldur() {
+  ::kill(-pid_, SIGTERM);
+  auto son = std::chrono::steady_clock::now() + 2s;
+  while (!bittiMi(WNOHANG)) {
+    if (std::chrono::steady_clock::now() >= son) {
+      ::kill(-pid_, SIGKILL);
+      bittiMi(0);
+      break;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  ::kill(-pid_, SIGKILL);  // anything the child left behind in its group
+}
+
+SurecSonucu LinuxSurec::Bekle(const BaglamPtr& baglam) {
+  if (toplandi_) return sonuc_;
+
+  auto uyandirici = std::make_shared<Uyandirici>();
+  int borular[2];
+  if (::pipe2(borular, O_CLOEXEC | O_NONBLOCK) == 0) {
+    uyandirici->oku.fd = borular[0];
+    uyandirici->yaz.fd = borular[1];
+  }
+  auto abonelik = baglam->BitinceCagir([uyandirici] {
+    if (uyandirici->yaz.fd >= 0) (void)!::write(uyandirici->yaz.fd, "x", 1);
+  });
+  Tanitici pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
+
+  while (true) {
+    ciktiOku();
+    if (bittiMi(WNOHANG)) break;
+    if (baglam->Bitti()) {
+      sonuc_.baglamBitti = true;
+      oldur();
+      break;
+    }
+    pollfd fds[3];
+    nfds_t n = 0;
+    if (cikti_.fd >= 0) fds[n++] = {cikti_.fd, POLLIN, 0};
+    if (uyandirici->oku.fd >= 0) fds[n++] = {uyandirici->oku.fd, POLLIN, 0};
+    if (pidfd.fd >= 0) fds[n++] = {pidfd.fd, POLLIN, 0};
+    // Without a pidfd or a wake-up pipe the end of the child or context is noticed by polling.
+    int sure = (pidfd.fd >= 0 && uyandirici->oku.fd >= 0) ? -1 : 50;
+    ::poll(fds, n, sure);
+  }
+  ciktiOku();
+  cikti_.Kapat();
+  return sonuc_;
+}
+
+Hata LinuxSurec::Yaz(std::string_view veri) {
+  if (girdi_.fd < 0) return Hata::Yeni("sürecin girdisi yok");
+  if (veri.size() > PIPE_BUF) return Hata::Yeni("sürece yazılacak satır çok uzun");
+  // A child that stopped reading must not end this process with SIGPIPE: block it on this thread
+  // and take back a SIGPIPE that the write raised.
+  sigset_t boru, eski;
+  sigemptyset(&boru);
+  sigaddset(&boru, SIGPIPE);
+  sigset_t bekleyen;
+  sigpending(&bekleyen);
+  bool zatenBekliyordu = sigismember(&bekleyen, SIGPIPE) == 1;
+  pthread_sigmask(SIG_BLOCK, &boru, &eski);
+  ssize_t n;
+  do {
+    n = ::write(girdi_.fd, veri.data(), veri.size());
+  } while (n < 0 && errno == EINTR);
+  int no = errno;
+  if (n < 0 && no == EPIPE && !zatenBekliyordu) {
+    timespec sifir{0, 0};
+    while (sigtimedwait(&boru, nullptr, &sifir) < 0 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &eski, nullptr);
+  if (n < 0) return sistemHatasi("sürece yazılamadı", no);
+  return {};
+}
+
+class LinuxCalistirici final : public SurecCalistirici {
+ public:
+  Beklenen<std::unique_ptr<Surec>> Baslat(const SurecIstegi& istek) override;
+  bool ProgramVar(std::string_view ad) override;
+  std::string Ortam(std::string_view ad) override {
+    const char* d = ::getenv(std::string(ad).c_str());
+    return d != nullptr ? d : "";
+  }
+};
+
+Beklenen<std::unique_ptr<Surec>> LinuxCalistirici::Baslat(const SurecIstegi& istek) {
+  if (istek.argumanlar.empty()) return Hata::Yeni("başlatılacak program yok");
+  for (const auto& a : istek.argumanlar)
+    if (a.find('\0') != std::string::npos) return Hata::Yeni("argüman NUL karakteri içeriyor");
+
+  int girdi[2] = {-1, -1}, cikti[2] = {-1, -1};
+  if (istek.girdiYaz && ::pipe2(girdi, O_CLOEXEC) != 0) return sistemHatasi("boru açılamadı", errno);
+  Tanitici girdiOku(girdi[0]), girdiYaz(girdi[1]);
+  if (istek.ciktiOku && ::pipe2(cikti, O_CLOEXEC) != 0) return sistemHatasi("boru açılamadı", errno);
+  Tanitici ciktiOku(cikti[0]), ciktiYaz(cikti[1]);
+
+  posix_spawn_file_actions_t islemler;
+  posix_spawn_file_actions_init(&islemler);
+  if (istek.girdiYaz)
+    posix_spawn_file_actions_adddup2(&islemler, girdiOku.fd, 0);
+  else
+    posix_spawn_file_actions_addopen(&islemler, 0, "/dev/null", O_RDONLY, 0);
+  if (istek.ciktiOku)
+    posix_spawn_file_actions_adddup2(&islemler, ciktiYaz.fd, 1);
+  else
+    posix_spawn_file_actions_addopen(&islemler, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&islemler, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclosefrom_np(&islemler, 3);
+
+  posix_spawnattr_t ozellik;
+  posix_spawnattr_init(&ozellik);
+  sigset_t bos, varsayilan;
+  sigemptyset(&bos);
+  sigemptyset(&varsayilan);
+  for (int s : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM})
+    sigaddset(&varsayilan, s);
+  posix_spawnattr_setsigmask(&ozellik, &bos);
+  posix_spawnattr_setsigdefault(&ozellik, &varsayilan);
+  posix_spawnattr_setpgroup(&ozellik, 0);
+  posix_spawnattr_setflags(&ozellik, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                         POSIX_SPAWN_SETSIGDEF);
+
+  auto argumanlar = istek.argumanlar;
+  auto ortam = ortamKur(istek);
+  auto argv = isaretciler(argumanlar);
+  auto envp = isaretciler(ortam);
+  pid_t pid = -1;
+  int r = ::posix_spawnp(&pid, argv[0], &islemler, &ozellik, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&islemler);
+  posix_spawnattr_destroy(&ozellik);
+  if (r != 0) return sistemHatasi(istek.argumanlar[0] + " başlatılamadı", r);
+
+  if (istek.girdiYaz) ::fcntl(girdiYaz.fd, F_SETFL, O_NONBLOCK);
+  if (istek.ciktiOku) ::fcntl(ciktiOku.fd, F_SETFL, O_NONBLOCK);
+  auto surec = std::make_unique<LinuxSurec>(pid, girdiYaz.fd, ciktiOku.fd);
+  girdiYaz.fd = -1;  // now owned by the process object
+  ciktiOku.fd = -1;
+  return std::unique_ptr<Surec>(std::move(surec));
+}
+
+bool LinuxCalistirici::ProgramVar(std::string_view ad) {
+  if (ad.empty()) return false;
+  auto calistirilabilir = [](const std::string& yol) { return ::access(yol.c_str(), X_OK) == 0; };
+  if (ad.find('/') != std::string_view::npos) return calistirilabilir(std::string(ad));
+  std::string yol = Ortam("PATH");
+  std::string_view kalan = yol;
+  while (true) {
+    auto iki = kalan.find(':');
+    auto dizin = kalan.substr(0, iki);
+    std::string aday = (dizin.empty() ? std::string(".") : std::string(dizin)) + "/" + std::string(ad);
+    if (calistirilabilir(aday)) return true;
+    if (iki == std::string_view::npos) return false;
+    kalan.remove_prefix(iki + 1);
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<SurecCalistirici> YerelSurecCalistirici() {
+  return std::make_shared<LinuxCalistirici>();
+}
+
+}  // namespace yorvel::ui

@@ -1,0 +1,47 @@
+// How the dialogs are asked of zenity: the argument lists, the environment of the child, the exit
+// codes it is told to use, and the texts that frame or feed a dialog. Every text goes in as one
+// "--option=value" argument and is shown as plain text (no markup), so nothing in a text can add
+// an option, style the box or fake a part of it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/surec.h"
+
+namespace yorvel::ui {
+
+// Exit codes that the child is told to use; anything else means zenity itself failed.
+inline constexpr int kZenityTamam = 0;
+inline constexpr int kZenityIptal = 11;      // the cancel button ("Reddet", "Kes")
+inline constexpr int kZenityKapatildi = 12;  // closed through the title bar or Escape; also the extra button
+inline constexpr int kZenityHata = 13;
+inline constexpr int kZenityEkDugme = 14;
+inline constexpr int kZenitySureDoldu = 15;
+
+inline constexpr std::string_view kKabulEt = "Kabul et";
+inline constexpr std::string_view kReddet = "Reddet";
+inline constexpr std::string_view kKapat = "Kapat";
+inline constexpr std::string_view kYeniKodUret = "Yeni kod üret";
+inline constexpr std::string_view kKes = "Kes";
+inline constexpr std::string_view kOturumIlkSatir = "Vori destek oturumu açık…";
+
+// The access-code window's whole text around the code line(s) the caller gives.
+std::string KodPenceresiMetni(std::string_view kod);
+
+// One status line for the progress dialog's input: "# <text>\n", the text with line ends and NUL
+// characters turned into blanks, invalid UTF-8 repaired, and cut (on a character boundary) so
+// that the line is one atomic write.
+std::string DurumSatiri(std::string_view metin);
+
+std::vector<std::string> OnayArgumanlari(std::string_view soru);
+std::vector<std::string> KodArgumanlari(std::string_view pencereMetni);
+std::vector<std::string> BilgiArgumanlari(std::string_view metin);
+std::vector<std::string> OturumArgumanlari(std::string_view baslik);
+
+// The request that runs `argumanlar`, with zenity's exit codes fixed to the values above and a
+// UTF-8 character type when this process has none (zenity rejects other arguments otherwise).
+SurecIstegi ZenityIstegi(SurecCalistirici& calistirici, std::vector<std::string> argumanlar);
+
+}  // namespace yorvel::ui
