@@ -1,0 +1,68 @@
+#include "komut/ag.h"
+
+#include <utility>
+
+#include "komut/ip.h"
+#include "komut/isleyiciler.h"
+#include "protokol/katalog.h"
+
+namespace yorvel::komut {
+
+std::string Yurutucu::izinliIP(const std::vector<std::string>& adresler) const {
+  for (const auto& metin : adresler) {
+    const auto ip = IPCoz(metin);
+    if (!ip) continue;
+    if (ip->GeriDongu() || ip->YerelBaglanti() || ip->CokluYayin() || ip->Belirsiz()) continue;
+    if (ip->Ozel() && !icAgIzin_) continue;
+    return ip->Metin();
+  }
+  return {};
+}
+
+protokol::Sonuc agTani(Yurutucu& yurutucu, const BaglamPtr& baglam, const protokol::Komut& komut) {
+  auto& ag = yurutucu.servisler().ag;
+  if (!ag) return hataliSonuc(komut, "desteklenmiyor");
+  // Counted before anything else, so refused and failed runs use up the quota too.
+  if (!yurutucu.agTaniHakkiAl()) return hataliSonuc(komut, "ag_tani_kotasi_doldu");
+
+  const auto bul = komut.Parametreler.find("hedef");
+  const std::string hedef =
+      bul != komut.Parametreler.end() && bul->second.Metin() ? *bul->second.Metin() : "";
+  const auto port = static_cast<std::uint16_t>(protokol::AgTaniPort(komut.Parametreler));
+
+  auto s = bosSonuc(komut);
+  s.Ok = true;
+  s.Alanlar["dns_ok"] = false;
+  s.Alanlar["tcp_ok"] = false;
+  s.Alanlar["sure_ms"] = 0;
+
+  const auto adresler = ag->Coz(baglam, hedef);
+  if (!adresler || adresler->empty()) {
+    s.Ozet = "DNS çözümü başarısız";
+    return s;
+  }
+  s.Alanlar["dns_ok"] = true;
+  const std::string ip = yurutucu.izinliIP(*adresler);
+  if (ip.empty()) return hataliSonuc(komut, "hedef_yasak");
+
+  const auto simdi = yurutucu.servisler().simdi;
+  const auto bas = simdi();
+  const Hata hata = ag->Baglan(baglam, ip, port, kBaglantiSuresi);
+  const auto gecen = std::chrono::duration_cast<std::chrono::milliseconds>(simdi() - bas).count();
+  const std::int64_t sureMs = gecen < 0 ? 0 : static_cast<std::int64_t>(gecen);
+  s.Alanlar["sure_ms"] = sureMs;
+  const std::string portMetni = std::to_string(port);
+  if (hata) {
+    s.Ozet = "DNS çözüldü, " + portMetni + " portu kapalı ya da erişilemiyor";
+    return s;
+  }
+  s.Alanlar["tcp_ok"] = true;
+  s.Ozet = "DNS çözüldü, " + portMetni + " portu açık (" + std::to_string(sureMs) + " ms)";
+  return s;
+}
+
+std::vector<protokol::Sonuc> agTaniIsle(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k) {
+  return {agTani(y, b, k)};
+}
+
+}  // namespace yorvel::komut

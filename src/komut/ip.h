@@ -1,0 +1,33 @@
+// IP addresses as texts: parsing, the canonical text form and the address classes that decide
+// whether a diagnostic may contact an address.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace yorvel::komut {
+
+struct IPAdres {
+  // Always the 16-byte form; an IPv4 address is held IPv4-mapped (::ffff:a.b.c.d).
+  std::array<std::uint8_t, 16> bayt{};
+
+  // IPv4, also when it arrived in IPv4-mapped form.
+  bool V4() const;
+  // Dotted quad for IPv4, compressed lower-case form for IPv6.
+  std::string Metin() const;
+
+  bool GeriDongu() const;        // 127.0.0.0/8, ::1
+  bool YerelBaglanti() const;    // 169.254.0.0/16, fe80::/10
+  bool CokluYayin() const;       // 224.0.0.0/4, ff00::/8 (link-local multicast included)
+  bool Belirsiz() const;         // 0.0.0.0, ::
+  bool Ozel() const;             // 10/8, 172.16/12, 192.168/16, fc00::/7
+};
+
+// Dotted decimal IPv4 (four parts 0..255, no leading zeros) or IPv6 (with "::" and a trailing
+// dotted quad allowed, without a zone); nothing for any other text.
+std::optional<IPAdres> IPCoz(std::string_view metin);
+
+}  // namespace yorvel::komut

@@ -1,0 +1,108 @@
+// Raw readings of "sistem_bilgisi" on Windows. Functions outside the always-loaded core are looked
+// up by name on first use; a missing one makes only its own reading unreadable.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "komut/sistem.h"
+
+namespace yorvel::komut {
+namespace {
+
+template <class Islev>
+Islev islevBul(const wchar_t* kitaplik, const char* ad) {
+  HMODULE m = GetModuleHandleW(kitaplik);
+  if (m == nullptr) return nullptr;
+  return reinterpret_cast<Islev>(reinterpret_cast<void (*)()>(GetProcAddress(m, ad)));
+}
+
+Hata winHatasi(std::string_view ne, DWORD kod) {
+  return Hata::Yeni("komut: " + std::string(ne) + " okunamadı: Windows hata kodu " +
+                    std::to_string(kod));
+}
+
+std::string utf8(const wchar_t* s, int n) {
+  if (n <= 0) return {};
+  const int boyut = WideCharToMultiByte(CP_UTF8, 0, s, n, nullptr, 0, nullptr, nullptr);
+  if (boyut <= 0) return {};
+  std::string cikti(static_cast<std::size_t>(boyut), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, s, n, cikti.data(), boyut, nullptr, nullptr);
+  return cikti;
+}
+
+class WindowsSistemOkuyucu final : public SistemOkuyucu {
+ public:
+  std::string Isletim() override { return "windows"; }
+
+  Beklenen<std::string> Surum() override {
+    using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOEXW*);
+    const auto rtlGetVersion = islevBul<RtlGetVersionFn>(L"ntdll.dll", "RtlGetVersion");
+    if (rtlGetVersion == nullptr) return winHatasi("sürüm", ERROR_PROC_NOT_FOUND);
+    OSVERSIONINFOEXW v{};
+    v.dwOSVersionInfoSize = sizeof v;  // 284
+    const LONG durum = rtlGetVersion(&v);
+    if (durum != 0) return winHatasi("sürüm", static_cast<DWORD>(durum));
+    return WindowsSurumMetni(v.dwMajorVersion, v.dwMinorVersion, v.dwBuildNumber);
+  }
+
+  Beklenen<std::string> HostAdi() override {
+    DWORD n = 0;
+    GetComputerNameExW(ComputerNamePhysicalDnsHostname, nullptr, &n);
+    if (n == 0) return winHatasi("host adı", GetLastError());
+    std::vector<wchar_t> ad(n + 1);
+    if (!GetComputerNameExW(ComputerNamePhysicalDnsHostname, ad.data(), &n)) {
+      return winHatasi("host adı", GetLastError());
+    }
+    return utf8(ad.data(), static_cast<int>(n));
+  }
+
+  Beklenen<std::string> Kullanici() override {
+    HANDLE jeton = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &jeton)) {
+      return winHatasi("kullanıcı", GetLastError());
+    }
+    DWORD boyut = 0;
+    GetTokenInformation(jeton, TokenUser, nullptr, 0, &boyut);
+    std::vector<unsigned char> tampon(boyut == 0 ? 1 : boyut);
+    const BOOL tamam = GetTokenInformation(jeton, TokenUser, tampon.data(), boyut, &boyut);
+    const DWORD hata = GetLastError();
+    CloseHandle(jeton);
+    if (!tamam) return winHatasi("kullanıcı", hata);
+    const auto* kullanici = reinterpret_cast<const TOKEN_USER*>(tampon.data());
+    wchar_t ad[256], alan[256];
+    DWORD adN = 256, alanN = 256;
+    SID_NAME_USE tur;
+    if (!LookupAccountSidW(nullptr, kullanici->User.Sid, ad, &adN, alan, &alanN, &tur)) {
+      return winHatasi("kullanıcı", GetLastError());
+    }
+    return utf8(alan, static_cast<int>(alanN)) + "\\" + utf8(ad, static_cast<int>(adN));
+  }
+
+  Beklenen<std::chrono::milliseconds> AcikKalma() override {
+    using GetTickCount64Fn = ULONGLONG(WINAPI*)();
+    const auto tik = islevBul<GetTickCount64Fn>(L"kernel32.dll", "GetTickCount64");
+    if (tik == nullptr) return winHatasi("açık kalma süresi", ERROR_PROC_NOT_FOUND);
+    return std::chrono::milliseconds(static_cast<std::int64_t>(tik()));
+  }
+
+  Beklenen<DiskAlani> SistemDiski() override {
+    wchar_t surucu[MAX_PATH] = {};
+    const DWORD n = GetEnvironmentVariableW(L"SystemDrive", surucu, MAX_PATH);
+    std::wstring kok = (n == 0 || n >= MAX_PATH) ? std::wstring(L"C:") : std::wstring(surucu, n);
+    kok += L'\\';
+    ULARGE_INTEGER toplam{}, bos{};
+    if (!GetDiskFreeSpaceExW(kok.c_str(), nullptr, &toplam, &bos)) {
+      return winHatasi("sistem diski", GetLastError());
+    }
+    return DiskAlani{toplam.QuadPart, bos.QuadPart};
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<SistemOkuyucu> YerelSistemOkuyucu() {
+  return std::make_shared<WindowsSistemOkuyucu>();
+}
+
+}  // namespace yorvel::komut

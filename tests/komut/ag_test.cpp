@@ -1,0 +1,251 @@
+#include "komut/ag.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "komut/arka_is.h"
+#include "komut/ip.h"
+#include "sahte.h"
+
+namespace yorvel::komut {
+namespace {
+
+using namespace std::chrono_literals;
+using test::KomutYap;
+using test::Okunamadi;
+using test::SahteAg;
+using test::SahteServisler;
+using protokol::Harita;
+
+protokol::Komut AgTaniKomutu(std::string hedef = "example.com", int port = 443) {
+  return KomutYap("ag_tani", {{"hedef", std::move(hedef)}, {"port", port}});
+}
+
+struct AgTani : ::testing::Test {
+  std::shared_ptr<SahteAg> ag = std::make_shared<SahteAg>();
+  YurutucuPtr y = YeniYurutucu(false, SahteServisler(nullptr, ag));
+
+  protokol::Sonuc Calistir(const protokol::Komut& k = AgTaniKomutu()) {
+    auto sonuclar = y->Yurut(Baglam::Arka(), k);
+    EXPECT_EQ(sonuclar.size(), 1u);
+    EXPECT_TRUE(sonuclar[0].Dogrula().Metin().empty()) << sonuclar[0].Dogrula().Metin();
+    return sonuclar[0];
+  }
+};
+
+TEST_F(AgTani, PortAcik) {
+  const auto s = Calistir(AgTaniKomutu("example.com", 8443));
+  EXPECT_TRUE(s.Ok);
+  EXPECT_EQ(s.Alanlar, (Harita{{"dns_ok", true}, {"tcp_ok", true}, {"sure_ms", 120}}));
+  EXPECT_EQ(s.Ozet, "DNS çözüldü, 8443 portu açık (120 ms)");
+  EXPECT_EQ(ag->sorulanlar, std::vector<std::string>{"example.com"});
+  ASSERT_EQ(ag->aramalar.size(), 1u);
+  EXPECT_EQ(ag->aramalar[0].adres, "93.184.216.34");
+  EXPECT_EQ(ag->aramalar[0].port, 8443);
+  EXPECT_EQ(ag->aramalar[0].sure, 3000ms);
+}
+
+TEST_F(AgTani, PortKapaliYaDaZamanAsimi) {
+  ag->baglanti = Hata::Yeni("bağlantı reddedildi");
+  ag->baglantiSuresi = 3000ms;
+  const auto s = Calistir(AgTaniKomutu("example.com", 22));
+  EXPECT_TRUE(s.Ok);
+  EXPECT_EQ(s.Alanlar, (Harita{{"dns_ok", true}, {"tcp_ok", false}, {"sure_ms", 3000}}));
+  EXPECT_EQ(s.Ozet, "DNS çözüldü, 22 portu kapalı ya da erişilemiyor");
+}
+
+TEST_F(AgTani, CozumBasarisiz) {
+  for (auto cozum : {Beklenen<std::vector<std::string>>(Okunamadi()),
+                     Beklenen<std::vector<std::string>>(std::vector<std::string>{})}) {
+    ag->cozum = cozum;
+    const auto s = Calistir();
+    EXPECT_TRUE(s.Ok);
+    EXPECT_EQ(s.Alanlar, (Harita{{"dns_ok", false}, {"tcp_ok", false}, {"sure_ms", 0}}));
+    EXPECT_EQ(s.Ozet, "DNS çözümü başarısız");
+  }
+  EXPECT_TRUE(ag->aramalar.empty());
+}
+
+TEST_F(AgTani, YalnizYasakAdreslerHedefYasak) {
+  ag->cozum = std::vector<std::string>{"127.0.0.1", "::1", "10.1.2.3", "fe80::1", "bozuk"};
+  const auto s = Calistir();
+  EXPECT_FALSE(s.Ok);
+  EXPECT_EQ(s.Hata, "hedef_yasak");
+  EXPECT_TRUE(s.Alanlar.empty());
+  EXPECT_TRUE(s.Ozet.empty());
+  EXPECT_TRUE(ag->aramalar.empty());
+}
+
+TEST_F(AgTani, IlkIzinliAdresDenenir) {
+  ag->cozum = std::vector<std::string>{"127.0.0.1", "192.168.1.1", "2001:DB8:0:0:0:0:0:1", "8.8.8.8"};
+  Calistir();
+  ASSERT_EQ(ag->aramalar.size(), 1u);
+  EXPECT_EQ(ag->aramalar[0].adres, "2001:db8::1");
+}
+
+TEST_F(AgTani, KotaOturumBasinaOnDur) {
+  // Failed and refused runs count too.
+  ag->cozum = std::vector<std::string>{"127.0.0.1"};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Calistir().Hata, "hedef_yasak");
+  ag->cozum = Okunamadi();
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(Calistir().Ok);
+  // Rejected parameters never reach the handler and take nothing.
+  EXPECT_EQ(Calistir(AgTaniKomutu("example.com", 0)).Hata, "gecersiz_parametre");
+
+  const auto sorulan = ag->sorulanlar.size();
+  for (int i = 0; i < 3; ++i) {
+    const auto s = Calistir();
+    EXPECT_FALSE(s.Ok);
+    EXPECT_EQ(s.Hata, "ag_tani_kotasi_doldu");
+    EXPECT_TRUE(s.Alanlar.empty());
+  }
+  EXPECT_EQ(ag->sorulanlar.size(), sorulan);
+
+  // A new session has a quota of its own.
+  auto yeni = YeniYurutucu(false, SahteServisler(nullptr, ag));
+  EXPECT_TRUE(yeni->Yurut(Baglam::Arka(), AgTaniKomutu())[0].Ok);
+}
+
+TEST_F(AgTani, EsZamanliCalismalarKotayiAsmaz) {
+  std::atomic<int> kotaDisi{0}, kotaIci{0};
+  std::vector<std::thread> isler;
+  for (int i = 0; i < 24; ++i) {
+    isler.emplace_back([&] {
+      const auto s = y->Yurut(Baglam::Arka(), AgTaniKomutu());
+      (s[0].Hata == "ag_tani_kotasi_doldu" ? kotaDisi : kotaIci)++;
+    });
+  }
+  for (auto& t : isler) t.join();
+  EXPECT_EQ(kotaIci.load(), kAgTaniKotasi);
+  EXPECT_EQ(kotaDisi.load(), 24 - kAgTaniKotasi);
+}
+
+TEST(IzinliIP, AdresSuzgeci) {
+  const struct {
+    const char* adres;
+    const char* kapali;  // the answer without internal-network access
+    const char* acik;    // the answer with it
+  } durumlar[] = {
+      {"93.184.216.34", "93.184.216.34", "93.184.216.34"},
+      {"127.0.0.1", "", ""},
+      {"127.255.255.254", "", ""},
+      {"0.0.0.0", "", ""},
+      {"169.254.169.254", "", ""},
+      {"224.0.0.1", "", ""},
+      {"239.255.255.250", "", ""},
+      {"10.0.0.1", "", "10.0.0.1"},
+      {"172.16.0.1", "", "172.16.0.1"},
+      {"172.31.255.255", "", "172.31.255.255"},
+      {"172.32.0.1", "172.32.0.1", "172.32.0.1"},
+      {"172.15.255.255", "172.15.255.255", "172.15.255.255"},
+      {"192.168.0.1", "", "192.168.0.1"},
+      {"192.169.0.1", "192.169.0.1", "192.169.0.1"},
+      {"11.0.0.1", "11.0.0.1", "11.0.0.1"},
+      {"::1", "", ""},
+      {"::", "", ""},
+      {"0:0:0:0:0:0:0:1", "", ""},
+      {"fe80::1", "", ""},
+      {"febf:ffff::1", "", ""},
+      {"fec0::1", "fec0::1", "fec0::1"},
+      {"ff02::1", "", ""},
+      {"ff05::2", "", ""},
+      {"fc00::1", "", "fc00::1"},
+      {"fd12:3456::1", "", "fd12:3456::1"},
+      {"fe00::1", "fe00::1", "fe00::1"},
+      {"2001:0db8:0000:0000:0000:0000:0000:0001", "2001:db8::1", "2001:db8::1"},
+      {"2606:4700:4700::1111", "2606:4700:4700::1111", "2606:4700:4700::1111"},
+      // IPv4-mapped addresses are judged and written as IPv4
+      {"::ffff:8.8.8.8", "8.8.8.8", "8.8.8.8"},
+      {"::FFFF:808:808", "8.8.8.8", "8.8.8.8"},
+      {"::ffff:127.0.0.1", "", ""},
+      {"::ffff:169.254.1.1", "", ""},
+      {"::ffff:10.0.0.1", "", "10.0.0.1"},
+      {"::ffff:0.0.0.0", "", ""},
+      // texts that are no address are skipped
+      {"example.com", "", ""},
+      {"fe80::1%eth0", "", ""},
+      {"", "", ""},
+  };
+  auto kapali = YeniYurutucu(false, Servisler{});
+  auto acik = YeniYurutucu(true, Servisler{});
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.adres);
+    EXPECT_EQ(kapali->izinliIP({d.adres}), d.kapali);
+    EXPECT_EQ(acik->izinliIP({d.adres}), d.acik);
+  }
+  EXPECT_EQ(kapali->izinliIP({}), "");
+  EXPECT_EQ(kapali->izinliIP({"10.0.0.1", "::1", "1.1.1.1", "8.8.8.8"}), "1.1.1.1");
+}
+
+TEST(IPAdres, CozumleVeYaz) {
+  const struct {
+    const char* girdi;
+    const char* metin;  // "" when the text is no address
+  } durumlar[] = {
+      {"1.2.3.4", "1.2.3.4"},
+      {"255.255.255.255", "255.255.255.255"},
+      {"::", "::"},
+      {"1::", "1::"},
+      {"::2:3", "::2:3"},
+      {"1:0:0:2:0:0:0:3", "1:0:0:2::3"},
+      {"1:0:0:2:0:0:3:4", "1::2:0:0:3:4"},  // the first of two equal runs
+      {"2001:db8:0:1:1:1:1:1", "2001:db8:0:1:1:1:1:1"},  // a single zero group stays
+      {"2001:DB8::0001", "2001:db8::1"},
+      {"0:0:0:0:0:ffff:102:304", "1.2.3.4"},
+      {"::1.2.3.4", "::102:304"},
+      {"64:ff9b::192.0.2.33", "64:ff9b::c000:221"},
+      {"1.2.3", ""},
+      {"1.2.3.4.5", ""},
+      {"256.1.1.1", ""},
+      {"01.2.3.4", ""},
+      {"1.2.3.4 ", ""},
+      {"1..2.3", ""},
+      {"1:2:3:4:5:6:7:8:9", ""},
+      {"1:2:3:4:5:6:7", ""},
+      {"1::2::3", ""},
+      {":::", ""},
+      {"1:", ""},
+      {":1", ""},
+      {"12345::", ""},
+      {"g::1", ""},
+      {"::ffff:1.2.3", ""},
+      {"1.2.3.4::", ""},
+      {"1:2:3:4:5:6:7::8", ""},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.girdi);
+    const auto ip = IPCoz(d.girdi);
+    if (*d.metin == '\0') {
+      EXPECT_FALSE(ip.has_value());
+    } else {
+      ASSERT_TRUE(ip.has_value());
+      EXPECT_EQ(ip->Metin(), d.metin);
+    }
+  }
+}
+
+TEST(ArkadaBekle, BaglamBitinceBeklemeyiBirakir) {
+  auto serbest = Sinyal::Yeni();
+  auto [baglam, iptal] = Baglam::Iptalli(Baglam::Arka());
+  std::thread iptalci([iptal = iptal] {
+    std::this_thread::sleep_for(20ms);
+    iptal();
+  });
+  const auto sonuc = arkadaBekle<int>(baglam, "ad çözümü", [serbest]() -> Beklenen<int> {
+    serbest->Bekle(10s);  // a call that cannot be cancelled
+    return 1;
+  });
+  iptalci.join();
+  ASSERT_FALSE(sonuc.Tamam());
+  EXPECT_TRUE(sonuc.hata().Iceriyor(ErrIptal()));
+  serbest->Ver();
+
+  EXPECT_EQ(*arkadaBekle<int>(Baglam::Arka(), "x", [] { return Beklenen<int>(7); }), 7);
+  const auto hata = arkadaBekle<int>(Baglam::Arka(), "x", [] { return Beklenen<int>(Okunamadi()); });
+  EXPECT_EQ(hata.hata().Metin(), "okunamadı");
+}
+
+}  // namespace
+}  // namespace yorvel::komut

@@ -1,0 +1,96 @@
+// Fakes of the platform services that hold the readings a test wants, and record what was asked.
+#pragma once
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "komut/ag.h"
+#include "komut/sistem.h"
+#include "komut/yurutucu.h"
+
+namespace yorvel::komut::test {
+
+inline Hata Okunamadi() { return Hata::Yeni("okunamadı"); }
+
+struct SahteSistem final : SistemOkuyucu {
+  std::string isletim = "linux";
+  Beklenen<std::string> surum = std::string("Debian GNU/Linux 12 (bookworm), Linux 6.1.0-18-amd64");
+  Beklenen<std::string> host = std::string("masa-12");
+  Beklenen<std::string> kullanici = std::string("ayse");
+  Beklenen<std::chrono::milliseconds> acik = std::chrono::milliseconds(19'800'000);  // 5.5 h
+  Beklenen<DiskAlani> disk = DiskAlani{1000, 543};                                   // 45.7 %
+
+  std::string Isletim() override { return isletim; }
+  Beklenen<std::string> Surum() override { return surum; }
+  Beklenen<std::string> HostAdi() override { return host; }
+  Beklenen<std::string> Kullanici() override { return kullanici; }
+  Beklenen<std::chrono::milliseconds> AcikKalma() override { return acik; }
+  Beklenen<DiskAlani> SistemDiski() override { return disk; }
+};
+
+// A clock that only moves when the fake network spends time.
+struct SahteSaat {
+  std::mutex kilit;
+  std::chrono::steady_clock::time_point an{};
+  std::chrono::steady_clock::time_point Simdi() {
+    std::lock_guard k(kilit);
+    return an;
+  }
+  void Ilerlet(std::chrono::milliseconds d) {
+    std::lock_guard k(kilit);
+    an += d;
+  }
+};
+
+struct SahteAg final : AgServisi {
+  Beklenen<std::vector<std::string>> cozum = std::vector<std::string>{"93.184.216.34"};
+  Hata baglanti;                                  // the connect outcome
+  std::chrono::milliseconds baglantiSuresi{120};  // time the attempt takes on the clock
+  std::shared_ptr<SahteSaat> saat = std::make_shared<SahteSaat>();
+
+  std::mutex kilit;
+  std::vector<std::string> sorulanlar;  // hosts looked up
+  struct Arama {
+    std::string adres;
+    std::uint16_t port;
+    std::chrono::milliseconds sure;
+  };
+  std::vector<Arama> aramalar;  // connection attempts
+
+  Beklenen<std::vector<std::string>> Coz(const BaglamPtr&, const std::string& host) override {
+    std::lock_guard k(kilit);
+    sorulanlar.push_back(host);
+    return cozum;
+  }
+  Hata Baglan(const BaglamPtr&, const std::string& adres, std::uint16_t port,
+              std::chrono::milliseconds sure) override {
+    {
+      std::lock_guard k(kilit);
+      aramalar.push_back({adres, port, sure});
+    }
+    saat->Ilerlet(baglantiSuresi);
+    return baglanti;
+  }
+};
+
+inline Servisler SahteServisler(std::shared_ptr<SahteSistem> sistem, std::shared_ptr<SahteAg> ag) {
+  Servisler s;
+  s.sistem = std::move(sistem);
+  s.ag = ag;
+  if (ag) s.simdi = [saat = ag->saat] { return saat->Simdi(); };
+  return s;
+}
+
+inline protokol::Komut KomutYap(std::string ad, protokol::Harita parametreler = {}) {
+  protokol::Komut k;
+  k.OturumID = "oturum-1";
+  k.KomutID = "komut-7";
+  k.Komut = std::move(ad);
+  k.Parametreler = std::move(parametreler);
+  return k;
+}
+
+}  // namespace yorvel::komut::test
