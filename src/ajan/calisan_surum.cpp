@@ -1,0 +1,87 @@
+#include "ajan/calisan_surum.h"
+
+#include "ajan/dosya.h"
+#include "ajan/sistem.h"
+#include "ajan/surum.h"
+#include "temel/metin.h"
+
+namespace yorvel::ajan {
+
+namespace {
+
+constexpr const char* kDosyaAdi = "calisan-surum";
+
+std::string dosyaYolu(const std::string& dizin) { return dizin + "/" + kDosyaAdi; }
+
+// The name under which the release files are handed out.
+std::string dagitimAdi() {
+  const std::string platform(PlatformMetni());
+  return "yorvel_" + platform + "_amd64" + (platform == "windows" ? ".exe" : "");
+}
+
+}  // namespace
+
+void calisanSurumYaz(const std::string& dizin, std::string_view surum, std::string_view dosya) {
+  std::string icerik(surum);
+  icerik += '\n';
+  icerik += dosya;
+  icerik += '\n';
+  (void)DosyaYaz(dosyaYolu(dizin), icerik, 0600);
+}
+
+void calisanSurumYaz(const std::string& dizin) {
+  auto dosya = CalisanDosya();
+  if (!dosya) return;
+  calisanSurumYaz(dizin, Surum(), *dosya);
+}
+
+std::pair<std::string, std::string> calisanSurumOku(const std::string& dizin) {
+  auto icerik = DosyaOku(dosyaYolu(dizin));
+  if (!icerik) return {};
+  std::string_view s = *icerik;
+  while (!s.empty() && s.back() == '\n') s.remove_suffix(1);
+  const auto lf = s.find('\n');
+  if (lf == std::string_view::npos) return {std::string(Kirp(s)), {}};
+  return {std::string(Kirp(s.substr(0, lf))), std::string(Kirp(s.substr(lf + 1)))};
+}
+
+std::string surumUyusmazligiMetni(const std::string& dizin, std::string_view kendiSurum) {
+  const auto [calisan, dosya] = calisanSurumOku(dizin);
+  if (calisan.empty() || calisan == kendiSurum) return {};
+  std::string m = "Velnor uzak destek zaten çalışıyor — ama BAŞKA BİR SÜRÜM.\n\nÇalışan sürüm: " + calisan + "\n";
+  m += "Şimdi açtığınız sürüm: " + std::string(kendiSurum) + "\n";
+  if (!dosya.empty()) m += "Çalışan dosya: " + dosya + "\n";
+  m += "\nBilgisayarınıza kurulmuş eski kopya oturum açılışında kendiliğinden başlıyor ve yeni sürüm onun "
+       "yerine geçemiyor.\n\nGüncellemek için yeni dosyayı bir kez şu şekilde çalıştırın:\n" +
+       dagitimAdi() + " --kur";
+  return m;
+}
+
+std::string surumUyusmazligiMetni(const std::string& dizin) { return surumUyusmazligiMetni(dizin, Surum()); }
+
+void ikinciOrnekBildir(ui::Arayuz* arayuz, const Gunlukcu* log, const Hata& uyandirmaHatasi,
+                       const std::string& uyusmazlik) {
+  if (log != nullptr) {
+    if (uyandirmaHatasi) {
+      log->Uyari("zaten çalışan bir yorvel örneği var; bu örnek kapanıyor",
+                 {Alan("uyandirildi", false), Alan("uyandirma_hata", uyandirmaHatasi.Metin()),
+                  Alan("surum_uyusmazligi", !uyusmazlik.empty())});
+    } else {
+      log->Uyari("zaten çalışan bir yorvel örneği var; bu örnek kapanıyor",
+                 {Alan("uyandirildi", true), Alan("uyandirma_hata", "<nil>"),
+                  Alan("surum_uyusmazligi", !uyusmazlik.empty())});
+    }
+  }
+  std::string metin = uyusmazlik;
+  if (metin.empty()) {
+    if (!uyandirmaHatasi) return;
+    metin =
+        "Velnor uzak destek zaten çalışıyor.\n\nErişim kodu penceresi açıktır — görev çubuğunda \"Velnor uzak "
+        "destek\" penceresine bakın (başka pencerelerin arkasında kalmış olabilir).\n\nPencereyi bulamazsanız "
+        "destek görevlisine bildirin.";
+  }
+  if (arayuz == nullptr || !arayuz->Kullanilabilir()) return;
+  if (Hata h = arayuz->Bilgi(metin); h && log != nullptr) log->Uyari("bilgi penceresi gösterilemedi", {HataAlani(h)});
+}
+
+}  // namespace yorvel::ajan

@@ -1,0 +1,123 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "ajan/dosya.h"
+
+namespace yorvel::ajan {
+
+namespace {
+
+Hata sistemHatasi(std::string_view islem, const std::string& yol, int no) {
+  return Hata::Yeni(std::string(islem) + " " + yol + ": " + std::strerror(no));
+}
+
+Hata hepsiniYaz(int fd, std::string_view veri) {
+  while (!veri.empty()) {
+    const ssize_t n = ::write(fd, veri.data(), veri.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Hata::Yeni(std::string("write: ") + std::strerror(errno));
+    }
+    veri.remove_prefix(static_cast<size_t>(n));
+  }
+  return {};
+}
+
+}  // namespace
+
+Beklenen<std::string> DosyaOku(const std::string& yol) {
+  const int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return sistemHatasi("open", yol, errno);
+  std::string icerik;
+  char tampon[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, tampon, sizeof tampon);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int no = errno;
+      ::close(fd);
+      return sistemHatasi("read", yol, no);
+    }
+    if (n == 0) break;
+    icerik.append(tampon, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return icerik;
+}
+
+Hata DosyaYaz(const std::string& yol, std::string_view icerik, unsigned mod) {
+  const int fd = ::open(yol.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mod));
+  if (fd < 0) return sistemHatasi("open", yol, errno);
+  Hata h = hepsiniYaz(fd, icerik);
+  if (::close(fd) != 0 && !h) h = sistemHatasi("close", yol, errno);
+  return h;
+}
+
+Hata AtomikYaz(const std::string& yol, std::string_view icerik, unsigned mod) {
+  const std::string gecici = yol + ".tmp";
+  const int fd =
+      ::open(gecici.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, static_cast<mode_t>(mod));
+  if (fd < 0) return sistemHatasi("open", gecici, errno);
+  Hata h = hepsiniYaz(fd, icerik);
+  if (!h && ::fchmod(fd, static_cast<mode_t>(mod)) != 0) h = sistemHatasi("chmod", gecici, errno);
+  if (!h && ::fsync(fd) != 0) h = sistemHatasi("fsync", gecici, errno);
+  if (::close(fd) != 0 && !h) h = sistemHatasi("close", gecici, errno);
+  if (!h && ::rename(gecici.c_str(), yol.c_str()) != 0) h = sistemHatasi("rename", gecici, errno);
+  if (h) ::unlink(gecici.c_str());
+  return h;
+}
+
+Hata DosyaSil(const std::string& yol) {
+  if (::unlink(yol.c_str()) != 0 && errno != ENOENT) return sistemHatasi("remove", yol, errno);
+  return {};
+}
+
+Hata DizinOlustur(const std::string& yol, unsigned mod) {
+  if (yol.empty()) return Hata::Yeni("mkdir: boş yol");
+  std::string parca;
+  size_t i = 0;
+  while (i <= yol.size()) {
+    const size_t son = yol.find('/', i);
+    parca = yol.substr(0, son == std::string::npos ? yol.size() : son);
+    i = son == std::string::npos ? yol.size() + 1 : son + 1;
+    if (parca.empty()) continue;
+    if (::mkdir(parca.c_str(), static_cast<mode_t>(mod)) != 0 && errno != EEXIST) {
+      return sistemHatasi("mkdir", parca, errno);
+    }
+  }
+  struct stat st {};
+  if (::stat(yol.c_str(), &st) != 0) return sistemHatasi("mkdir", yol, errno);
+  if (!S_ISDIR(st.st_mode)) return sistemHatasi("mkdir", yol, ENOTDIR);
+  return {};
+}
+
+Beklenen<std::string> CalisanDosya() {
+  std::vector<char> tampon(4096);
+  for (;;) {
+    const ssize_t n = ::readlink("/proc/self/exe", tampon.data(), tampon.size());
+    if (n < 0) return sistemHatasi("readlink", "/proc/self/exe", errno);
+    if (static_cast<size_t>(n) < tampon.size()) return std::string(tampon.data(), static_cast<size_t>(n));
+    tampon.resize(tampon.size() * 2);
+  }
+}
+
+Beklenen<std::size_t> StdinOku(char* tampon, std::size_t n) {
+  for (;;) {
+    const ssize_t r = ::read(STDIN_FILENO, tampon, n);
+    if (r >= 0) return static_cast<std::size_t>(r);
+    if (errno != EINTR) return Hata::Yeni(std::string("read /dev/stdin: ") + std::strerror(errno));
+  }
+}
+
+std::string OrtamDegiskeni(const char* ad) {
+  const char* d = std::getenv(ad);
+  return d == nullptr ? std::string() : std::string(d);
+}
+
+}  // namespace yorvel::ajan

@@ -1,0 +1,128 @@
+#include <windows.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "ajan/dosya.h"
+#include "ajan/win_metin.h"
+
+namespace yorvel::ajan {
+
+namespace {
+
+Hata yazHepsini(HANDLE h, std::string_view veri) {
+  while (!veri.empty()) {
+    DWORD yazilan = 0;
+    const DWORD parca = veri.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(veri.size());
+    if (!WriteFile(h, veri.data(), parca, &yazilan, nullptr)) return SistemHatasi("write", GetLastError());
+    veri.remove_prefix(yazilan);
+  }
+  return {};
+}
+
+Hata yaz(const std::string& yol, std::string_view icerik, bool kalici) {
+  HANDLE h = CreateFileW(Genis(yol).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return SistemHatasi("open " + yol, GetLastError());
+  Hata hata = yazHepsini(h, icerik);
+  if (!hata && kalici && !FlushFileBuffers(h)) hata = SistemHatasi("flush " + yol, GetLastError());
+  if (!CloseHandle(h) && !hata) hata = SistemHatasi("close " + yol, GetLastError());
+  return hata;
+}
+
+}  // namespace
+
+Beklenen<std::string> DosyaOku(const std::string& yol) {
+  HANDLE h = CreateFileW(Genis(yol).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return SistemHatasi("open " + yol, GetLastError());
+  std::string icerik;
+  char tampon[8192];
+  for (;;) {
+    DWORD okunan = 0;
+    if (!ReadFile(h, tampon, sizeof tampon, &okunan, nullptr)) {
+      const DWORD no = GetLastError();
+      CloseHandle(h);
+      return SistemHatasi("read " + yol, no);
+    }
+    if (okunan == 0) break;
+    icerik.append(tampon, okunan);
+  }
+  CloseHandle(h);
+  return icerik;
+}
+
+Hata DosyaYaz(const std::string& yol, std::string_view icerik, unsigned) { return yaz(yol, icerik, false); }
+
+Hata AtomikYaz(const std::string& yol, std::string_view icerik, unsigned) {
+  const std::string gecici = yol + ".tmp";
+  Hata hata = yaz(gecici, icerik, true);
+  if (!hata && !MoveFileExW(Genis(gecici).c_str(), Genis(yol).c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    hata = SistemHatasi("rename " + gecici, GetLastError());
+  }
+  if (hata) DeleteFileW(Genis(gecici).c_str());
+  return hata;
+}
+
+Hata DosyaSil(const std::string& yol) {
+  if (!DeleteFileW(Genis(yol).c_str())) {
+    const DWORD no = GetLastError();
+    if (no != ERROR_FILE_NOT_FOUND && no != ERROR_PATH_NOT_FOUND) return SistemHatasi("remove " + yol, no);
+  }
+  return {};
+}
+
+Hata DizinOlustur(const std::string& yol, unsigned) {
+  if (yol.empty()) return Hata::Yeni("mkdir: boş yol");
+  for (size_t i = 0; i <= yol.size(); ++i) {
+    if (i < yol.size() && yol[i] != '\\' && yol[i] != '/') continue;
+    const std::string parca = yol.substr(0, i);
+    if (parca.empty() || parca.back() == ':') continue;  // a drive letter
+    if (!CreateDirectoryW(Genis(parca).c_str(), nullptr)) {
+      const DWORD no = GetLastError();
+      if (no != ERROR_ALREADY_EXISTS && no != ERROR_ACCESS_DENIED) return SistemHatasi("mkdir " + parca, no);
+    }
+  }
+  const DWORD oz = GetFileAttributesW(Genis(yol).c_str());
+  if (oz == INVALID_FILE_ATTRIBUTES) return SistemHatasi("mkdir " + yol, GetLastError());
+  if ((oz & FILE_ATTRIBUTE_DIRECTORY) == 0) return SistemHatasi("mkdir " + yol, ERROR_DIRECTORY);
+  return {};
+}
+
+Beklenen<std::string> CalisanDosya() {
+  std::vector<wchar_t> tampon(MAX_PATH);
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, tampon.data(), static_cast<DWORD>(tampon.size()));
+    if (n == 0) return SistemHatasi("GetModuleFileNameW", GetLastError());
+    if (n < tampon.size()) return Utf8(std::wstring_view(tampon.data(), n));
+    if (tampon.size() >= 32768) return SistemHatasi("GetModuleFileNameW", ERROR_INSUFFICIENT_BUFFER);
+    tampon.resize(tampon.size() * 2);
+  }
+}
+
+Beklenen<std::size_t> StdinOku(char* tampon, std::size_t n) {
+  HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
+  if (h == nullptr || h == INVALID_HANDLE_VALUE) return Hata::Yeni("standart girdi yok");
+  DWORD okunan = 0;
+  const DWORD en = n > 0x40000000u ? 0x40000000u : static_cast<DWORD>(n);
+  if (!ReadFile(h, tampon, en, &okunan, nullptr)) {
+    const DWORD no = GetLastError();
+    if (no == ERROR_BROKEN_PIPE) return std::size_t{0};  // the writer closed the pipe: end of input
+    return SistemHatasi("read stdin", no);
+  }
+  return static_cast<std::size_t>(okunan);
+}
+
+std::string OrtamDegiskeni(const char* ad) {
+  const std::wstring gad = Genis(ad);
+  const DWORD n = GetEnvironmentVariableW(gad.c_str(), nullptr, 0);
+  if (n == 0) return {};
+  std::wstring deger(n, L'\0');
+  const DWORD m = GetEnvironmentVariableW(gad.c_str(), deger.data(), n);
+  if (m == 0 || m >= n) return {};
+  deger.resize(m);
+  return Utf8(deger);
+}
+
+}  // namespace yorvel::ajan

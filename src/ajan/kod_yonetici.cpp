@@ -1,0 +1,187 @@
+#include "ajan/kod_yonetici.h"
+
+#include "protokol/kurallar.h"
+#include "temel/cikti.h"
+
+namespace yorvel::ajan {
+
+namespace {
+
+void satirYaz(const std::string& satir) { (void)AkisaYaz(Akis::Cikti, satir + "\n"); }
+
+}  // namespace
+
+std::shared_ptr<kodYonetici> yeniKodYonetici(ui::ArayuzPtr arayuz, bool konsol, GunlukcuPtr log) {
+  return std::make_shared<kodYonetici>(std::move(arayuz), konsol, std::move(log));
+}
+
+kodYonetici::kodYonetici(ui::ArayuzPtr arayuz, bool konsol, GunlukcuPtr log)
+    : arayuz_(std::move(arayuz)), konsol_(konsol), log_(std::move(log)) {}
+
+kodYonetici::~kodYonetici() {
+  if (donguIptal_) donguIptal_();
+  if (donguIs_.joinable()) donguIs_.join();
+}
+
+void kodYonetici::istemciAta(std::function<void()> yeniKodIste) {
+  std::lock_guard<std::mutex> k(adKilit_);
+  yeniKodIste_ = std::move(yeniKodIste);
+}
+
+void kodYonetici::cikisAta(IptalFn cikis) {
+  std::lock_guard<std::mutex> k(adKilit_);
+  cikis_ = std::move(cikis);
+}
+
+void kodYonetici::baslat(const BaglamPtr& baglam) {
+  if (!arayuz_ || !arayuz_->Kullanilabilir()) return;
+  std::call_once(baslatma_, [&] {
+    auto [dongununki, iptal] = Baglam::Iptalli(baglam);
+    donguIptal_ = iptal;
+    donguIs_ = std::thread([this, b = dongununki] { dongu(b); });
+  });
+}
+
+void kodYonetici::sun(const std::string& kod) {
+  {
+    std::lock_guard<std::mutex> k(kuyrukKilit_);
+    if (kanal_.size() >= kKuyrukKapasitesi) return;
+    kanal_.push_back(kod);
+  }
+  kuyrukKosul_.notify_one();
+}
+
+void kodYonetici::pencereyiKapat() {
+  IptalFn iptal;
+  {
+    std::lock_guard<std::mutex> k(adKilit_);
+    iptal = pencereIptal_;
+  }
+  if (iptal) iptal();
+}
+
+void kodYonetici::kodGeldi(const std::string& kod) {
+  {
+    std::lock_guard<std::mutex> k(adKilit_);
+    sonKod_ = kod;
+  }
+  if (konsol_) satirYaz("Erişim kodu: " + protokol::KodBicimle(kod));
+  sun(kod);
+}
+
+void kodYonetici::takmaAdGeldi(const std::string& takmaAd) {
+  {
+    std::lock_guard<std::mutex> k(adKilit_);
+    takmaAd_ = takmaAd;
+  }
+  if (konsol_ && !takmaAd.empty()) satirYaz("Takma ad: " + takmaAd);
+}
+
+void kodYonetici::takmaAdSonuc(const protokol::TakmaAdSonuc& sonuc) {
+  if (sonuc.Ok && sonuc.TakmaAd.empty()) {
+    satirYaz("Takma ad silindi.");
+  } else if (sonuc.Ok) {
+    satirYaz("Takma ad kaydedildi: " + sonuc.TakmaAd + " — telefonda ID yerine bu adı söyleyebilirsiniz.");
+  } else if (sonuc.Neden == "dolu") {
+    satirYaz("Bu takma ad başka bir cihazda kayıtlı: " + sonuc.TakmaAd + " — farklı bir ad deneyin.");
+  } else {
+    satirYaz("Takma ad geçersiz (4-20 harf/rakam, boşluk ve işaret yok).");
+  }
+  if (log_) {
+    log_->Bilgi("takma ad sonucu",
+                {Alan("ok", sonuc.Ok), Alan("takma_ad", sonuc.TakmaAd), Alan("neden", sonuc.Neden)});
+  }
+  if (!sonuc.Ok) return;
+  takmaAdGeldi(sonuc.TakmaAd);
+  std::string kod;
+  {
+    std::lock_guard<std::mutex> k(adKilit_);
+    kod = sonKod_;
+  }
+  if (!kod.empty()) sun(kod);
+}
+
+void kodYonetici::pencere(bool goster) {
+  if (!goster) {
+    pencereyiKapat();
+    return;
+  }
+  std::string kod;
+  {
+    std::lock_guard<std::mutex> k(adKilit_);
+    kod = sonKod_;
+  }
+  if (!kod.empty()) sun(kod);
+}
+
+void kodYonetici::yenidenGoster() {
+  std::string kod;
+  {
+    std::lock_guard<std::mutex> k(adKilit_);
+    kod = sonKod_;
+  }
+  if (kod.empty()) return;
+  sun(kod);
+  pencereyiKapat();
+}
+
+std::string kodYonetici::gosterimMetni(std::string_view kod) const {
+  std::string metin = protokol::KodBicimle(kod);
+  std::lock_guard<std::mutex> k(adKilit_);
+  if (!takmaAd_.empty()) metin += "\n\nTakma ad: " + takmaAd_;
+  return metin;
+}
+
+void kodYonetici::dongu(const BaglamPtr& baglam) {
+  auto abonelik = baglam->BitinceCagir([this] {
+    {
+      std::lock_guard<std::mutex> k(kuyrukKilit_);
+      dur_ = true;
+    }
+    kuyrukKosul_.notify_all();
+  });
+  for (;;) {
+    std::string kod;
+    {
+      std::unique_lock<std::mutex> k(kuyrukKilit_);
+      kuyrukKosul_.wait(k, [this] { return dur_ || !kanal_.empty(); });
+      if (dur_) return;
+      kod = std::move(kanal_.front());
+      kanal_.pop_front();
+    }
+    auto [pencereBaglami, iptal] = Baglam::Iptalli(baglam);
+    {
+      std::lock_guard<std::mutex> k(adKilit_);
+      pencereIptal_ = iptal;
+    }
+    const auto [secim, hata] = arayuz_->KodGoster(pencereBaglami, gosterimMetni(kod));
+    {
+      std::lock_guard<std::mutex> k(adKilit_);
+      pencereIptal_ = nullptr;
+    }
+    iptal();
+    if (hata) {
+      if (log_) log_->Uyari("kod penceresi gösterilemedi", {HataAlani(hata)});
+      continue;
+    }
+    if (secim == ui::KodYenile) {
+      std::function<void()> yeniKodIste;
+      {
+        std::lock_guard<std::mutex> k(adKilit_);
+        yeniKodIste = yeniKodIste_;
+      }
+      if (yeniKodIste) yeniKodIste();
+      continue;
+    }
+    if (secim == ui::KodKapat) break;
+  }
+  if (log_) log_->Bilgi("kullanıcı kod penceresini kapattı; uygulama kapatılıyor");
+  IptalFn cikis;
+  {
+    std::lock_guard<std::mutex> k(adKilit_);
+    cikis = cikis_;
+  }
+  if (cikis) cikis();
+}
+
+}  // namespace yorvel::ajan

@@ -1,0 +1,81 @@
+// The access-code presenter: keeps the access code (and the alias) in front of the user, one
+// window at a time, from a loop of its own. The relay client feeds it through callbacks; the
+// window's buttons ask for a new code or close the program.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <condition_variable>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "protokol/mesaj.h"
+#include "temel/baglam.h"
+#include "temel/gunluk.h"
+#include "ui/arayuz.h"
+
+namespace yorvel::ajan {
+
+class kodYonetici {
+ public:
+  static constexpr std::size_t kKuyrukKapasitesi = 4;
+
+  // `arayuz` and `log` may be null; `konsol` also prints codes and aliases to standard output.
+  kodYonetici(ui::ArayuzPtr arayuz, bool konsol, GunlukcuPtr log);
+  // Ends the loop (if it runs) and waits for it.
+  ~kodYonetici();
+  kodYonetici(const kodYonetici&) = delete;
+  kodYonetici& operator=(const kodYonetici&) = delete;
+
+  // What the "new code" button does (the client's YeniKodIste); may stay unset.
+  void istemciAta(std::function<void()> yeniKodIste);
+  // What the "close" button does: ends the process context.
+  void cikisAta(IptalFn cikis);
+
+  // Starts the window loop once, when dialogs are usable; returns at once.
+  void baslat(const BaglamPtr& baglam);
+
+  // Relay client callbacks; none of them blocks.
+  void kodGeldi(const std::string& kod);
+  void takmaAdGeldi(const std::string& takmaAd);
+  void takmaAdSonuc(const protokol::TakmaAdSonuc& sonuc);
+  void pencere(bool goster);
+  // Wake-up from a second start: the window comes back in front with the last code.
+  void yenidenGoster();
+
+  // The text handed to the window for `kod`.
+  std::string gosterimMetni(std::string_view kod) const;
+
+ private:
+  void sun(const std::string& kod);  // non-blocking: dropped when the queue is full
+  void dongu(const BaglamPtr& baglam);
+  void pencereyiKapat();
+
+  ui::ArayuzPtr arayuz_;
+  bool konsol_;
+  GunlukcuPtr log_;
+
+  std::mutex kuyrukKilit_;
+  std::condition_variable kuyrukKosul_;
+  std::deque<std::string> kanal_;
+  bool dur_ = false;
+
+  std::once_flag baslatma_;
+  std::thread donguIs_;
+  IptalFn donguIptal_;
+
+  mutable std::mutex adKilit_;
+  std::string takmaAd_;
+  std::string sonKod_;
+  IptalFn pencereIptal_;
+  std::function<void()> yeniKodIste_;
+  IptalFn cikis_;
+};
+
+// One presenter per process.
+std::shared_ptr<kodYonetici> yeniKodYonetici(ui::ArayuzPtr arayuz, bool konsol, GunlukcuPtr log);
+
+}  // namespace yorvel::ajan

@@ -1,0 +1,32 @@
+// Self-installation for the current user: the device key, the optional organisation setup key, a
+// copy of the program in the user's programs folder, the start-at-logon entry and a short report.
+// No administrator rights, no single-instance lock, no relay.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "temel/beklenen.h"
+
+namespace yorvel::ajan {
+
+// The whole installation; the first failing step ends it with its error.
+Hata kurulumuTamamla(const std::string& dizin, const std::string& anahtarDosya, bool otomatikBaslat);
+
+// The report printed after a successful installation (eight lines).
+std::string kurulumRaporu(std::string_view kurulanYol, bool kurumsal, std::string_view pubkey,
+                          bool otomatikBaslat);
+
+// Platform part. Copies the running program to the per-user install folder; gives the installed
+// path.
+Beklenen<std::string> kurKopyala();
+// Copies the running executable to `hedef` through a "<hedef>.yeni" sibling that is flushed and then
+// renamed; the sibling is removed on every failure after it was created. Nothing happens when the
+// program already runs from `hedef`.
+Hata kendiniKopyala(const std::string& hedef);
+// Start at logon: the entry that starts `yol` (quoted) when the user logs on.
+Hata otomatikBaslatYaz(const std::string& yol);
+// Removes that entry; a missing entry is no error.
+Hata otomatikBaslatSil();
+
+}  // namespace yorvel::ajan

@@ -1,0 +1,149 @@
+// Installation on the Linux desktop: the program goes to ~/.local/share/Programs/VelnorYorvel
+// (or under $XDG_DATA_HOME), start at logon is an XDG autostart entry.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "ajan/dosya.h"
+#include "ajan/kur.h"
+
+namespace yorvel::ajan {
+
+namespace {
+
+constexpr const char* kGirdiAdi = "VelnorYorvel.desktop";
+
+Hata sistemHatasi(const std::string& ne, int no) { return Hata::Yeni(ne + ": " + std::strerror(no)); }
+
+// $<degisken> when it is an absolute path, else $HOME/<yedek>.
+Beklenen<std::string> xdgDizini(const char* degisken, const char* yedek) {
+  const std::string d = OrtamDegiskeni(degisken);
+  if (!d.empty() && d[0] == '/') return d;
+  const std::string ev = OrtamDegiskeni("HOME");
+  if (ev.empty()) return Hata::Yeni(std::string(degisken) + " ve HOME tanımsız");
+  return ev + "/" + yedek;
+}
+
+Beklenen<std::string> girdiYolu() {
+  auto dizin = xdgDizini("XDG_CONFIG_HOME", ".config");
+  if (!dizin) return dizin.hata();
+  return *dizin + "/autostart/" + kGirdiAdi;
+}
+
+// The path as one quoted argument of the Exec key: '"', '`', '$' and '\' escaped inside the quotes,
+// '%' doubled, then the backslashes escaped once more for the string value itself.
+Beklenen<std::string> execDegeri(const std::string& yol) {
+  std::string s = "\"";
+  for (const char c : yol) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      return Hata::Yeni("başlatma satırına yazılamayan karakter içeren yol");
+    }
+    if (c == '\\') s += "\\\\\\";  // "\\" inside the quotes, each backslash escaped again
+    if (c == '"' || c == '`' || c == '$') s += "\\\\";
+    if (c == '%') s += '%';
+    s += c;
+  }
+  s += '"';
+  return s;
+}
+
+Hata kopyala(int kaynak, int hedef) {
+  char tampon[65536];
+  for (;;) {
+    const ssize_t n = ::read(kaynak, tampon, sizeof tampon);
+    if (n == 0) return {};
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return sistemHatasi("read", errno);
+    }
+    for (ssize_t yazilan = 0; yazilan < n;) {
+      const ssize_t m = ::write(hedef, tampon + yazilan, static_cast<size_t>(n - yazilan));
+      if (m < 0) {
+        if (errno == EINTR) continue;
+        return sistemHatasi("write", errno);
+      }
+      yazilan += m;
+    }
+  }
+}
+
+}  // namespace
+
+Beklenen<std::string> kurKopyala() {
+  auto veri = xdgDizini("XDG_DATA_HOME", ".local/share");
+  if (!veri) return veri.hata();
+  const std::string hedef = *veri + "/Programs/VelnorYorvel/yorvel";
+  if (Hata h = kendiniKopyala(hedef)) return h;
+  return hedef;
+}
+
+Hata kendiniKopyala(const std::string& hedef) {
+  auto calisan = CalisanDosya();
+  if (!calisan) return Hata::Sar("çalışan dosya bulunamadı: ", calisan.hata());
+  std::error_code ec;
+  const auto kaynakYolu = std::filesystem::absolute(*calisan, ec);
+  const auto hedefYolu = std::filesystem::absolute(hedef, ec);
+  if (!ec && kaynakYolu.string() == hedefYolu.string()) return {};
+
+  const std::string dizin = std::filesystem::path(hedefYolu).parent_path().string();
+  if (Hata h = DizinOlustur(dizin, 0755)) return Hata::Sar("hedef dizin oluşturulamadı: ", h);
+
+  const int kaynak = ::open(calisan->c_str(), O_RDONLY | O_CLOEXEC);
+  if (kaynak < 0) return Hata::Sar("kaynak açılamadı: ", sistemHatasi("open " + *calisan, errno));
+
+  const std::string gecici = hedefYolu.string() + ".yeni";
+  const int fd = ::open(gecici.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0755);
+  if (fd < 0) {
+    const int no = errno;
+    ::close(kaynak);
+    return Hata::Sar("hedef oluşturulamadı: ", sistemHatasi("open " + gecici, no));
+  }
+  Hata hata = kopyala(kaynak, fd);
+  if (!hata && ::fchmod(fd, 0755) != 0) hata = sistemHatasi("chmod " + gecici, errno);
+  if (!hata && ::fsync(fd) != 0) hata = sistemHatasi("fsync " + gecici, errno);
+  ::close(kaynak);
+  if (hata) {
+    ::close(fd);
+    ::unlink(gecici.c_str());
+    return Hata::Sar("kopyalanamadı: ", hata);
+  }
+  if (::close(fd) != 0) {
+    const int no = errno;
+    ::unlink(gecici.c_str());
+    return Hata::Sar("kapatılamadı: ", sistemHatasi("close " + gecici, no));
+  }
+  if (::rename(gecici.c_str(), hedefYolu.c_str()) != 0) {
+    const int no = errno;
+    ::unlink(gecici.c_str());
+    return Hata::Sar("taşınamadı: ", sistemHatasi("rename " + gecici, no));
+  }
+  return {};
+}
+
+Hata otomatikBaslatYaz(const std::string& yol) {
+  auto girdi = girdiYolu();
+  if (!girdi) return girdi.hata();
+  auto exec = execDegeri(yol);
+  if (!exec) return exec.hata();
+  if (Hata h = DizinOlustur(std::filesystem::path(*girdi).parent_path().string(), 0700)) return h;
+  const std::string icerik =
+      "[Desktop Entry]\n"
+      "Type=Application\n"
+      "Name=Velnor uzak destek\n"
+      "Exec=" + *exec + "\n"
+      "Terminal=false\n"
+      "X-GNOME-Autostart-enabled=true\n";
+  return AtomikYaz(*girdi, icerik, 0644);
+}
+
+Hata otomatikBaslatSil() {
+  auto girdi = girdiYolu();
+  if (!girdi) return girdi.hata();
+  return DosyaSil(*girdi);
+}
+
+}  // namespace yorvel::ajan

@@ -1,0 +1,120 @@
+// Installation on Windows: the program goes to %LOCALAPPDATA%\Programs\VelnorYorvel\yorvel.exe,
+// start at logon is the value "VelnorYorvel" of the current user's Run key.
+#include <windows.h>
+
+#include <vector>
+
+#include "ajan/dosya.h"
+#include "ajan/kur.h"
+#include "ajan/win_metin.h"
+
+namespace yorvel::ajan {
+
+namespace {
+
+constexpr const wchar_t* kRunAnahtari = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr const wchar_t* kDegerAdi = L"VelnorYorvel";
+
+std::wstring tamYol(const std::wstring& yol) {
+  const DWORD n = GetFullPathNameW(yol.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return yol;
+  std::wstring tam(n, L'\0');
+  const DWORD m = GetFullPathNameW(yol.c_str(), n, tam.data(), nullptr);
+  if (m == 0 || m >= n) return yol;
+  tam.resize(m);
+  return tam;
+}
+
+Hata kopyala(HANDLE kaynak, HANDLE hedef) {
+  std::vector<char> tampon(65536);
+  for (;;) {
+    DWORD okunan = 0;
+    if (!ReadFile(kaynak, tampon.data(), static_cast<DWORD>(tampon.size()), &okunan, nullptr)) {
+      return SistemHatasi("read", GetLastError());
+    }
+    if (okunan == 0) return {};
+    DWORD yazilan = 0;
+    if (!WriteFile(hedef, tampon.data(), okunan, &yazilan, nullptr) || yazilan != okunan) {
+      return SistemHatasi("write", GetLastError());
+    }
+  }
+}
+
+}  // namespace
+
+Beklenen<std::string> kurKopyala() {
+  const std::string yerel = OrtamDegiskeni("LOCALAPPDATA");
+  if (yerel.empty()) return Hata::Yeni("LOCALAPPDATA tanımsız");
+  const std::string hedef = yerel + "\\Programs\\VelnorYorvel\\yorvel.exe";
+  if (Hata h = kendiniKopyala(hedef)) return h;
+  return hedef;
+}
+
+Hata kendiniKopyala(const std::string& hedef) {
+  auto calisan = CalisanDosya();
+  if (!calisan) return Hata::Sar("çalışan dosya bulunamadı: ", calisan.hata());
+  const std::wstring kaynakYolu = tamYol(Genis(*calisan));
+  const std::wstring hedefYolu = tamYol(Genis(hedef));
+  if (kaynakYolu == hedefYolu) return {};
+
+  const std::wstring::size_type ayrac = hedefYolu.find_last_of(L"\\/");
+  if (ayrac != std::wstring::npos) {
+    if (Hata h = DizinOlustur(Utf8(hedefYolu.substr(0, ayrac)), 0755)) return Hata::Sar("hedef dizin oluşturulamadı: ", h);
+  }
+  HANDLE kaynak = CreateFileW(kaynakYolu.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (kaynak == INVALID_HANDLE_VALUE) return Hata::Sar("kaynak açılamadı: ", SistemHatasi("open", GetLastError()));
+
+  const std::wstring gecici = hedefYolu + L".yeni";
+  HANDLE fd = CreateFileW(gecici.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (fd == INVALID_HANDLE_VALUE) {
+    const DWORD no = GetLastError();
+    CloseHandle(kaynak);
+    return Hata::Sar("hedef oluşturulamadı: ", SistemHatasi("open", no));
+  }
+  Hata hata = kopyala(kaynak, fd);
+  if (!hata && !FlushFileBuffers(fd)) hata = SistemHatasi("flush", GetLastError());
+  CloseHandle(kaynak);
+  if (hata) {
+    CloseHandle(fd);
+    DeleteFileW(gecici.c_str());
+    return Hata::Sar("kopyalanamadı: ", hata);
+  }
+  if (!CloseHandle(fd)) {
+    const DWORD no = GetLastError();
+    DeleteFileW(gecici.c_str());
+    return Hata::Sar("kapatılamadı: ", SistemHatasi("close", no));
+  }
+  if (!MoveFileExW(gecici.c_str(), hedefYolu.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD no = GetLastError();
+    DeleteFileW(gecici.c_str());
+    return Hata::Sar("taşınamadı: ", SistemHatasi("rename", no));
+  }
+  return {};
+}
+
+Hata otomatikBaslatYaz(const std::string& yol) {
+  HKEY anahtar = nullptr;
+  LSTATUS r = RegCreateKeyExW(HKEY_CURRENT_USER, kRunAnahtari, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &anahtar,
+                              nullptr);
+  if (r != ERROR_SUCCESS) return SistemHatasi("RegCreateKeyExW", static_cast<DWORD>(r));
+  const std::wstring deger = L"\"" + Genis(yol) + L"\"";
+  r = RegSetValueExW(anahtar, kDegerAdi, 0, REG_SZ, reinterpret_cast<const BYTE*>(deger.c_str()),
+                     static_cast<DWORD>((deger.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(anahtar);
+  if (r != ERROR_SUCCESS) return SistemHatasi("RegSetValueExW", static_cast<DWORD>(r));
+  return {};
+}
+
+Hata otomatikBaslatSil() {
+  HKEY anahtar = nullptr;
+  LSTATUS r = RegOpenKeyExW(HKEY_CURRENT_USER, kRunAnahtari, 0, KEY_SET_VALUE, &anahtar);
+  if (r == ERROR_FILE_NOT_FOUND) return {};
+  if (r != ERROR_SUCCESS) return SistemHatasi("RegOpenKeyExW", static_cast<DWORD>(r));
+  r = RegDeleteValueW(anahtar, kDegerAdi);
+  RegCloseKey(anahtar);
+  if (r != ERROR_SUCCESS && r != ERROR_FILE_NOT_FOUND) return SistemHatasi("RegDeleteValueW", static_cast<DWORD>(r));
+  return {};
+}
+
+}  // namespace yorvel::ajan

@@ -1,0 +1,185 @@
+// The lock is an exclusive flock on a file of the user's runtime folder; the wake-up channel is a
+// FIFO beside it, which the first instance keeps open for reading (and, so that it never sees an
+// end of input, for writing too). A later start opens the FIFO without blocking (which fails when
+// no instance reads it) and writes one byte; the listener drains whatever has arrived, so several
+// signals between two polls make one wake-up.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "ajan/dosya.h"
+#include "ajan/tek_ornek.h"
+
+namespace yorvel::ajan {
+
+namespace {
+
+constexpr const char* kKilitAdi = "VelnorYorvel.kilit";
+constexpr const char* kUyandirmaAdi = "VelnorYorvelGoster";
+
+Hata sistemHatasi(const std::string& ne, int no) { return Hata::Yeni(ne + ": " + std::strerror(no)); }
+
+// A folder of this user only: $XDG_RUNTIME_DIR, else /tmp/yorvel-<uid> created 0700 and checked to
+// be a real folder of ours that no one else can enter.
+Beklenen<std::string> oturumDizini() {
+  const std::string xdg = OrtamDegiskeni("XDG_RUNTIME_DIR");
+  struct stat st {};
+  if (!xdg.empty() && xdg[0] == '/' && ::stat(xdg.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return xdg;
+  const std::string dizin = "/tmp/yorvel-" + std::to_string(::getuid());
+  if (::mkdir(dizin.c_str(), 0700) != 0 && errno != EEXIST) return sistemHatasi("mkdir " + dizin, errno);
+  if (::lstat(dizin.c_str(), &st) != 0) return sistemHatasi("stat " + dizin, errno);
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 0077) != 0) {
+    return Hata::Yeni(dizin + ": başka kullanıcıya ait ya da herkese açık");
+  }
+  return dizin;
+}
+
+// The wake-up channel of the first instance, kept for the listener and the release function.
+struct Kanal {
+  int okuma = -1;
+  int yazma = -1;
+  std::atomic<bool> dur{false};
+  ~Kanal() {
+    if (okuma >= 0) ::close(okuma);
+    if (yazma >= 0) ::close(yazma);
+  }
+};
+
+struct Surec {
+  std::mutex kilit;
+  std::shared_ptr<Kanal> kanal;
+  std::thread dinleyici;
+};
+
+// Lives until the process ends; never destroyed, so a listener still running at exit is harmless.
+Surec& surec() {
+  static Surec* s = new Surec;
+  return *s;
+}
+
+std::shared_ptr<Kanal> uyandirmaKanaliKur(const std::string& dizin) {
+  const std::string yol = dizin + "/" + kUyandirmaAdi;
+  struct stat st {};
+  if (::lstat(yol.c_str(), &st) == 0 && (!S_ISFIFO(st.st_mode) || st.st_uid != ::getuid())) {
+    ::unlink(yol.c_str());
+  }
+  if (::mkfifo(yol.c_str(), 0600) != 0 && errno != EEXIST) return nullptr;
+  auto kanal = std::make_shared<Kanal>();
+  kanal->okuma = ::open(yol.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  if (kanal->okuma < 0) return nullptr;
+  if (::fstat(kanal->okuma, &st) != 0 || !S_ISFIFO(st.st_mode) || st.st_uid != ::getuid()) return nullptr;
+  kanal->yazma = ::open(yol.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  if (kanal->yazma < 0) return nullptr;
+  return kanal;
+}
+
+void dinle(const BaglamPtr& baglam, const std::shared_ptr<Kanal>& kanal, const std::function<void()>& eylem) {
+  while (!baglam->Bitti() && !kanal->dur.load()) {
+    pollfd p{kanal->okuma, POLLIN, 0};
+    const int r = ::poll(&p, 1, 500);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (r == 0) continue;
+    if ((p.revents & POLLIN) == 0) return;
+    char tampon[256];
+    bool geldi = false;
+    for (;;) {
+      const ssize_t n = ::read(kanal->okuma, tampon, sizeof tampon);
+      if (n > 0) {
+        geldi = true;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      break;
+    }
+    if (geldi && !baglam->Bitti() && eylem) eylem();
+  }
+}
+
+}  // namespace
+
+TekOrnekKilidi tekOrnekKilitle() {
+  TekOrnekKilidi sonuc;
+  auto dizin = oturumDizini();
+  if (!dizin) {
+    sonuc.hata = Hata::Sar("tek örnek kilidi oluşturulamadı: ", dizin.hata());
+    return sonuc;
+  }
+  const std::string yol = *dizin + "/" + kKilitAdi;
+  const int fd = ::open(yol.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    sonuc.hata = Hata::Sar("tek örnek kilidi oluşturulamadı: ", sistemHatasi("open " + yol, errno));
+    return sonuc;
+  }
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    const int no = errno;
+    ::close(fd);
+    if (no == EWOULDBLOCK) {
+      sonuc.baskaOrnekVar = true;
+    } else {
+      sonuc.hata = Hata::Sar("tek örnek kilidi oluşturulamadı: ", sistemHatasi("flock " + yol, no));
+    }
+    return sonuc;
+  }
+  {
+    Surec& s = surec();
+    std::lock_guard<std::mutex> k(s.kilit);
+    s.kanal = uyandirmaKanaliKur(*dizin);
+  }
+  sonuc.birak = [fd] {
+    Surec& s = surec();
+    std::shared_ptr<Kanal> kanal;
+    std::thread dinleyici;
+    {
+      std::lock_guard<std::mutex> k(s.kilit);
+      kanal = std::move(s.kanal);
+      dinleyici = std::move(s.dinleyici);
+    }
+    if (kanal) kanal->dur.store(true);
+    if (dinleyici.joinable()) dinleyici.join();
+    kanal.reset();
+    ::close(fd);  // closing the descriptor releases the lock
+  };
+  return sonuc;
+}
+
+void tekOrnekDinle(const BaglamPtr& baglam, std::function<void()> eylem) {
+  Surec& s = surec();
+  std::lock_guard<std::mutex> k(s.kilit);
+  if (!s.kanal || s.dinleyici.joinable()) return;
+  s.dinleyici = std::thread([baglam, kanal = s.kanal, eylem = std::move(eylem)] { dinle(baglam, kanal, eylem); });
+}
+
+Hata tekOrnekUyandir() {
+  auto dizin = oturumDizini();
+  if (!dizin) return Hata::Sar("uyandırma adı çözümlenemedi: ", dizin.hata());
+  const std::string yol = *dizin + "/" + kUyandirmaAdi;
+  const int fd = ::open(yol.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return Hata::Sar("çalışan örneğe ulaşılamadı: ", sistemHatasi("open " + yol, errno));
+  struct stat st {};
+  Hata hata;
+  if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) {
+    hata = Hata::Yeni("çalışan örneğe ulaşılamadı: " + yol + " bir uyandırma kanalı değil");
+  } else {
+    const char bir = '1';
+    // A full channel already holds a wake-up: that counts as delivered.
+    if (::write(fd, &bir, 1) != 1 && errno != EAGAIN) hata = sistemHatasi("write " + yol, errno);
+  }
+  ::close(fd);
+  return hata;
+}
+
+}  // namespace yorvel::ajan

@@ -1,0 +1,47 @@
+// UTF-8 / UTF-16 conversion and system error texts for the Windows files of the agent process.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "temel/hata.h"
+
+namespace yorvel::ajan {
+
+inline std::wstring Genis(std::string_view s) {
+  if (s.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  if (n <= 0) return {};
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+  return w;
+}
+
+inline std::string Utf8(std::wstring_view w) {
+  if (w.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return {};
+  std::string s(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+// "<islem>: <system message>" for a Win32 error number.
+inline Hata SistemHatasi(std::string_view islem, DWORD no) {
+  wchar_t* ileti = nullptr;
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                     FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, no, 0, reinterpret_cast<LPWSTR>(&ileti), 0, nullptr);
+  std::string metin;
+  if (n > 0 && ileti != nullptr) {
+    metin = Utf8(std::wstring_view(ileti, n));
+    while (!metin.empty() && (metin.back() == '\n' || metin.back() == '\r' || metin.back() == ' ')) metin.pop_back();
+  }
+  if (ileti != nullptr) LocalFree(ileti);
+  if (metin.empty()) metin = "sistem hatası " + std::to_string(no);
+  return Hata::Yeni(std::string(islem) + ": " + metin);
+}
+
+}  // namespace yorvel::ajan
