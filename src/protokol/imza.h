@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,10 @@ struct AnahtarCifti {
   std::array<std::uint8_t, 64> ozel{};  // seed followed by the public key
 };
 
+// Sets up the crypto library once for the process (safe from any thread); every function here calls
+// it itself. Fails only when the linked library is too old.
+Hata KriptoHazirla();
+
 Beklenen<AnahtarCifti> AnahtarCiftiUret();
 std::string PubkeyKodla(BaytGorunum genel);
 Beklenen<Baytlar> PubkeyCoz(std::string_view metin);
@@ -28,6 +33,7 @@ std::string AnahtarOzeti(std::string_view metin);
 Beklenen<Baytlar> NonceCoz(std::string_view metin);
 Beklenen<std::string> RelayHost(std::string_view adres);
 Baytlar MeydanMesaji(BaytGorunum nonce, std::string_view host, std::string_view zaman);
+// Pure Ed25519. Refuses a key whose bytes 32..63 are not the public key of its seed.
 Beklenen<std::string> Imzala(BaytGorunum ozel, BaytGorunum mesaj);
 // The relay's side: whether `imzaB64` is a valid signature of `mesaj` under `genel` (32 bytes).
 bool ImzaDogrula(BaytGorunum genel, BaytGorunum mesaj, std::string_view imzaB64);
