@@ -1,0 +1,243 @@
+#include "protokol/katalog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <array>
+
+#include "protokol/kurallar.h"
+#include "temel/metin.h"
+
+namespace yorvel::protokol {
+namespace {
+
+const std::vector<KomutTanimi> kKomutlar = {
+    {"ekran_goruntusu", "Ekran görüntüsü alınması", "Ekran görüntüsü alınıyor…"},
+    {"sistem_bilgisi", "Sistem bilgisinin okunması (işletim sistemi, disk doluluğu, açık kalma süresi)",
+     "Sistem bilgisi okunuyor…"},
+    {"ag_tani", "Ağ bağlantı tanısı (tek adrese DNS ve TCP denemesi)", "Ağ tanısı yapılıyor…"},
+    {"outlook_adres_defteri", "Outlook adres defteri dosyalarının kontrolü",
+     "Outlook adres defteri kontrol ediliyor…"},
+    {"program_kur",
+     "Program kurulması (yalnız Velnor onaylı katalogdan, kullanıcı hesabına; yönetici parolası istemez)",
+     "Program kuruluyor, lütfen bekleyin…"},
+    {"ag_surucu_esle", "Ağ paylaşımının sürücü harfine bağlanması (ağ sürücüsü eşleme)", "Ağ sürücüsü bağlanıyor…"},
+    {"kurulu_programlar", "Kurulu programların listelenmesi (ad ve sürüm; yalnız okuma)",
+     "Kurulu programlar okunuyor…"},
+    {"yazici_listesi", "Yazıcıların listelenmesi (kurulu yazıcılar ve varsayılan; yalnız okuma)",
+     "Yazıcılar okunuyor…"},
+    {"disk_durumu", "Disk doluluk durumunun okunması (sürücü başına boş/toplam alan)", "Disk durumu okunuyor…"},
+    {"web_erisim_tani",
+     "Web adresine erişim tanısı (adres çözümü, bağlantı, sertifika ve saat kontrolü)",
+     "Web erişimi kontrol ediliyor…"},
+    {"bekleyen_yeniden_baslatma", "Bekleyen yeniden başlatma denetimi (yalnız okuma)",
+     "Yeniden başlatma denetleniyor…"},
+    {"kaynak_kullanimi", "Bellek ve işlemci kullanımının okunması (yalnız okuma)", "Kaynak kullanımı okunuyor…"},
+    {"olay_gunlugu_ozeti", "Son sistem hatalarının sayılması (yalnız okuma)", "Sistem hataları sayılıyor…"},
+    {"posta_istemci_tani", "Posta istemcisi kurulumunun okunması (yalnız okuma)", "Posta istemcisi okunuyor…"},
+    {"proxy_hosts_tani", "Vekil sunucu ve hosts kaydının okunması (yalnız okuma)", "Bağlantı ayarları okunuyor…"},
+    {"vpn_durumu", "VPN bağlantı durumunun okunması (yalnız okuma)", "VPN durumu okunuyor…"},
+};
+
+const KomutTanimi* TanimBul(std::string_view ad) {
+  for (const auto& k : kKomutlar) {
+    if (k.ad == ad) return &k;
+  }
+  return nullptr;
+}
+
+// Parameter patterns, each matching the whole text.
+
+bool KarakterlerUygun(std::string_view s, bool (*uygun)(char)) { return std::all_of(s.begin(), s.end(), uygun); }
+bool HostKarakteri(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
+bool SunucuKarakteri(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+}
+bool PaylasimKarakteri(char c) { return SunucuKarakteri(c) || c == '_' || c == '$'; }
+bool WebYolKarakteri(char c) { return SunucuKarakteri(c) || c == '/' || c == '_' || c == '~'; }
+
+// ^[a-z0-9.-]{1,253}$ and no "..".
+bool HedefUygun(std::string_view s) {
+  return !s.empty() && s.size() <= 253 && KarakterlerUygun(s, HostKarakteri) &&
+         s.find("..") == std::string_view::npos;
+}
+
+// ^[D-Z]$
+bool HarfUygun(std::string_view s) { return s.size() == 1 && s[0] >= 'D' && s[0] <= 'Z'; }
+
+// ^\\[A-Za-z0-9.-]{1,63}\[A-Za-z0-9_$.-]{1,80}$ and no "..".
+bool PaylasimYoluUygun(std::string_view s) {
+  if (s.substr(0, 2) != "\\\\" || s.find("..") != std::string_view::npos) return false;
+  s.remove_prefix(2);
+  const std::size_t ayrac = s.find('\\');
+  if (ayrac == std::string_view::npos) return false;
+  const std::string_view sunucu = s.substr(0, ayrac), paylasim = s.substr(ayrac + 1);
+  return !sunucu.empty() && sunucu.size() <= 63 && KarakterlerUygun(sunucu, SunucuKarakteri) && !paylasim.empty() &&
+         paylasim.size() <= 80 && KarakterlerUygun(paylasim, PaylasimKarakteri);
+}
+
+// ^/[A-Za-z0-9/_.~-]{0,120}$
+bool WebYoluUygun(std::string_view s) {
+  return !s.empty() && s[0] == '/' && s.size() <= 121 && KarakterlerUygun(s.substr(1), WebYolKarakteri);
+}
+
+const Deger* Bul(const Harita& p, std::string_view anahtar) {
+  const auto it = p.find(std::string(anahtar));
+  return it == p.end() ? nullptr : &it->second;
+}
+
+bool MetinUyar(const Deger* d, bool (*kalip)(std::string_view)) {
+  const std::string* s = d ? d->Metin() : nullptr;
+  return s != nullptr && kalip(*s);
+}
+
+bool PortUygun(const Deger& d) {
+  const auto n = tamSayi(d);
+  return n && *n >= 1 && *n <= 65535;
+}
+
+using Anahtarlar = std::array<std::string_view, 3>;  // unused places stay empty
+
+Hata FazlaAnahtar(const Harita& p, const Anahtarlar& izinli) {
+  for (const auto& [anahtar, deger] : p) {
+    if (anahtar.empty() || std::find(izinli.begin(), izinli.end(), anahtar) == izinli.end()) {
+      return Hata::Yeni("beklenmeyen parametre: " + Tirnakla(kisalt(anahtar, 32)));
+    }
+  }
+  return Hata();
+}
+
+Hata AgTaniDogrula(const Harita& p) {
+  if (!MetinUyar(Bul(p, "hedef"), HedefUygun)) {
+    return Hata::Yeni("ag_tani.hedef geçersiz (küçük harf host adı/IPv4, ≤253 kr)");
+  }
+  const Deger* port = Bul(p, "port");
+  if (!port || !PortUygun(*port)) return Hata::Yeni("ag_tani.port 1..65535 tam sayı olmalı");
+  return Hata();
+}
+
+Hata ProgramKurDogrula(const Harita& p) {
+  const Deger* paket = Bul(p, "paket");
+  const std::string* ad = paket ? paket->Metin() : nullptr;
+  if (!ad) return Hata::Yeni("program_kur.paket zorunlu");
+  if (!PaketBul(*ad)) return Hata::Yeni("program_kur.paket katalogda yok: " + Tirnakla(kisalt(*ad, 32)));
+  return Hata();
+}
+
+Hata AgSurucuDogrula(const Harita& p) {
+  if (!MetinUyar(Bul(p, "harf"), HarfUygun)) return Hata::Yeni("ag_surucu_esle.harf D..Z tek büyük harf olmalı");
+  if (!MetinUyar(Bul(p, "yol"), PaylasimYoluUygun)) {
+    return Hata::Yeni("ag_surucu_esle.yol \\\\sunucu\\paylasim biçiminde olmalı");
+  }
+  const Deger* kalici = Bul(p, "kalici");
+  if (kalici && !kalici->Mantik()) return Hata::Yeni("ag_surucu_esle.kalici bool olmalı");
+  return Hata();
+}
+
+Hata EkranDogrula(const Harita& p) {
+  const Deger* ekran = Bul(p, "ekran");
+  if (!ekran) return Hata();
+  const std::string* s = ekran->Metin();
+  if (!s || (*s != "birincil" && *s != "tum")) return Hata::Yeni("ekran_goruntusu.ekran birincil|tum olmalı");
+  return Hata();
+}
+
+Hata WebErisimDogrula(const Harita& p) {
+  if (!MetinUyar(Bul(p, "hedef"), HedefUygun)) {
+    return Hata::Yeni("web_erisim_tani.hedef geçersiz (küçük harf host adı/IPv4, ≤253 kr)");
+  }
+  const Deger* port = Bul(p, "port");
+  if (port && !PortUygun(*port)) return Hata::Yeni("web_erisim_tani.port 1..65535 tam sayı olmalı");
+  const Deger* yol = Bul(p, "yol");
+  if (yol && !MetinUyar(yol, WebYoluUygun)) {
+    return Hata::Yeni("web_erisim_tani.yol '/' ile başlamalı (güvenli karakter, ≤120)");
+  }
+  return Hata();
+}
+
+Hata ProxyHostsDogrula(const Harita& p) {
+  const Deger* hedef = Bul(p, "hedef");
+  if (hedef && !MetinUyar(hedef, HedefUygun)) {
+    return Hata::Yeni("proxy_hosts_tani.hedef geçersiz (küçük harf host adı/IPv4, ≤253 kr)");
+  }
+  return Hata();
+}
+
+struct ParametreKurali {
+  std::string_view komut;
+  Anahtarlar anahtarlar;
+  Hata (*dogrula)(const Harita&);
+};
+
+const ParametreKurali kKurallar[] = {
+    {"ag_tani", {"hedef", "port"}, AgTaniDogrula},
+    {"program_kur", {"paket"}, ProgramKurDogrula},
+    {"ag_surucu_esle", {"harf", "yol", "kalici"}, AgSurucuDogrula},
+    {"ekran_goruntusu", {"ekran"}, EkranDogrula},
+    {"web_erisim_tani", {"hedef", "port", "yol"}, WebErisimDogrula},
+    {"proxy_hosts_tani", {"hedef"}, ProxyHostsDogrula},
+};
+
+}  // namespace
+
+const std::vector<KomutTanimi>& KomutKatalogu() { return kKomutlar; }
+
+bool KomutGecerli(std::string_view ad) { return TanimBul(ad) != nullptr; }
+
+std::optional<std::string_view> KomutDurumMetni(std::string_view ad) {
+  const KomutTanimi* k = TanimBul(ad);
+  if (!k) return std::nullopt;
+  return k->durumMetni;
+}
+
+Hata KomutParametreDogrula(std::string_view ad, const Harita& parametreler) {
+  if (!KomutGecerli(ad)) return Hata::Yeni("komut bilinmiyor: " + Tirnakla(kisalt(ad, 32)));
+  for (const auto& kural : kKurallar) {
+    if (kural.komut != ad) continue;
+    if (Hata h = FazlaAnahtar(parametreler, kural.anahtarlar)) return h;
+    return kural.dogrula(parametreler);
+  }
+  if (!parametreler.empty()) return Hata::Yeni(std::string(ad) + " parametre almaz");
+  return Hata();
+}
+
+std::optional<Paket> PaketBul(std::string_view anahtar) {
+  if (anahtar == "winscp") return Paket{"WinSCP", "WinSCP.WinSCP", "Programs\\WinSCP\\WinSCP.exe"};
+  if (anahtar == "sumatrapdf") return Paket{"SumatraPDF", "SumatraPDF.SumatraPDF", "SumatraPDF\\SumatraPDF.exe"};
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> tamSayi(const Deger& deger) {
+  if (const std::int64_t* t = deger.Tam()) return *t;
+  const double* d = deger.Sayi();
+  if (!d || !std::isfinite(*d) || std::trunc(*d) != *d) return std::nullopt;
+  // Only values inside the int64 range are converted; 2^63 itself is outside it.
+  constexpr double kSinir = 9223372036854775808.0;  // 2^63
+  if (*d >= kSinir || *d < -kSinir) return std::nullopt;
+  return static_cast<std::int64_t>(*d);
+}
+
+std::string EkranSecimi(const Harita& p) {
+  const Deger* ekran = Bul(p, "ekran");
+  const std::string* s = ekran ? ekran->Metin() : nullptr;
+  return s && *s == "tum" ? "tum" : "birincil";
+}
+
+std::int64_t AgTaniPort(const Harita& p) {
+  const Deger* port = Bul(p, "port");
+  if (!port) return 0;
+  return tamSayi(*port).value_or(0);
+}
+
+bool AgSurucuKalici(const Harita& p) {
+  const Deger* kalici = Bul(p, "kalici");
+  const bool* b = kalici ? kalici->Mantik() : nullptr;
+  return b ? *b : true;
+}
+
+std::string ProxyHostsHedef(const Harita& p) {
+  const Deger* hedef = Bul(p, "hedef");
+  const std::string* s = hedef ? hedef->Metin() : nullptr;
+  return s ? *s : std::string();
+}
+
+}  // namespace yorvel::protokol
