@@ -6,7 +6,6 @@
 // Blob: version byte (1) | nonce (12) | ciphertext | tag (16); the version byte is authenticated.
 #include <gcrypt.h>
 
-#include <mutex>
 #include <string>
 
 #include "anahtar/ana_sir_linux.h"
@@ -27,16 +26,6 @@ constexpr std::size_t kAnahtarBoyu = 32;
 constexpr std::string_view kBaglamEtiketi = "yorvel anahtar koruma v1";
 
 using Anahtar = std::array<std::uint8_t, kAnahtarBoyu>;
-
-void gcryptHazirla() {
-  static std::once_flag bayrak;
-  std::call_once(bayrak, [] {
-    if (!gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) {
-      gcry_check_version(nullptr);
-      gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
-    }
-  });
-}
 
 Hata gcryptHatasi(std::string_view islem, gcry_error_t kod) {
   return Hata::Yeni("anahtar: " + std::string(islem) + ": " + gcry_strerror(kod));
@@ -71,7 +60,7 @@ Hata hmac(BaytGorunum anahtar, std::initializer_list<BaytGorunum> parcalar, Anah
 
 // HKDF-SHA256 (RFC 5869) with one block of output: salt = the label, info = label 0x00 machine-id.
 Hata anahtarTuret(bool olusturulsun, Anahtar& anahtar) {
-  gcryptHazirla();
+  if (Hata e = protokol::KriptoHazirla()) return e;
   auto makine = makineKimligi();
   if (!makine) return makine.hata();
   AnaSir sir{};
