@@ -1,0 +1,104 @@
+#include "relay/ayarlar.h"
+
+#include <cctype>
+#include <charconv>
+
+namespace yorvel::relay {
+namespace {
+
+Beklenen<std::int64_t> sayiOku(std::string_view bayrak, std::string_view deger, std::int64_t enAz) {
+  std::int64_t n = 0;
+  auto [p, ec] = std::from_chars(deger.data(), deger.data() + deger.size(), n);
+  if (ec != std::errc() || p != deger.data() + deger.size() || n < enAz) {
+    return Hata::Yeni("--" + std::string(bayrak) + " için geçersiz sayı: " + std::string(deger));
+  }
+  return n;
+}
+
+}  // namespace
+
+std::string VarsayilanVeriDizini(const char* ev, const char* xdg) {
+  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/vori-relay";
+  return std::string(ev != nullptr && ev[0] != '\0' ? ev : ".") + "/.local/share/vori-relay";
+}
+
+std::string KullanimMetni() {
+  return "kullanım: vori-relay [bayraklar]\n"
+         "  --veri KLASÖR        durum, sertifikalar ve API jetonu (varsayılan ~/.local/share/vori-relay)\n"
+         "  --dinle ADRES:PORT   ajanların TLS WebSocket adresi (varsayılan 127.0.0.1:8443; port 0: boş bir port)\n"
+         "  --api ADRES:PORT     operatör API'si, yalnız yerel adres (varsayılan 127.0.0.1:8444)\n"
+         "  --host AD            ajanın bağlandığı ve imzaladığı ad; tekrarlanabilir (varsayılan 127.0.0.1 ve localhost)\n"
+         "  --en-az-proto N      daha eski protokolle gelen ajana \"guncelle\" (varsayılan 1)\n"
+         "  --en-cok-cihaz N     aynı anda bağlı cihaz sınırı (varsayılan 1000)\n";
+}
+
+Beklenen<SunucuAyarlari> AyarlariOku(const std::vector<std::string>& argumanlar, const char* ev,
+                                     const char* xdg) {
+  SunucuAyarlari a;
+  a.veri = VarsayilanVeriDizini(ev, xdg);
+  std::vector<std::string> hostlar;
+  for (std::size_t i = 0; i < argumanlar.size(); ++i) {
+    std::string_view arg = argumanlar[i];
+    if (arg == "-h" || arg == "--help" || arg == "--yardim") {
+      a.yardim = true;
+      continue;
+    }
+    if (arg.substr(0, 2) != "--") return Hata::Yeni("beklenmeyen argüman: " + std::string(arg));
+    std::string ad(arg.substr(2));
+    std::string deger;
+    if (auto esit = ad.find('='); esit != std::string::npos) {
+      deger = ad.substr(esit + 1);
+      ad.resize(esit);
+    } else {
+      if (i + 1 >= argumanlar.size()) return Hata::Yeni("--" + ad + " bir değer ister");
+      deger = argumanlar[++i];
+    }
+    if (ad == "veri") {
+      if (deger.empty()) return Hata::Yeni("--veri boş olamaz");
+      a.veri = deger;
+    } else if (ad == "dinle") {
+      a.dinle = deger;
+    } else if (ad == "api") {
+      a.api = deger;
+    } else if (ad == "host") {
+      if (deger.empty()) return Hata::Yeni("--host boş olamaz");
+      for (char& c : deger) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      hostlar.push_back(deger);
+    } else if (ad == "en-az-proto") {
+      auto n = sayiOku(ad, deger, 1);
+      if (!n) return n.hata();
+      a.relay.enAzProto = *n;
+    } else if (ad == "en-cok-cihaz") {
+      auto n = sayiOku(ad, deger, 1);
+      if (!n) return n.hata();
+      a.relay.enCokCihaz = static_cast<std::size_t>(*n);
+    } else {
+      return Hata::Yeni("bilinmeyen bayrak: --" + ad);
+    }
+  }
+  if (!hostlar.empty()) a.relay.hostlar = hostlar;
+  for (const std::string* adres : {&a.dinle, &a.api}) {
+    if (auto uc = AdresCoz(*adres); !uc) return uc.hata();
+  }
+  return a;
+}
+
+Beklenen<boost::asio::ip::tcp::endpoint> AdresCoz(std::string_view metin) {
+  auto iki = metin.rfind(':');
+  if (iki == std::string_view::npos) return Hata::Yeni("adres ADRES:PORT olmalı: " + std::string(metin));
+  std::string host(metin.substr(0, iki));
+  std::string_view portMetni = metin.substr(iki + 1);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (host == "localhost") host = "127.0.0.1";
+  unsigned port = 0;
+  auto [p, ec] = std::from_chars(portMetni.data(), portMetni.data() + portMetni.size(), port);
+  if (ec != std::errc() || p != portMetni.data() + portMetni.size() || port > 65535 || portMetni.empty()) {
+    return Hata::Yeni("geçersiz port: " + std::string(metin));
+  }
+  boost::system::error_code e;
+  auto ip = boost::asio::ip::make_address(host, e);
+  if (e) return Hata::Yeni("geçersiz IP adresi: " + std::string(metin));
+  return boost::asio::ip::tcp::endpoint(ip, static_cast<unsigned short>(port));
+}
+
+}  // namespace yorvel::relay

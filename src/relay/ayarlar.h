@@ -1,0 +1,32 @@
+// The command line of vori-relay.
+#pragma once
+
+#include <boost/asio/ip/tcp.hpp>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "relay/cekirdek.h"
+#include "temel/beklenen.h"
+
+namespace yorvel::relay {
+
+struct SunucuAyarlari {
+  std::string veri;                     // data folder
+  std::string dinle = "127.0.0.1:8443"; // agents' TLS WebSocket endpoint
+  std::string api = "127.0.0.1:8444";   // operator API (loopback only)
+  RelayAyarlari relay;
+  bool yardim = false;
+};
+
+// `ev` and `xdg` are $HOME and $XDG_DATA_HOME (either may be null): the default data folder.
+Beklenen<SunucuAyarlari> AyarlariOku(const std::vector<std::string>& argumanlar, const char* ev,
+                                     const char* xdg);
+std::string KullanimMetni();
+// "127.0.0.1:8443", "[::1]:0", "localhost:0" (names are not resolved; localhost is 127.0.0.1).
+Beklenen<boost::asio::ip::tcp::endpoint> AdresCoz(std::string_view metin);
+// The data folder of the relay when none is given.
+std::string VarsayilanVeriDizini(const char* ev, const char* xdg);
+
+}  // namespace yorvel::relay

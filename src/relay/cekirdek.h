@@ -1,0 +1,147 @@
+// The relay's core, without sockets: registration of devices (challenge, signature, access code),
+// aliases, and the routing of requests, decisions, commands and results between the operator and
+// the devices. The transport hands it each connection's frames; the operator API calls it directly.
+// Every method is safe to call from any thread.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protokol/deger.h"
+#include "protokol/mesaj.h"
+#include "relay/durum.h"
+#include "relay/olay.h"
+#include "temel/beklenen.h"
+#include "temel/gunluk.h"
+
+namespace yorvel::relay {
+
+// One device connection as the core sees it. Both calls only queue work for the transport: they
+// must not block and must not call back into the core (the core calls them under its lock, which
+// keeps the frames of one connection in the order the core produced them).
+class BaglantiUcu {
+ public:
+  virtual ~BaglantiUcu() = default;
+  virtual void Gonder(std::string cerceve) = 0;  // one text frame
+  virtual void Kapat() = 0;                      // close after the queued frames
+};
+
+struct RelayAyarlari {
+  // The host names an agent may have dialled (and so signed); the names of the server certificate.
+  std::vector<std::string> hostlar{"127.0.0.1", "localhost"};
+  std::int64_t enAzProto = 1;            // older agents are told "guncelle"
+  std::size_t enCokCihaz = 1000;         // connected devices at once; beyond: "dolu"
+  std::chrono::seconds kayitSuresi{10};  // from connect to a finished registration
+  std::chrono::seconds kararPayi{10};    // waited beyond a request's own time limit
+};
+
+using SaatFn = std::function<std::chrono::system_clock::time_point()>;
+using KaydetFn = std::function<Hata(const Durum&)>;
+
+struct CihazBilgisi {
+  std::string kod, takmaAd, ad, platform, surum;
+  std::vector<std::string> yetenekler;
+  bool ui = false;
+  std::chrono::system_clock::time_point baglandi;
+  std::string aktifOturum, bekleyenOturum;
+};
+
+struct IstekTalebi {
+  std::string hedef;  // access code or alias
+  std::string metin;
+  std::vector<std::string> komutlar;
+  std::int64_t sureSn = 60;
+};
+
+// Operator errors, recognised by identity (the API turns them into status codes).
+const Hata& ErrCihazYok();          // "relay: cihaz bağlı değil"
+const Hata& ErrOturumYok();         // "relay: oturum bulunamadı"
+const Hata& ErrIstekBekliyor();     // "relay: cihazın yanıt bekleyen bir isteği var"
+const Hata& ErrOturumKabulsuz();    // "relay: oturum kabul edilmedi"
+const Hata& ErrKomutListedeYok();   // "relay: komut istekte listelenmedi"
+
+class Relay {
+ public:
+  Relay(RelayAyarlari ayarlar, Durum durum, KaydetFn kaydet, GunlukcuPtr gunluk, SaatFn saat = nullptr);
+
+  // Transport side.
+  std::uint64_t Baglandi(std::shared_ptr<BaglantiUcu> ucu);
+  void Geldi(std::uint64_t id, std::string_view cerceve);
+  void Koptu(std::uint64_t id);
+  // Ends registrations that took too long and requests nobody answered; called about once a second.
+  void Tik();
+
+  // Operator side.
+  std::vector<CihazBilgisi> Cihazlar() const;
+  Beklenen<std::string> IstekGonder(const IstekTalebi& talep);  // the new session's identifier
+  Beklenen<std::string> KomutGonder(std::string_view oturum, std::string_view ad,
+                                    protokol::Harita parametreler);  // the command's identifier
+  Hata OturumKapat(std::string_view oturum);
+  OlayGunlugu& Olaylar() { return olaylar_; }
+
+ private:
+  enum class Asama { KayitBekleniyor, ImzaBekleniyor, Kayitli, Kapali };
+  struct Baglanti {
+    std::shared_ptr<BaglantiUcu> ucu;
+    Asama asama = Asama::KayitBekleniyor;
+    std::chrono::system_clock::time_point acildi, kayitli;
+    protokol::Kayit kayit;
+    Baytlar genel, nonce;
+    std::string zaman, kod;
+  };
+  struct Cihaz {
+    std::uint64_t baglanti = 0;
+    std::string bekleyen, aktif;  // session identifiers
+  };
+  struct Oturum {
+    std::string kod;
+    std::set<std::string> komutlar;
+    bool aktif = false;
+    std::chrono::system_clock::time_point sonTarih;  // of a pending request
+  };
+
+  // All of these run under kilit_.
+  void kayitGeldi(std::uint64_t id, Baglanti& b, const protokol::Kayit& k);
+  void imzaGeldi(std::uint64_t id, Baglanti& b, const protokol::Imza& m);
+  void takmaAdGeldi(Baglanti& b, const protokol::TakmaAd& m);
+  void kararGeldi(Baglanti& b, const protokol::Karar& m);
+  void sonucGeldi(Baglanti& b, const protokol::Sonuc& m);
+  void kapatGeldi(Baglanti& b, const protokol::Kapat& m);
+  void reddet(Baglanti& b, std::string_view neden);
+  bool gonder(Baglanti& b, const protokol::Mesaj& m);
+  void kapat(Baglanti& b);
+  void oturumBitir(Cihaz& c, const std::string& oturum, std::string_view neden);
+  void cihazOturumlariniBitir(Cihaz& c, std::string_view neden);
+  void olay(std::string tur, std::string kod, std::string oturum, std::string neden,
+            const protokol::Mesaj* mesaj);
+  Cihaz* cihazBul(std::string_view hedef);
+  Baglanti* baglantiBul(std::uint64_t id);
+  Beklenen<std::string> yeniKimlik();
+
+  const RelayAyarlari ayarlar_;
+  const KaydetFn kaydet_;
+  const GunlukcuPtr log_;
+  const SaatFn saat_;
+  OlayGunlugu olaylar_;
+
+  mutable std::mutex kilit_;
+  Durum durum_;
+  std::map<std::string, std::string> kodSahibi_;  // code -> public key text, of every known key
+  std::map<std::string, std::string> adSahibi_;   // alias -> public key text
+  std::map<std::uint64_t, Baglanti> baglantilar_;
+  std::map<std::string, Cihaz> cihazlar_;          // connected, registered devices by code
+  std::map<std::string, Oturum> oturumlar_;        // pending and active sessions
+  std::uint64_t sonrakiBaglanti_ = 1;
+  std::uint64_t komutSayaci_ = 0;
+};
+
+}  // namespace yorvel::relay

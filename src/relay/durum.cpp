@@ -1,0 +1,131 @@
+#include "relay/durum.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <cstring>
+#include <set>
+
+#include "protokol/base64.h"
+#include "protokol/imza.h"
+#include "protokol/kurallar.h"
+#include "relay/dosya.h"
+#include "relay/kod.h"
+
+namespace yorvel::relay {
+namespace {
+
+constexpr int kSurum = 1;
+
+Hata bozuk(std::string_view neden) {
+  return Hata::Yeni("relay: durum dosyası bozuk: " + std::string(neden));
+}
+
+const rapidjson::Value* metinAlani(const rapidjson::Value& nesne, const char* ad) {
+  auto it = nesne.FindMember(ad);
+  if (it == nesne.MemberEnd() || !it->value.IsString()) return nullptr;
+  return &it->value;
+}
+
+std::string metin(const rapidjson::Value& v) { return std::string(v.GetString(), v.GetStringLength()); }
+
+}  // namespace
+
+Beklenen<Durum> YeniDurum() {
+  Durum d;
+  d.sir.resize(32);
+  if (Hata h = protokol::RastgeleDoldur(d.sir)) return Hata::Sar("relay: sır üretilemedi: ", h);
+  return d;
+}
+
+std::string DurumMetni(const Durum& durum) {
+  rapidjson::StringBuffer tampon;
+  rapidjson::Writer<rapidjson::StringBuffer> w(tampon);
+  w.StartObject();
+  w.Key("surum");
+  w.Int(kSurum);
+  w.Key("sir");
+  std::string sir = protokol::Base64Kodla(durum.sir);
+  w.String(sir.c_str(), static_cast<rapidjson::SizeType>(sir.size()));
+  w.Key("cihazlar");
+  w.StartArray();
+  for (const auto& [_, c] : durum.cihazlar) {
+    w.StartObject();
+    w.Key("pubkey");
+    w.String(c.pubkey.c_str(), static_cast<rapidjson::SizeType>(c.pubkey.size()));
+    w.Key("kod");
+    w.String(c.kod.c_str(), static_cast<rapidjson::SizeType>(c.kod.size()));
+    w.Key("takma_ad");
+    w.String(c.takmaAd.c_str(), static_cast<rapidjson::SizeType>(c.takmaAd.size()));
+    w.EndObject();
+  }
+  w.EndArray();
+  w.EndObject();
+  return std::string(tampon.GetString(), tampon.GetSize()) + "\n";
+}
+
+Beklenen<Durum> DurumCoz(std::string_view metinIcerik) {
+  if (std::memchr(metinIcerik.data(), '\0', metinIcerik.size()) != nullptr) {
+    return bozuk("NUL baytı içeriyor");
+  }
+  rapidjson::Document belge;
+  belge.Parse<rapidjson::kParseValidateEncodingFlag>(metinIcerik.data(), metinIcerik.size());
+  if (belge.HasParseError()) {
+    return bozuk(std::string("JSON okunamadı (konum ") + std::to_string(belge.GetErrorOffset()) +
+                 "): " + rapidjson::GetParseError_En(belge.GetParseError()));
+  }
+  if (!belge.IsObject()) return bozuk("nesne değil");
+  auto surum = belge.FindMember("surum");
+  if (surum == belge.MemberEnd() || !surum->value.IsInt() || surum->value.GetInt() != kSurum) {
+    return bozuk("bilinmeyen sürüm");
+  }
+  Durum d;
+  const rapidjson::Value* sir = metinAlani(belge, "sir");
+  if (sir == nullptr) return bozuk("sir eksik");
+  auto sirBaytlari = protokol::Base64Coz(metin(*sir));
+  if (!sirBaytlari || sirBaytlari->size() != 32) return bozuk("sir 32 bayt base64 olmalı");
+  d.sir = std::move(*sirBaytlari);
+
+  auto cihazlar = belge.FindMember("cihazlar");
+  if (cihazlar == belge.MemberEnd() || !cihazlar->value.IsArray()) return bozuk("cihazlar eksik");
+  std::set<std::string> kodlar, adlar;
+  for (const auto& c : cihazlar->value.GetArray()) {
+    if (!c.IsObject()) return bozuk("cihaz kaydı nesne değil");
+    const rapidjson::Value* pub = metinAlani(c, "pubkey");
+    const rapidjson::Value* kod = metinAlani(c, "kod");
+    const rapidjson::Value* ad = metinAlani(c, "takma_ad");
+    if (pub == nullptr || kod == nullptr || ad == nullptr) return bozuk("cihaz kaydında alan eksik");
+    CihazKaydi k{metin(*pub), metin(*kod), metin(*ad)};
+    auto genel = protokol::PubkeyCoz(k.pubkey);
+    if (!genel) return bozuk("geçersiz pubkey");
+    if (k.kod != KodTuret(d.sir, *genel)) return bozuk("kod anahtarla uyuşmuyor");
+    if (!protokol::TakmaAdGecerli(k.takmaAd)) return bozuk("takma ad normalize değil");
+    if (!kodlar.insert(k.kod).second) return bozuk("kod iki kez kayıtlı");
+    if (!k.takmaAd.empty() && !adlar.insert(k.takmaAd).second) return bozuk("takma ad iki kez kayıtlı");
+    if (d.cihazlar.count(k.pubkey) != 0) return bozuk("pubkey iki kez kayıtlı");
+    d.cihazlar.emplace(k.pubkey, std::move(k));
+  }
+  return d;
+}
+
+Beklenen<Durum> DurumDosyasi::Yukle() const {
+  auto icerik = DosyaOku(yol_);
+  if (!icerik) return icerik.hata();
+  if (!icerik->has_value()) {
+    auto d = YeniDurum();
+    if (!d) return d.hata();
+    if (Hata h = Kaydet(*d)) return h;
+    return d;
+  }
+  auto d = DurumCoz(**icerik);
+  if (!d) return Hata::Sar("", d.hata(), " (" + yol_ + ")");
+  return d;
+}
+
+Hata DurumDosyasi::Kaydet(const Durum& durum) const {
+  return DosyaYazAtomik(yol_, DurumMetni(durum), 0600);
+}
+
+}  // namespace yorvel::relay

@@ -1,0 +1,58 @@
+#include "relay/json.h"
+
+#include <rapidjson/error/en.h>
+
+#include <cstring>
+
+namespace yorvel::relay {
+
+Hata JsonOku(std::string_view metin, rapidjson::Document& belge) {
+  if (std::memchr(metin.data(), '\0', metin.size()) != nullptr) {
+    return Hata::Yeni("relay: JSON NUL baytı içeriyor");
+  }
+  belge.Parse<rapidjson::kParseValidateEncodingFlag>(metin.data(), metin.size());
+  if (belge.HasParseError()) {
+    return Hata::Yeni(std::string("relay: JSON okunamadı (konum ") +
+                      std::to_string(belge.GetErrorOffset()) +
+                      "): " + rapidjson::GetParseError_En(belge.GetParseError()));
+  }
+  return {};
+}
+
+protokol::Deger DegerYap(const rapidjson::Value& v) {
+  switch (v.GetType()) {
+    case rapidjson::kNullType:
+      return protokol::Deger();
+    case rapidjson::kFalseType:
+      return protokol::Deger(false);
+    case rapidjson::kTrueType:
+      return protokol::Deger(true);
+    case rapidjson::kNumberType:
+      return protokol::Deger(v.GetDouble());
+    case rapidjson::kStringType:
+      return protokol::Deger(std::string(v.GetString(), v.GetStringLength()));
+    case rapidjson::kArrayType: {
+      protokol::Liste l;
+      for (const auto& e : v.GetArray()) l.push_back(DegerYap(e));
+      return protokol::Deger(std::move(l));
+    }
+    case rapidjson::kObjectType: {
+      protokol::Harita h;
+      for (const auto& m : v.GetObject()) {
+        h[std::string(m.name.GetString(), m.name.GetStringLength())] = DegerYap(m.value);
+      }
+      return protokol::Deger(std::move(h));
+    }
+  }
+  return protokol::Deger();
+}
+
+Beklenen<protokol::Harita> HaritaCoz(std::string_view metin) {
+  if (metin.empty()) return protokol::Harita{};
+  rapidjson::Document belge;
+  if (Hata h = JsonOku(metin, belge)) return h;
+  if (!belge.IsObject()) return Hata::Yeni("relay: parametreler bir JSON nesnesi olmalı");
+  return *DegerYap(belge).Nesne();
+}
+
+}  // namespace yorvel::relay

@@ -1,0 +1,22 @@
+// JSON helpers of the relay: reading a whole document strictly, and turning JSON objects into the
+// protocol's parameter maps.
+#pragma once
+
+#include <rapidjson/document.h>
+
+#include <string_view>
+
+#include "protokol/deger.h"
+#include "temel/beklenen.h"
+#include "temel/hata.h"
+
+namespace yorvel::relay {
+
+// Exactly one JSON value in valid UTF-8 (no NUL bytes, nothing after it) into `belge`.
+Hata JsonOku(std::string_view metin, rapidjson::Document& belge);
+// Any JSON value as a protocol value: numbers become 64-bit floats, as on the wire.
+protokol::Deger DegerYap(const rapidjson::Value& v);
+// A JSON object text (or the empty text, meaning no parameters) as a parameter map.
+Beklenen<protokol::Harita> HaritaCoz(std::string_view metin);
+
+}  // namespace yorvel::relay

@@ -1,0 +1,120 @@
+// Registration (kayit → meydan → imza → kayit_ok / kayit_hata) and alias requests.
+#include "protokol/base64.h"
+#include "protokol/imza.h"
+#include "protokol/kurallar.h"
+#include "relay/cekirdek.h"
+#include "relay/kod.h"
+
+namespace yorvel::relay {
+
+void Relay::kayitGeldi(std::uint64_t id, Baglanti& b, const protokol::Kayit& k) {
+  b.kayit = k;
+  if (k.Proto < ayarlar_.enAzProto) {
+    reddet(b, "guncelle");
+    return kapat(b);
+  }
+  auto genel = protokol::PubkeyCoz(k.Pubkey);
+  b.nonce.assign(32, 0);
+  Hata rastgele = genel ? protokol::RastgeleDoldur(b.nonce) : genel.hata();
+  if (rastgele) {
+    log_->Hatali("meydan hazırlanamadı", {HataAlani(rastgele)});
+    return kapat(b);
+  }
+  b.genel = std::move(*genel);
+  b.zaman = ZamanMetni(saat_());
+  protokol::Meydan m;
+  m.Nonce = protokol::Base64Kodla(b.nonce);
+  m.Zaman = b.zaman;
+  if (!gonder(b, m)) return kapat(b);
+  b.asama = Asama::ImzaBekleniyor;
+  log_->Bilgi("meydan gönderildi", {Alan("baglanti", static_cast<std::int64_t>(id)),
+                                   Alan("parmak_izi", protokol::ParmakIzi(k.Pubkey))});
+}
+
+void Relay::imzaGeldi(std::uint64_t id, Baglanti& b, const protokol::Imza& m) {
+  bool dogru = false;
+  for (const std::string& host : ayarlar_.hostlar) {
+    Baytlar mesaj = protokol::MeydanMesaji(b.nonce, host, b.zaman);
+    if (protokol::ImzaDogrula(b.genel, mesaj, m.Imza)) {
+      dogru = true;
+      break;
+    }
+  }
+  if (!dogru) {
+    reddet(b, "imza");
+    return kapat(b);
+  }
+  const std::string& pub = b.kayit.Pubkey;
+  std::string kod = KodTuret(durum_.sir, b.genel);
+  auto sahip = kodSahibi_.find(kod);
+  if (sahip != kodSahibi_.end() && sahip->second != pub) {
+    reddet(b, "cakisma");
+    return kapat(b);
+  }
+  auto mevcut = cihazlar_.find(kod);
+  if (mevcut == cihazlar_.end() && cihazlar_.size() >= ayarlar_.enCokCihaz) {
+    reddet(b, "dolu");
+    return kapat(b);
+  }
+  if (sahip == kodSahibi_.end()) {
+    durum_.cihazlar[pub] = CihazKaydi{pub, kod, ""};
+    kodSahibi_[kod] = pub;
+    // The code follows from the key and the secret alone; a failed write only loses the collision
+    // guard for this key across a restart, so the registration goes on.
+    if (Hata h = kaydet_(durum_)) log_->Hatali("durum yazılamadı", {HataAlani(h)});
+  }
+  if (mevcut != cihazlar_.end()) {
+    // The same key registers again: the newer connection takes over.
+    Cihaz& eski = mevcut->second;
+    cihazOturumlariniBitir(eski, "yeniden_baglandi");
+    if (Baglanti* eb = baglantiBul(eski.baglanti)) kapat(*eb);
+    log_->Bilgi("eski bağlantı devralındı", {Alan("kod", protokol::KodMaskele(kod))});
+    cihazlar_.erase(mevcut);
+  }
+  cihazlar_[kod] = Cihaz{id, {}, {}};
+  b.kod = kod;
+  b.asama = Asama::Kayitli;
+  b.kayitli = saat_();
+  protokol::KayitOk ok;
+  ok.Kod = kod;
+  ok.TakmaAd = durum_.cihazlar[pub].takmaAd;
+  gonder(b, ok);
+  log_->Bilgi("cihaz kayıt oldu",
+              {Alan("baglanti", static_cast<std::int64_t>(id)), Alan("kod", protokol::KodMaskele(kod)),
+               Alan("takma_ad", ok.TakmaAd), Alan("parmak_izi", protokol::ParmakIzi(pub)),
+               Alan("ad", b.kayit.Ad), Alan("surum", b.kayit.Surum)});
+  olay("cihaz_baglandi", kod, "", "", nullptr);
+}
+
+void Relay::takmaAdGeldi(Baglanti& b, const protokol::TakmaAd& m) {
+  CihazKaydi& kayit = durum_.cihazlar[b.kayit.Pubkey];
+  protokol::TakmaAdSonuc sonuc;
+  sonuc.TakmaAd = kayit.takmaAd;
+  auto yeni = protokol::TakmaAdNormalize(m.TakmaAd);
+  if (!yeni) {
+    sonuc.Neden = "gecersiz";
+  } else if (!yeni->empty() && adSahibi_.count(*yeni) != 0 && adSahibi_[*yeni] != kayit.pubkey) {
+    sonuc.Neden = "dolu";
+  } else if (*yeni == kayit.takmaAd) {
+    sonuc.Ok = true;
+  } else {
+    std::string eski = kayit.takmaAd;
+    kayit.takmaAd = *yeni;
+    if (Hata h = kaydet_(durum_)) {
+      // Not kept across a restart, so not granted.
+      kayit.takmaAd = eski;
+      log_->Hatali("durum yazılamadı, takma ad reddedildi", {HataAlani(h)});
+      sonuc.Neden = "gecersiz";
+    } else {
+      if (!eski.empty()) adSahibi_.erase(eski);
+      if (!yeni->empty()) adSahibi_[*yeni] = kayit.pubkey;
+      sonuc.Ok = true;
+      sonuc.TakmaAd = *yeni;
+    }
+  }
+  gonder(b, sonuc);
+  log_->Bilgi("takma ad isteği", {Alan("kod", protokol::KodMaskele(b.kod)), Alan("ok", sonuc.Ok),
+                                  Alan("takma_ad", sonuc.TakmaAd), Alan("neden", sonuc.Neden)});
+}
+
+}  // namespace yorvel::relay

@@ -1,0 +1,229 @@
+// vori-operator: the operator's command line for a running vori-relay. It finds the API address and
+// token in the relay's data folder (--veri) unless --api is given.
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "relay/ayarlar.h"
+#include "relay/jeton.h"
+#include "relay/json.h"
+#include "relay/operator_istemci.h"
+#include "temel/cikti.h"
+
+namespace {
+
+using namespace yorvel;
+using namespace yorvel::relay;
+
+const char* kKullanim =
+    "kullanım: vori-operator [--veri KLASÖR] [--api http://127.0.0.1:PORT] KOMUT ...\n"
+    "  cihazlar                                   bağlı cihazlar\n"
+    "  istek KOD|TAKMA_AD --metin METİN --komutlar a,b [--sure 60]\n"
+    "                                             oturum isteği gönderir, oturum kimliğini yazar\n"
+    "  komut OTURUM AD [--parametre JSON]         kabul edilmiş oturuma komut gönderir\n"
+    "  kapat OTURUM                               oturumu kapatır\n"
+    "  izle [--sonra N] [--klasor KLASÖR]         olayları geldikçe yazar (ekran görüntüleri PNG olarak kaydedilir)\n";
+
+void satir(const std::string& s) { AkisaYaz(Akis::Cikti, s + "\n"); }
+int hata(const std::string& s, int kod = 1) {
+  AkisaYaz(Akis::HataAkisi, "vori-operator: " + s + "\n");
+  return kod;
+}
+
+struct Komut {
+  std::vector<std::string> konum;
+  std::map<std::string, std::string> bayrak;
+};
+
+std::string jsonMetni(const std::string& s) {
+  rapidjson::StringBuffer b;
+  rapidjson::Writer<rapidjson::StringBuffer> w(b);
+  w.String(s.c_str(), static_cast<rapidjson::SizeType>(s.size()));
+  return b.GetString();
+}
+
+// The answer's body when it is a success, otherwise the error line's text.
+Beklenen<rapidjson::Document> cagir(const ApiIstemcisi& api, const char* yontem, const std::string& yol,
+                                    std::string govde = {}) {
+  auto y = api.Iste(yontem, yol, std::move(govde));
+  if (!y) return y.hata();
+  rapidjson::Document d;
+  if (Hata h = JsonOku(y->govde, d); h || !d.IsObject()) {
+    return Hata::Yeni("relay beklenmeyen yanıt verdi (HTTP " + std::to_string(y->durum) + ")");
+  }
+  if (y->durum != 200) {
+    auto m = d.FindMember("hata");
+    std::string neden = m != d.MemberEnd() && m->value.IsString() ? m->value.GetString() : "?";
+    return Hata::Yeni(neden + " (HTTP " + std::to_string(y->durum) + ")");
+  }
+  return d;
+}
+
+std::string alan(const rapidjson::Value& v, const char* ad) {
+  if (!v.IsObject()) return "";
+  auto it = v.FindMember(ad);
+  return it != v.MemberEnd() && it->value.IsString() ? it->value.GetString() : "";
+}
+
+// The member `ad` of `v`, or an empty value of the given kind when it is missing or of another kind.
+const rapidjson::Value& uye(const rapidjson::Value& v, const char* ad, rapidjson::Type tur) {
+  static const rapidjson::Value bosDizi(rapidjson::kArrayType);
+  static const rapidjson::Value bos;
+  if (v.IsObject()) {
+    auto it = v.FindMember(ad);
+    if (it != v.MemberEnd() && it->value.GetType() == tur) return it->value;
+  }
+  return tur == rapidjson::kArrayType ? bosDizi : bos;
+}
+
+int cihazlar(const ApiIstemcisi& api) {
+  auto d = cagir(api, "GET", "/v1/cihazlar");
+  if (!d) return hata(d.hata().Metin());
+  const auto& liste = uye(*d, "cihazlar", rapidjson::kArrayType);
+  if (liste.Empty()) {
+    satir("bağlı cihaz yok");
+    return 0;
+  }
+  for (const auto& c : liste.GetArray()) {
+    std::string yetenekler;
+    for (const auto& y : uye(c, "yetenekler", rapidjson::kArrayType).GetArray()) {
+      if (y.IsString()) yetenekler += (yetenekler.empty() ? "" : ",") + std::string(y.GetString());
+    }
+    std::string s = alan(c, "kod");
+    for (const char* k : {"takma_ad", "ad", "platform", "surum", "baglandi", "oturum", "bekleyen"}) {
+      if (!alan(c, k).empty()) s += " " + AnahtarDeger(k, alan(c, k));
+    }
+    s += " " + AnahtarDeger("ui", uye(c, "ui", rapidjson::kTrueType).IsTrue() ? "true" : "false");
+    s += " " + AnahtarDeger("yetenekler", yetenekler);
+    satir(s);
+  }
+  return 0;
+}
+
+int istek(const ApiIstemcisi& api, const Komut& k) {
+  if (k.konum.size() != 2) return hata("istek bir kod ya da takma ad ister", 2);
+  auto metin = k.bayrak.find("metin");
+  auto komutlar = k.bayrak.find("komutlar");
+  if (metin == k.bayrak.end() || komutlar == k.bayrak.end()) return hata("istek --metin ve --komutlar ister", 2);
+  std::string liste;
+  std::string_view kalan = komutlar->second;
+  while (!kalan.empty()) {
+    std::string_view ad = kalan.substr(0, kalan.find(','));
+    kalan.remove_prefix(std::min(kalan.size(), ad.size() + 1));
+    if (!ad.empty()) liste += (liste.empty() ? "" : ",") + jsonMetni(std::string(ad));
+  }
+  std::string sure = "60";
+  if (auto s = k.bayrak.find("sure"); s != k.bayrak.end()) sure = s->second;
+  if (sure.empty() || sure.find_first_not_of("0123456789") != std::string::npos || sure.size() > 6) {
+    return hata("--sure saniye olarak tam sayı olmalı", 2);
+  }
+  std::string govde = "{\"hedef\":" + jsonMetni(k.konum[1]) + ",\"metin\":" + jsonMetni(metin->second) +
+                      ",\"komutlar\":[" + liste + "],\"sure\":" + sure + "}";
+  auto d = cagir(api, "POST", "/v1/istek", govde);
+  if (!d) return hata(d.hata().Metin());
+  satir("oturum " + alan(*d, "oturum"));
+  return 0;
+}
+
+int komut(const ApiIstemcisi& api, const Komut& k) {
+  if (k.konum.size() != 3) return hata("komut OTURUM AD ister", 2);
+  std::string parametre = "{}";
+  if (auto p = k.bayrak.find("parametre"); p != k.bayrak.end()) {
+    auto h = HaritaCoz(p->second);
+    if (!h) return hata("--parametre: " + h.hata().Metin(), 2);
+    parametre = p->second;
+  }
+  std::string govde = "{\"oturum\":" + jsonMetni(k.konum[1]) + ",\"komut\":" + jsonMetni(k.konum[2]) +
+                      ",\"parametreler\":" + parametre + "}";
+  auto d = cagir(api, "POST", "/v1/komut", govde);
+  if (!d) return hata(d.hata().Metin());
+  satir("komut_id " + alan(*d, "komut_id"));
+  return 0;
+}
+
+int kapat(const ApiIstemcisi& api, const Komut& k) {
+  if (k.konum.size() != 2) return hata("kapat OTURUM ister", 2);
+  auto d = cagir(api, "POST", "/v1/kapat", "{\"oturum\":" + jsonMetni(k.konum[1]) + "}");
+  if (!d) return hata(d.hata().Metin());
+  satir("kapatildi " + k.konum[1]);
+  return 0;
+}
+
+int izle(const ApiIstemcisi& api, const Komut& k) {
+  std::uint64_t sonra = 0;
+  if (auto s = k.bayrak.find("sonra"); s != k.bayrak.end()) sonra = std::strtoull(s->second.c_str(), nullptr, 10);
+  std::string klasor = k.bayrak.count("klasor") ? k.bayrak.at("klasor") : ".";
+  for (;;) {
+    auto d = cagir(api, "GET", "/v1/olaylar?sonra=" + std::to_string(sonra) + "&bekle=25");
+    if (!d) return hata(d.hata().Metin());
+    for (const auto& o : uye(*d, "olaylar", rapidjson::kArrayType).GetArray()) {
+      rapidjson::StringBuffer b;
+      rapidjson::Writer<rapidjson::StringBuffer> w(b);
+      o.Accept(w);
+      auto s = OlaySatiri(std::string_view(b.GetString(), b.GetSize()), klasor);
+      satir(s ? *s : "olay okunamadı: " + s.hata().Metin());
+    }
+    if (auto son = d->FindMember("son"); son != d->MemberEnd() && son->value.IsUint64()) {
+      sonra = son->value.GetUint64();
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Komut k;
+  std::string veri = VarsayilanVeriDizini(std::getenv("HOME"), std::getenv("XDG_DATA_HOME"));
+  std::string apiAdresi;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help" || arg == "--yardim") {
+      AkisaYaz(Akis::Cikti, kKullanim);
+      return 0;
+    }
+    if (arg.rfind("--", 0) != 0) {
+      k.konum.push_back(arg);
+      continue;
+    }
+    std::string ad = arg.substr(2), deger;
+    if (auto e = ad.find('='); e != std::string::npos) {
+      deger = ad.substr(e + 1);
+      ad.resize(e);
+    } else if (i + 1 < argc) {
+      deger = argv[++i];
+    } else {
+      return hata("--" + ad + " bir değer ister\n" + kKullanim, 2);
+    }
+    if (ad == "veri") {
+      veri = deger;
+    } else if (ad == "api") {
+      apiAdresi = deger;
+    } else if (ad == "metin" || ad == "komutlar" || ad == "sure" || ad == "parametre" || ad == "sonra" ||
+               ad == "klasor") {
+      k.bayrak[ad] = deger;
+    } else {
+      return hata("bilinmeyen bayrak: --" + ad + "\n" + kKullanim, 2);
+    }
+  }
+  if (k.konum.empty()) return hata(std::string("komut eksik\n") + kKullanim, 2);
+  auto jeton = JetonOku(veri);
+  if (!jeton) return hata(jeton.hata().Metin());
+  if (apiAdresi.empty()) {
+    auto a = AdresOku(veri);
+    if (!a) return hata(a.hata().Metin());
+    apiAdresi = *a;
+  }
+  ApiIstemcisi api(apiAdresi, *jeton);
+  const std::string& ne = k.konum[0];
+  if (ne == "cihazlar") return cihazlar(api);
+  if (ne == "istek") return istek(api, k);
+  if (ne == "komut") return komut(api, k);
+  if (ne == "kapat") return kapat(api, k);
+  if (ne == "izle") return izle(api, k);
+  return hata("bilinmeyen komut: " + ne + "\n" + kKullanim, 2);
+}

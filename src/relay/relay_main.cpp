@@ -1,0 +1,118 @@
+// vori-relay: the development relay. Agents connect over TLS WebSocket; operators use the local HTTP
+// API (or vori-operator). Prints one "hazir ..." line on standard output once it accepts connections.
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/ssl/context.hpp>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "relay/api_isleyici.h"
+#include "relay/api_sunucu.h"
+#include "relay/ayarlar.h"
+#include "relay/cekirdek.h"
+#include "relay/dosya.h"
+#include "relay/durum.h"
+#include "relay/jeton.h"
+#include "relay/tls.h"
+#include "relay/ws_sunucu.h"
+#include "temel/cikti.h"
+
+namespace {
+
+using namespace yorvel;
+using namespace yorvel::relay;
+
+// A word for a POSIX shell: as it is when it is plain, otherwise in single quotes.
+std::string kabukKelimesi(const std::string& s) {
+  bool duz = !s.empty();
+  for (char c : s) {
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || std::string_view("/._-:+=,@").find(c) != std::string_view::npos)) {
+      duz = false;
+    }
+  }
+  if (duz) return s;
+  std::string t = "'";
+  for (char c : s) t += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return t + "'";
+}
+
+std::string hostUrlde(const std::string& host) {
+  return host.find(':') != std::string::npos ? "[" + host + "]" : host;
+}
+
+int calistir(const SunucuAyarlari& a, const GunlukcuPtr& log) {
+  auto hata = [&](const Hata& h) {
+    log->Hatali("relay başlatılamadı", {HataAlani(h)});
+    AkisaYaz(Akis::HataAkisi, "vori-relay: " + h.Metin() + "\n");
+    return 1;
+  };
+  if (Hata h = DizinHazirla(a.veri)) return hata(h);
+  DurumDosyasi dosya(YolBirlestir(a.veri, "durum.json"));
+  auto durum = dosya.Yukle();
+  if (!durum) return hata(durum.hata());
+  auto tls = GelistirmeSertifikalari(a.veri, a.relay.hostlar);
+  if (!tls) return hata(tls.hata());
+  auto jeton = JetonHazirla(a.veri);
+  if (!jeton) return hata(jeton.hata());
+
+  boost::asio::ssl::context tlsBaglami(boost::asio::ssl::context::tls_server);
+  boost::system::error_code ec;
+  tlsBaglami.set_options(boost::asio::ssl::context::default_workarounds | boost::asio::ssl::context::no_sslv2 |
+                         boost::asio::ssl::context::no_sslv3 | boost::asio::ssl::context::no_tlsv1 |
+                         boost::asio::ssl::context::no_tlsv1_1 | boost::asio::ssl::context::single_dh_use);
+  tlsBaglami.use_certificate_chain_file(tls->sunucuZinciri, ec);
+  if (!ec) tlsBaglami.use_private_key_file(tls->sunucuAnahtari, boost::asio::ssl::context::pem, ec);
+  if (ec) return hata(Hata::Yeni("relay: TLS ayarlanamadı: " + ec.message()));
+
+  // The io_context outlives the core: connections the core still holds are dropped before it goes.
+  boost::asio::io_context io(1);
+  Relay relay(a.relay, std::move(*durum), [&dosya](const Durum& d) { return dosya.Kaydet(d); }, log);
+  WsSunucu ws(io, tlsBaglami, relay, log);
+  if (Hata h = ws.Dinle(*AdresCoz(a.dinle))) return hata(h);
+  ApiIsleyici isleyici(relay, *jeton);
+  ApiSunucu api(isleyici, relay.Olaylar(), log);
+  if (Hata h = api.Dinle(*AdresCoz(a.api))) return hata(h);
+
+  auto apiUc = *AdresCoz(a.api);
+  std::string apiAdresi = "http://" + hostUrlde(apiUc.address().to_string()) + ":" + std::to_string(api.Port());
+  std::string relayAdresi =
+      "wss://" + hostUrlde(a.relay.hostlar.front()) + ":" + std::to_string(ws.Port()) + kWsYolu;
+  if (Hata h = AdresYaz(a.veri, apiAdresi)) return hata(h);
+
+  boost::asio::signal_set sinyaller(io, SIGINT, SIGTERM);
+  sinyaller.async_wait([&](const boost::system::error_code& e, int) {
+    if (e) return;
+    log->Bilgi("relay durduruluyor");
+    ws.Durdur();
+    io.stop();
+  });
+  ws.Baslat();
+  api.Baslat();
+  log->Bilgi("relay hazır", {Alan("relay", relayAdresi), Alan("api", apiAdresi), Alan("veri", a.veri)});
+  AkisaYaz(Akis::Cikti, "ajanı bu relay'e bağlamak için:\n");
+  AkisaYaz(Akis::Cikti, "  VORI_GELISTIRME=1 SSL_CERT_FILE=" + kabukKelimesi(tls->ca) + " yorvel --relay " +
+                            relayAdresi + "\n");
+  AkisaYaz(Akis::Cikti, "hazir relay=" + relayAdresi + " api=" + apiAdresi + " ca=" + tls->ca + "\n");
+  io.run();
+  api.Durdur();
+  log->Bilgi("relay durdu");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> argumanlar(argv + 1, argv + argc);
+  auto a = AyarlariOku(argumanlar, std::getenv("HOME"), std::getenv("XDG_DATA_HOME"));
+  if (!a) {
+    AkisaYaz(Akis::HataAkisi, "vori-relay: " + a.hata().Metin() + "\n" + KullanimMetni());
+    return 2;
+  }
+  if (a->yardim) {
+    AkisaYaz(Akis::Cikti, KullanimMetni());
+    return 0;
+  }
+  return calistir(*a, Gunlukcu::StandartHataya());
+}

@@ -1,0 +1,238 @@
+#include "relay/ws_sunucu.h"
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include <deque>
+#include <optional>
+
+namespace yorvel::relay {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+// One agent connection: TLS handshake, the upgrade on the right path, then reading frames into the
+// core and writing the core's frames in order.
+class WsBaglanti : public BaglantiUcu, public std::enable_shared_from_this<WsBaglanti> {
+ public:
+  WsBaglanti(tcp::socket soket, asio::ssl::context& tls, Relay& relay, GunlukcuPtr log)
+      : ws_(std::move(soket), tls), relay_(relay), log_(std::move(log)) {}
+
+  void Baslat() {
+    beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
+    ws_.next_layer().async_handshake(asio::ssl::stream_base::server,
+                                     [self = shared_from_this()](beast::error_code ec) { self->tlsBitti(ec); });
+  }
+
+  void Gonder(std::string cerceve) override {
+    asio::post(ws_.get_executor(), [self = shared_from_this(), c = std::move(cerceve)]() mutable {
+      self->kuyruk_.push_back(std::move(c));
+      self->yaz();
+    });
+  }
+
+  void Kapat() override {
+    asio::post(ws_.get_executor(), [self = shared_from_this()] {
+      self->kapatilacak_ = true;
+      self->yaz();
+    });
+  }
+
+  // Drops the connection at once (server shutdown).
+  void Kes() {
+    asio::post(ws_.get_executor(), [self = shared_from_this()] {
+      beast::error_code ec;
+      beast::get_lowest_layer(self->ws_).socket().close(ec);
+    });
+  }
+
+ private:
+  void tlsBitti(beast::error_code ec) {
+    if (ec) {
+      log_->Uyari("TLS el sıkışması başarısız", {Alan("hata", ec.message())});
+      return;
+    }
+    http::async_read(ws_.next_layer(), okuma_, istek_,
+                     [self = shared_from_this()](beast::error_code e, std::size_t) { self->httpOkundu(e); });
+  }
+
+  void httpOkundu(beast::error_code ec) {
+    if (ec) return;
+    if (!websocket::is_upgrade(istek_) || istek_.target() != kWsYolu) {
+      cevap_.emplace(http::status::not_found, istek_.version());
+      cevap_->set(http::field::connection, "close");
+      cevap_->set(http::field::content_type, "text/plain; charset=utf-8");
+      cevap_->body() = "yalnız WebSocket: " + std::string(kWsYolu) + "\n";
+      cevap_->prepare_payload();
+      http::async_write(ws_.next_layer(), *cevap_, [self = shared_from_this()](beast::error_code, std::size_t) {
+        beast::error_code e;
+        beast::get_lowest_layer(self->ws_).socket().close(e);
+      });
+      return;
+    }
+    beast::get_lowest_layer(ws_).expires_never();
+    websocket::stream_base::timeout zaman{};
+    zaman.handshake_timeout = std::chrono::seconds(10);
+    zaman.idle_timeout = std::chrono::seconds(60);  // a ping after 30 s of silence, closed after 60 s
+    zaman.keep_alive_pings = true;
+    ws_.set_option(zaman);
+    ws_.read_message_max(kEnBuyukCerceve);
+    ws_.auto_fragment(false);
+    ws_.async_accept(istek_, [self = shared_from_this()](beast::error_code e) { self->kabulEdildi(e); });
+  }
+
+  void kabulEdildi(beast::error_code ec) {
+    if (ec) {
+      log_->Uyari("WebSocket yükseltmesi başarısız", {Alan("hata", ec.message())});
+      return;
+    }
+    id_ = relay_.Baglandi(shared_from_this());
+    bagli_ = true;
+    oku();
+  }
+
+  void oku() {
+    ws_.async_read(okuma_, [self = shared_from_this()](beast::error_code ec, std::size_t) { self->okundu(ec); });
+  }
+
+  void okundu(beast::error_code ec) {
+    if (ec) {
+      if (ec != websocket::error::closed) log_->Bilgi("okuma bitti", {Alan("baglanti", static_cast<std::int64_t>(id_)), Alan("hata", ec.message())});
+      return bitir();
+    }
+    if (!ws_.got_text()) {
+      log_->Uyari("metin olmayan çerçeve, bağlantı kapatılıyor", {Alan("baglanti", static_cast<std::int64_t>(id_))});
+      okuma_.consume(okuma_.size());
+      kapatilacak_ = true;
+      yaz();
+    } else {
+      std::string cerceve = beast::buffers_to_string(okuma_.data());
+      okuma_.consume(okuma_.size());
+      relay_.Geldi(id_, cerceve);
+    }
+    oku();  // until the close completes or the peer goes
+  }
+
+  void yaz() {
+    if (yaziyor_ || kapandi_) return;
+    if (!kuyruk_.empty()) {
+      yaziyor_ = true;
+      ws_.text(true);
+      ws_.async_write(asio::buffer(kuyruk_.front()),
+                      [self = shared_from_this()](beast::error_code ec, std::size_t) { self->yazildi(ec); });
+    } else if (kapatilacak_) {
+      yaziyor_ = kapandi_ = true;
+      ws_.async_close(websocket::close_code::policy_error, [self = shared_from_this()](beast::error_code) {
+        self->yaziyor_ = false;
+      });
+    }
+  }
+
+  void yazildi(beast::error_code ec) {
+    yaziyor_ = false;
+    kuyruk_.pop_front();
+    if (ec) {
+      log_->Uyari("yazma başarısız", {Alan("baglanti", static_cast<std::int64_t>(id_)), Alan("hata", ec.message())});
+      kapandi_ = true;
+      kuyruk_.clear();
+      beast::error_code e;
+      beast::get_lowest_layer(ws_).socket().close(e);
+      return;
+    }
+    yaz();
+  }
+
+  void bitir() {
+    kuyruk_.clear();
+    kapandi_ = true;
+    if (bagli_) {
+      bagli_ = false;
+      relay_.Koptu(id_);
+    }
+  }
+
+  websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws_;
+  Relay& relay_;
+  GunlukcuPtr log_;
+  beast::flat_buffer okuma_;
+  http::request<http::string_body> istek_;
+  std::optional<http::response<http::string_body>> cevap_;
+  std::deque<std::string> kuyruk_;
+  bool yaziyor_ = false, kapatilacak_ = false, kapandi_ = false, bagli_ = false;
+  std::uint64_t id_ = 0;
+};
+
+WsSunucu::WsSunucu(asio::io_context& io, asio::ssl::context& tls, Relay& relay, GunlukcuPtr log)
+    : io_(io), tls_(tls), relay_(relay), log_(std::move(log)), alici_(io), tik_(io) {}
+
+WsSunucu::~WsSunucu() = default;
+
+Hata WsSunucu::Dinle(const tcp::endpoint& uc) {
+  beast::error_code ec;
+  alici_.open(uc.protocol(), ec);
+  if (!ec) alici_.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) alici_.bind(uc, ec);
+  if (!ec) alici_.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) return Hata::Yeni("relay: " + uc.address().to_string() + ":" + std::to_string(uc.port()) +
+                            " dinlenemedi: " + ec.message());
+  return {};
+}
+
+std::uint16_t WsSunucu::Port() const {
+  beast::error_code ec;
+  return alici_.local_endpoint(ec).port();
+}
+
+void WsSunucu::Baslat() {
+  kabulEt();
+  tikla();
+}
+
+void WsSunucu::kabulEt() {
+  alici_.async_accept(asio::make_strand(io_), [this](beast::error_code ec, tcp::socket soket) {
+    if (ec) {
+      if (ec == asio::error::operation_aborted) return;
+      log_->Uyari("bağlantı kabul edilemedi", {Alan("hata", ec.message())});
+    } else {
+      auto b = std::make_shared<WsBaglanti>(std::move(soket), tls_, relay_, log_);
+      {
+        std::lock_guard<std::mutex> k(kilit_);
+        std::erase_if(baglantilar_, [](const auto& w) { return w.expired(); });
+        baglantilar_.push_back(b);
+      }
+      b->Baslat();
+    }
+    kabulEt();
+  });
+}
+
+void WsSunucu::tikla() {
+  tik_.expires_after(std::chrono::seconds(1));
+  tik_.async_wait([this](beast::error_code ec) {
+    if (ec) return;
+    relay_.Tik();
+    tikla();
+  });
+}
+
+void WsSunucu::Durdur() {
+  beast::error_code ec;
+  alici_.close(ec);
+  tik_.cancel();
+  std::lock_guard<std::mutex> k(kilit_);
+  for (auto& w : baglantilar_) {
+    if (auto b = w.lock()) b->Kes();
+  }
+  baglantilar_.clear();
+}
+
+}  // namespace yorvel::relay

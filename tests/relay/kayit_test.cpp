@@ -1,0 +1,193 @@
+// Registration: challenge and signature, the access code, collisions, take-over and refusals.
+#include <gtest/gtest.h>
+
+#include "protokol/kurallar.h"
+#include "relay/kod.h"
+#include "sahte_ajan.h"
+
+namespace yorvel::relay::test {
+namespace {
+
+class KayitTest : public ::testing::Test {
+ protected:
+  Durum durum_ = *YeniDurum();
+  std::vector<Durum> kayitlar_;
+  SahteSaat saat_;
+  RelayAyarlari ayarlar_;
+  std::unique_ptr<Relay> relay_;
+
+  Relay& R() {
+    if (!relay_) {
+      relay_ = std::make_unique<Relay>(
+          ayarlar_, durum_,
+          [this](const Durum& d) {
+            kayitlar_.push_back(d);
+            return Hata();
+          },
+          std::make_shared<Gunlukcu>([](std::string_view) {}), saat_.Fn());
+    }
+    return *relay_;
+  }
+};
+
+TEST(KodTuretTest, AnahtarVeSirdanBelirlenir) {
+  Baytlar sir(32, 7), baskaSir(32, 8), a(32, 1), b(32, 2);
+  std::string kod = KodTuret(sir, a);
+  EXPECT_TRUE(protokol::KodGecerli(kod)) << kod;
+  EXPECT_EQ(kod, KodTuret(sir, a));
+  EXPECT_NE(kod, KodTuret(sir, b));
+  EXPECT_NE(kod, KodTuret(baskaSir, a));
+}
+
+TEST_F(KayitTest, KodAyniAnahtardaKaliyorYeniAnahtardaDegisiyor) {
+  SahteAjan ajan;
+  auto meydan = ajan.Baslat(R());
+  ASSERT_NE(meydan, nullptr);
+  EXPECT_EQ(meydan->Zaman, "2027-01-15T08:00:00Z");
+  auto nonce = protokol::NonceCoz(meydan->Nonce);
+  ASSERT_TRUE(nonce.Tamam());
+  R().Geldi(ajan.id, ajan.ImzaMetni(*meydan));
+  auto ok = ajan.uc->Tek<protokol::KayitOk>();
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(ok->Kod, KodTuret(durum_.sir, ajan.anahtar.genel));
+  EXPECT_EQ(ok->TakmaAd, "");
+  ASSERT_EQ(kayitlar_.size(), 1u);  // a new key is written down
+  EXPECT_EQ(kayitlar_.back().cihazlar.at(ajan.Pubkey()).kod, ok->Kod);
+
+  // Reconnecting with the same key: same code, a fresh nonce, the older connection is closed.
+  auto eskiUc = ajan.uc;
+  auto ikinci = ajan.Baslat(R());
+  ASSERT_NE(ikinci, nullptr);
+  EXPECT_NE(ikinci->Nonce, meydan->Nonce);
+  R().Geldi(ajan.id, ajan.ImzaMetni(*ikinci));
+  auto ok2 = ajan.uc->Tek<protokol::KayitOk>();
+  ASSERT_NE(ok2, nullptr);
+  EXPECT_EQ(ok2->Kod, ok->Kod);
+  EXPECT_TRUE(eskiUc->Kapandi());
+  EXPECT_FALSE(ajan.uc->Kapandi());
+  EXPECT_EQ(kayitlar_.size(), 1u);
+  ASSERT_EQ(R().Cihazlar().size(), 1u);
+  EXPECT_EQ(R().Cihazlar()[0].ad, "PC-1");
+
+  // The old connection's end does not remove the device that took over.
+  R().Koptu(1);
+  EXPECT_EQ(R().Cihazlar().size(), 1u);
+
+  SahteAjan baska;
+  EXPECT_NE(baska.Kod(R()), ok->Kod);
+  EXPECT_EQ(R().Cihazlar().size(), 2u);
+}
+
+TEST_F(KayitTest, BaskaAnahtarinKodunaCakisma) {
+  SahteAjan ajan, sahibi;
+  std::string kod = KodTuret(durum_.sir, ajan.anahtar.genel);
+  durum_.cihazlar[sahibi.Pubkey()] = CihazKaydi{sahibi.Pubkey(), kod, ""};
+  auto m = ajan.KayitOl(R());
+  auto* hata = dynamic_cast<protokol::KayitHata*>(m.get());
+  ASSERT_NE(hata, nullptr);
+  EXPECT_EQ(hata->Neden, "cakisma");
+  EXPECT_TRUE(ajan.uc->Kapandi());
+  EXPECT_TRUE(R().Cihazlar().empty());
+}
+
+TEST_F(KayitTest, ReddedilenKayitlar) {
+  struct Durumu {
+    const char* ad;
+    std::function<void(SahteAjan&, Relay&)> adim;
+    const char* neden;  // nullptr: closed without an answer
+  };
+  const Durumu durumlar[] = {
+      {"yanlış host imzası",
+       [](SahteAjan& a, Relay& r) {
+         auto m = a.Baslat(r);
+         a.host = "baska.example";
+         r.Geldi(a.id, a.ImzaMetni(*m));
+       },
+       "imza"},
+      {"başka anahtarın imzası",
+       [](SahteAjan& a, Relay& r) {
+         auto m = a.Baslat(r);
+         SahteAjan b;
+         r.Geldi(a.id, b.ImzaMetni(*m));
+       },
+       "imza"},
+      {"kayıttan önce imza",
+       [](SahteAjan& a, Relay& r) {
+         a.id = r.Baglandi(a.uc);
+         protokol::Imza i;
+         i.Imza = protokol::Base64Kodla(Baytlar(64, 1));
+         r.Geldi(a.id, Paket(i));
+       },
+       "gecersiz"},
+      {"çöp çerçeve", [](SahteAjan& a, Relay& r) { r.Geldi(a.id = r.Baglandi(a.uc), "{\"tip\":"); },
+       "gecersiz"},
+      {"kurallara uymayan kayıt",
+       [](SahteAjan& a, Relay& r) {
+         a.id = r.Baglandi(a.uc);
+         r.Geldi(a.id, R"({"tip":"kayit","proto":1,"pubkey":"AAAA","platform":"windows"})");
+       },
+       "gecersiz"},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    SahteAjan ajan;
+    d.adim(ajan, R());
+    auto hepsi = ajan.uc->Al();
+    ASSERT_EQ(hepsi.size(), 1u);
+    auto* hata = dynamic_cast<protokol::KayitHata*>(hepsi[0].get());
+    ASSERT_NE(hata, nullptr);
+    EXPECT_EQ(hata->Neden, d.neden);
+    EXPECT_TRUE(ajan.uc->Kapandi());
+  }
+  EXPECT_TRUE(R().Cihazlar().empty());
+  EXPECT_TRUE(kayitlar_.empty());
+}
+
+TEST_F(KayitTest, EskiProtokoleGuncelle) {
+  ayarlar_.enAzProto = 2;
+  SahteAjan eski;
+  eski.id = R().Baglandi(eski.uc);
+  R().Geldi(eski.id, Paket(eski.KayitMesaji()));
+  auto guncelle = eski.uc->Tek<protokol::KayitHata>();
+  ASSERT_NE(guncelle, nullptr);
+  EXPECT_EQ(guncelle->Neden, "guncelle");
+  EXPECT_TRUE(eski.uc->Kapandi());
+}
+
+TEST_F(KayitTest, DoluRelayYeniCihaziReddederAmaDevralmayaIzinVerir) {
+  ayarlar_.enCokCihaz = 1;
+  SahteAjan ilk, ikinci;
+  std::string kod = ilk.Kod(R());
+  auto m = ikinci.KayitOl(R());
+  auto* hata = dynamic_cast<protokol::KayitHata*>(m.get());
+  ASSERT_NE(hata, nullptr);
+  EXPECT_EQ(hata->Neden, "dolu");
+  EXPECT_EQ(ilk.Kod(R()), kod);  // the same key again is a take-over, not a new device
+}
+
+TEST_F(KayitTest, KayitSuresiDolunca) {
+  ayarlar_.kayitSuresi = std::chrono::seconds(10);
+  SahteAjan yavas, tamam;
+  ASSERT_NE(yavas.Baslat(R()), nullptr);
+  tamam.Kod(R());
+  saat_.an += std::chrono::seconds(9);
+  R().Tik();
+  EXPECT_FALSE(yavas.uc->Kapandi());
+  saat_.an += std::chrono::seconds(1);
+  R().Tik();
+  EXPECT_TRUE(yavas.uc->Kapandi());
+  EXPECT_FALSE(tamam.uc->Kapandi());
+}
+
+TEST_F(KayitTest, KayitliBaglantidaCopCerceveBaglantiyiKapatir) {
+  SahteAjan ajan;
+  ajan.Kod(R());
+  R().Geldi(ajan.id, "\x01\x02 not json");
+  EXPECT_TRUE(ajan.uc->Al().empty());
+  EXPECT_TRUE(ajan.uc->Kapandi());
+  R().Koptu(ajan.id);
+  EXPECT_TRUE(R().Cihazlar().empty());
+}
+
+}  // namespace
+}  // namespace yorvel::relay::test
