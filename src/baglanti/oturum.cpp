@@ -1,0 +1,162 @@
+// The session loop: the connection's only reader. Requests, commands and session windows each get
+// a task of their own; the relay's Kapat and alias results are handled here.
+#include <chrono>
+#include <set>
+#include <utility>
+
+#include "baglanti/istemci.h"
+#include "komut/yurutucu.h"
+
+namespace yorvel::baglanti {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::chrono::seconds kVarsayilanKararSuresi{60};
+
+}  // namespace
+
+Hata Istemci::oturumDongusu(const BaglamPtr& baglam, const BaglantiPtr& b) {
+  for (;;) {
+    auto okunan = oku(baglam, b);
+    if (!okunan) {
+      oturumTemizle();
+      return okunan.hata();
+    }
+    std::shared_ptr<const protokol::Mesaj> m = std::move(*okunan);
+    auto self = shared_from_this();
+    if (auto istek = std::dynamic_pointer_cast<const protokol::Istek>(m)) {
+      gorevBaslat([self, baglam, b, istek] { self->istekIsle(baglam, b, *istek); });
+    } else if (auto komut = std::dynamic_pointer_cast<const protokol::Komut>(m)) {
+      gorevBaslat([self, baglam, b, komut] { self->komutIsle(baglam, b, *komut); });
+    } else if (auto* kapat = dynamic_cast<const protokol::Kapat*>(m.get())) {
+      log->Bilgi("relay oturumu kapattı", {Alan("neden", kapat->Neden), Alan("oturum", kapat->OturumID)});
+      oturumTemizle();
+    } else if (auto* sonuc = dynamic_cast<const protokol::TakmaAdSonuc*>(m.get())) {
+      log->Bilgi("takma ad sonucu",
+                 {Alan("ok", sonuc->Ok), Alan("takma_ad", sonuc->TakmaAd), Alan("neden", sonuc->Neden)});
+      if (yap.TakmaAdSonuc) yap.TakmaAdSonuc(*sonuc);
+    } else {
+      log->Uyari("beklenmeyen mesaj yok sayıldı", {Alan("tip", m->MesajTipi())});
+    }
+  }
+}
+
+void Istemci::istekIsle(const BaglamPtr& baglam, const BaglantiPtr& b, const protokol::Istek& istek) {
+  const auto sure = istek.ZamanAsimiSn > 0 ? std::chrono::seconds(istek.ZamanAsimiSn) : kVarsayilanKararSuresi;
+  auto [kararCtx, birak] = yap.Saat->Sureli(baglam, sure);
+  if (yap.KodPencere) yap.KodPencere(false);
+  const protokol::Karar karar =
+      ui::KararUret(kararCtx, yap.Arayuz.get(), istek.OturumID, istek.Metin, kilitli());
+
+  // The session is opened before the accepting decision goes out: the relay may send the first
+  // command the moment it reads the decision, and that command must find its session. If the
+  // decision cannot be written, the session is taken down again.
+  BaglamPtr acilan;
+  if (karar.Onay) acilan = oturumAc(baglam, istek);
+
+  if (Hata h = yaz(baglam, b, karar)) {
+    log->Hatali("karar gönderilemedi", {HataAlani(h)});
+    if (acilan) oturumBitir(acilan.get());
+    birak();
+    return;
+  }
+  if (karar.Onay) {
+    oturumPenceresiAc(baglam, b, istek.OturumID, acilan);
+  } else {
+    log->Bilgi("istek reddedildi", {Alan("neden", karar.Neden), Alan("oturum", istek.OturumID)});
+    if (yap.KodPencere) yap.KodPencere(true);
+  }
+  birak();
+}
+
+BaglamPtr Istemci::oturumAc(const BaglamPtr& baglam, const protokol::Istek& istek) {
+  oturumTemizle();
+  auto [oturumBaglami, iptal] = Baglam::Iptalli(baglam);
+  std::set<std::string> komutlar;
+  if (istek.Komutlar) komutlar.insert(istek.Komutlar->begin(), istek.Komutlar->end());
+  auto y = yap.YurutucuUret(yap.IcAgIzin);
+  {
+    std::lock_guard k(kilit);
+    aktifOturum = istek.OturumID;
+    oturumIptal = iptal;
+    oturumCtx = oturumBaglami;
+    oturumKomutlar = std::move(komutlar);
+    yurutucu = std::move(y);
+  }
+  return oturumBaglami;
+}
+
+void Istemci::oturumPenceresiAc(const BaglamPtr& baglam, const BaglantiPtr& b, const std::string& oturum,
+                                const BaglamPtr& oturumBaglami) {
+  if (!yap.Arayuz || !yap.Arayuz->Kullanilabilir()) return;
+  auto acilan = yap.Arayuz->OturumAc(ui::kVarsayilanBaslik);
+  if (!acilan) {
+    log->Uyari("oturum penceresi açılamadı", {HataAlani(acilan.hata())});
+    return;
+  }
+  std::shared_ptr<ui::OturumPenceresi> pencere(std::move(*acilan));
+  if (!pencere) return;
+  bool bizim;
+  bool oturumYok;
+  {
+    std::lock_guard k(kilit);
+    // The very session of this request, not merely one with the same identifier.
+    bizim = oturumCtx == oturumBaglami && aktifOturum == oturum;
+    if (bizim) oturumPencere = pencere;
+    oturumYok = !yurutucu;
+  }
+  if (!bizim) {
+    // The session ended (or another took its place) while the window was opening.
+    (void)pencere->Kapat();
+    // Its end found no window to close, so the code window was not brought back then.
+    if (oturumYok && yap.KodPencere) yap.KodPencere(true);
+    return;
+  }
+  auto self = shared_from_this();
+  auto kesildi = pencere->Kesildi();
+  gorevBaslat([self, baglam, b, oturum, oturumBaglami, kesildi] {
+    self->pencereIzle(baglam, b, oturum, oturumBaglami, kesildi);
+  });
+}
+
+void Istemci::pencereIzle(const BaglamPtr& baglam, const BaglantiPtr& b, std::string oturum,
+                          BaglamPtr oturumBaglami, SinyalPtr kesildi) {
+  if (!kesildi) return;
+  while (!HerhangiBiriniBekle({oturumBaglami->Bitis(), kesildi}, 24h)) {
+  }
+  // The session's own end wins, also when the window went at the same time.
+  if (oturumBaglami->Bitti()) return;
+  log->Bilgi("kullanıcı oturumu kesti", {Alan("oturum", oturum)});
+  protokol::Kapat kapat;
+  kapat.OturumID = oturum;
+  kapat.Neden = "kullanici";
+  (void)yaz(baglam, b, kapat);
+  oturumBitir(oturumBaglami.get());
+}
+
+void Istemci::oturumTemizle() { oturumBitir(nullptr); }
+
+void Istemci::oturumBitir(const Baglam* yalniz) {
+  std::shared_ptr<ui::OturumPenceresi> pencere;
+  IptalFn iptal;
+  {
+    std::lock_guard k(kilit);
+    if (yalniz != nullptr && oturumCtx.get() != yalniz) return;
+    pencere = std::move(oturumPencere);
+    iptal = std::move(oturumIptal);
+    aktifOturum.clear();
+    oturumPencere = nullptr;
+    oturumIptal = nullptr;
+    oturumCtx = nullptr;
+    oturumKomutlar.clear();
+    yurutucu = nullptr;
+  }
+  if (iptal) iptal();
+  if (pencere) {
+    (void)pencere->Kapat();
+    if (yap.KodPencere) yap.KodPencere(true);
+  }
+}
+
+}  // namespace yorvel::baglanti

@@ -1,0 +1,342 @@
+// Sessions: consent, approved commands, the installation question, the ways a session ends, and
+// results that arrive too late.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "protokol/katalog.h"
+#include "sahte.h"
+
+namespace yorvel::baglanti::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+protokol::Istek istekYap(const std::string& oturum, std::vector<std::string> komutlar, std::int64_t sure = 60) {
+  protokol::Istek i;
+  i.OturumID = oturum;
+  i.Metin = "Destek ekibi bilgisayarınıza bakmak istiyor";
+  i.Komutlar = std::move(komutlar);
+  i.ZamanAsimiSn = sure;
+  return i;
+}
+
+protokol::Komut komutYap(const std::string& oturum, const std::string& id, const std::string& ad,
+                         protokol::Harita parametreler = {}) {
+  protokol::Komut k;
+  k.OturumID = oturum;
+  k.KomutID = id;
+  k.Komut = ad;
+  k.Parametreler = std::move(parametreler);
+  return k;
+}
+
+// A registered client and its relay end.
+struct Oturumlu : Duzenek {
+  std::shared_ptr<RelayUcu> relay;
+  void Hazirla() {
+    Baslat();
+    relay = BaglanKaydol();
+    ASSERT_TRUE(relay);
+  }
+  // Sends a request and returns the decision the agent wrote.
+  std::unique_ptr<protokol::Karar> Iste(const protokol::Istek& i) {
+    relay->Gonder(i);
+    return relay->Bekle<protokol::Karar>();
+  }
+  // An accepted session with its window on screen.
+  std::shared_ptr<SahtePencere> Ac(const std::string& oturum, std::vector<std::string> komutlar) {
+    const auto once = arayuz->Pencereler().size();
+    auto karar = Iste(istekYap(oturum, std::move(komutlar)));
+    EXPECT_TRUE(karar && karar->Onay);
+    if (!OrtakOlaylar().Bekle([&] { return arayuz->Pencereler().size() == once + 1; })) return nullptr;
+    return arayuz->Pencereler().back();
+  }
+};
+
+TEST(Istek, KabulRetVeZamanAsimi) {
+  const struct {
+    const char* ad;
+    SahteArayuz::OnayFn onay;
+    bool kullanilabilir;
+    bool kabul;
+    const char* neden;
+  } durumlar[] = {
+      {"kabul", [](const BaglamPtr&, std::string_view) { return ui::OnayKabul; }, true, true, ""},
+      {"ret", [](const BaglamPtr&, std::string_view) { return ui::OnayRet; }, true, false, "kullanici"},
+      {"cevapsız", CevapsizBekle, true, false, "zaman_asimi"},
+      {"gösterilemedi", [](const BaglamPtr&, std::string_view) { return ui::OnayGosterilemedi; }, true, false,
+       "gosterilemedi"},
+      {"pencere yok", nullptr, false, false, "gosterilemedi"},
+  };
+  for (const auto& durum : durumlar) {
+    SCOPED_TRACE(durum.ad);
+    Oturumlu d;
+    d.saat->hizlandir = 20;  // a 1 s request lasts 50 ms
+    d.arayuz->OnayAyarla(durum.onay);
+    d.arayuz->kullanilabilir = durum.kullanilabilir;
+    d.Hazirla();
+    auto karar = d.Iste(istekYap("oturum-1", {"sistem_bilgisi"}, 1));
+    ASSERT_TRUE(karar);
+    EXPECT_EQ(karar->OturumID, "oturum-1");
+    EXPECT_EQ(karar->Onay, durum.kabul);
+    EXPECT_EQ(karar->Neden, durum.neden);
+    if (durum.kullanilabilir) {
+      EXPECT_EQ(d.arayuz->Sorular(), std::vector<std::string>{"Destek ekibi bilgisayarınıza bakmak istiyor"});
+    }
+    if (durum.kabul) {
+      ASSERT_TRUE(OrtakOlaylar().Bekle([&] { return d.arayuz->Pencereler().size() == 1; }));
+      EXPECT_EQ(d.arayuz->Basliklar(), std::vector<std::string>{"Velnor uzak destek"});
+      EXPECT_EQ(d.KodPencereleri(), std::vector<bool>{false});
+    } else {
+      ASSERT_TRUE(d.gunluk.Bekle("msg=\"istek reddedildi\" neden=" + std::string(durum.neden) + " oturum=oturum-1"));
+      ASSERT_TRUE(OrtakOlaylar().Bekle([&] { return d.KodPencereleri().size() == 2; }));
+      EXPECT_EQ(d.KodPencereleri(), (std::vector<bool>{false, true}));
+      EXPECT_TRUE(d.arayuz->Pencereler().empty());
+      // No session: a command for it gets no answer (the next message is the refusal below).
+      d.relay->Gonder(komutYap("oturum-1", "k1", "sistem_bilgisi"));
+      ASSERT_TRUE(d.gunluk.Bekle("aktif olmayan oturuma komut yok sayıldı"));
+    }
+  }
+}
+
+TEST(Komut, OnayliCalisirOnaysizVeYabanciReddedilir) {
+  Oturumlu d;
+  d.Hazirla();
+  auto pencere = d.Ac("o1", {"sistem_bilgisi"});
+  ASSERT_TRUE(pencere);
+
+  // Another session's command: no answer at all. An unlisted one: exactly one refusal.
+  d.relay->Gonder(komutYap("baska", "k0", "sistem_bilgisi"));
+  d.relay->Gonder(komutYap("o1", "k1", "disk_durumu"));
+  auto ret = d.relay->Bekle<protokol::Sonuc>();
+  ASSERT_TRUE(ret);
+  EXPECT_EQ(ret->KomutID, "k1");
+  EXPECT_FALSE(ret->Ok);
+  EXPECT_EQ(ret->Hata, "komut_onaylanmadi");
+  EXPECT_TRUE(ret->Alanlar.empty());
+  EXPECT_EQ(d.sistem->girisler, 0);
+  EXPECT_TRUE(d.gunluk.Var("msg=\"onaylanmamış komut reddedildi\" oturum=o1 komut=disk_durumu"));
+  EXPECT_TRUE(d.gunluk.Bekle("msg=\"aktif olmayan oturuma komut yok sayıldı\" oturum=baska"));
+
+  d.relay->Gonder(komutYap("o1", "k2", "sistem_bilgisi"));
+  auto sonuc = d.relay->Bekle<protokol::Sonuc>();
+  ASSERT_TRUE(sonuc);
+  EXPECT_EQ(sonuc->OturumID, "o1");
+  EXPECT_EQ(sonuc->KomutID, "k2");
+  EXPECT_TRUE(sonuc->Ok);
+  EXPECT_EQ(d.sistem->girisler, 1);
+  ASSERT_FALSE(pencere->Durumlar().empty());
+  EXPECT_EQ(pencere->Durumlar().back(), *protokol::KomutDurumMetni("sistem_bilgisi"));
+}
+
+TEST(Komut, KararinHemenArdindakiKomutCevaplanir) {
+  Oturumlu d;
+  d.Hazirla();
+  // The relay sends the command the moment the accepting decision is written, and the agent's
+  // decision task is held until that command has been dealt with.
+  d.relay->hat().yazildi = [&d](const std::string& cerceve) {
+    if (cerceve.find("\"karar\"") == std::string::npos) return;
+    auto p = protokol::Paketle(std::make_unique<protokol::Komut>(komutYap("o1", "k1", "sistem_bilgisi")).get());
+    ASSERT_TRUE(p);
+    d.relay->hat().ajana.Koy(Cerceve{CerceveTipi::Metin, *p});
+    EXPECT_TRUE(OrtakOlaylar().Bekle(
+        [&d] { return d.sistem->girisler > 0 || d.gunluk.Var("aktif olmayan oturuma komut yok sayıldı"); }));
+  };
+  d.relay->Gonder(istekYap("o1", {"sistem_bilgisi"}));
+  auto karar = d.relay->Bekle<protokol::Karar>();
+  ASSERT_TRUE(karar);
+  EXPECT_TRUE(karar->Onay);
+  auto sonuc = d.relay->Bekle<protokol::Sonuc>();
+  ASSERT_TRUE(sonuc);
+  EXPECT_EQ(sonuc->KomutID, "k1");
+  EXPECT_TRUE(sonuc->Ok);
+  EXPECT_FALSE(d.gunluk.Var("aktif olmayan oturuma komut yok sayıldı"));
+}
+
+TEST(Komut, KararYazilamazsaOturumAcilmaz) {
+  Oturumlu d;
+  d.Hazirla();
+  d.relay->hat().yazmaHatasi = [](const std::string& cerceve) {
+    return cerceve.find("\"karar\"") != std::string::npos ? Hata::Yeni("bellek: yazılamadı") : Hata();
+  };
+  d.relay->Gonder(istekYap("o1", {"sistem_bilgisi"}));
+  ASSERT_TRUE(d.gunluk.Bekle("msg=\"karar gönderilemedi\" hata=\"baglanti: yazma: bellek: yazılamadı\""));
+  EXPECT_TRUE(d.arayuz->Pencereler().empty());
+  EXPECT_EQ(d.KodPencereleri(), std::vector<bool>{false});
+  // The broken connection is replaced, and the old session did not survive it.
+  auto yeni = d.BaglanKaydol();
+  ASSERT_TRUE(yeni);
+  yeni->Gonder(komutYap("o1", "k1", "sistem_bilgisi"));
+  EXPECT_TRUE(d.gunluk.Bekle("msg=\"aktif olmayan oturuma komut yok sayıldı\" oturum=o1"));
+}
+
+TEST(Oturum, RelayKapatiHerKimlikleOturumuBitirir) {
+  Oturumlu d;
+  d.Hazirla();
+  auto pencere = d.Ac("o1", {"sistem_bilgisi"});
+  ASSERT_TRUE(pencere);
+  protokol::Kapat kapat;
+  kapat.OturumID = "baska";
+  kapat.Neden = "tamam";
+  d.relay->Gonder(kapat);
+  ASSERT_TRUE(OrtakOlaylar().Bekle([&] { return pencere->Kapandi(); }));
+  ASSERT_TRUE(OrtakOlaylar().Bekle([&] { return d.KodPencereleri().size() == 2; }));
+  EXPECT_EQ(d.KodPencereleri(), (std::vector<bool>{false, true}));
+  EXPECT_TRUE(d.gunluk.Var("msg=\"relay oturumu kapattı\" neden=tamam oturum=baska"));
+  d.relay->Gonder(komutYap("o1", "k1", "sistem_bilgisi"));
+  EXPECT_TRUE(d.gunluk.Bekle("msg=\"aktif olmayan oturuma komut yok sayıldı\" oturum=o1"));
+  // The relay's close sends nothing back, and kilit_ac only gets logged: the next frame is the
+  // decision on a new request.
+  protokol::KilitAc kilitAc;
+  d.relay->Gonder(kilitAc);
+  d.arayuz->OnayAyarla([](const BaglamPtr&, std::string_view) { return ui::OnayRet; });
+  auto karar = d.Iste(istekYap("o2", {"sistem_bilgisi"}));
+  ASSERT_TRUE(karar);
+  EXPECT_EQ(karar->OturumID, "o2");
+  EXPECT_TRUE(d.gunluk.Var("msg=\"beklenmeyen mesaj yok sayıldı\" tip=kilit_ac"));
+}
+
+TEST(Oturum, KullaniciKesinceKapatGider) {
+  Oturumlu d;
+  d.Hazirla();
+  auto pencere = d.Ac("o1", {"sistem_bilgisi"});
+  ASSERT_TRUE(pencere);
+  pencere->Kes();
+  auto kapat = d.relay->Bekle<protokol::Kapat>();
+  ASSERT_TRUE(kapat);
+  EXPECT_EQ(kapat->OturumID, "o1");
+  EXPECT_EQ(kapat->Neden, "kullanici");
+  ASSERT_TRUE(OrtakOlaylar().Bekle([&] { return pencere->Kapandi() && d.KodPencereleri().size() == 2; }));
+  EXPECT_TRUE(d.gunluk.Var("msg=\"kullanıcı oturumu kesti\" oturum=o1"));
+  d.relay->Gonder(komutYap("o1", "k1", "sistem_bilgisi"));
+  EXPECT_TRUE(d.gunluk.Bekle("msg=\"aktif olmayan oturuma komut yok sayıldı\" oturum=o1"));
+}
+
+TEST(Oturum, YeniIstekEskiOturumuKapatsizBitirir) {
+  Oturumlu d;
+  d.Hazirla();
+  auto eski = d.Ac("o1", {"sistem_bilgisi"});
+  ASSERT_TRUE(eski);
+  auto yeni = d.Ac("o2", {"sistem_bilgisi"});
+  ASSERT_TRUE(yeni);
+  EXPECT_TRUE(eski->Kapandi());
+  EXPECT_FALSE(yeni->Kapandi());
+  // Closing the old window is no cut by the user: no Kapat goes out, the next frame is the result.
+  d.relay->Gonder(komutYap("o2", "k1", "sistem_bilgisi"));
+  auto sonuc = d.relay->Bekle<protokol::Sonuc>();
+  ASSERT_TRUE(sonuc);
+  EXPECT_EQ(sonuc->OturumID, "o2");
+  EXPECT_EQ(d.KodPencereleri(), (std::vector<bool>{false, false, true}));
+}
+
+TEST(Oturum, OturumBitinceGecSonucGonderilmez) {
+  Oturumlu d;
+  d.sistem->tut = true;
+  d.Hazirla();
+  ASSERT_TRUE(d.Ac("o1", {"sistem_bilgisi"}));
+  d.relay->Gonder(komutYap("o1", "k1", "sistem_bilgisi"));
+  ASSERT_TRUE(OrtakOlaylar().Bekle([&] { return d.sistem->girisler == 1; }));
+  protokol::Kapat kapat;
+  kapat.OturumID = "o1";
+  kapat.Neden = "tamam";
+  d.relay->Gonder(kapat);
+  ASSERT_TRUE(d.gunluk.Bekle("relay oturumu kapattı"));
+  d.sistem->birak->Ver();
+  ASSERT_TRUE(d.gunluk.Bekle("msg=\"oturum kapandı, geç sonuç gönderilmedi\" oturum=o1 komut=sistem_bilgisi"));
+  // Nothing was written for k1: the next frame is the decision on a new request.
+  d.arayuz->OnayAyarla([](const BaglamPtr&, std::string_view) { return ui::OnayRet; });
+  auto karar = d.Iste(istekYap("o2", {"sistem_bilgisi"}));
+  ASSERT_TRUE(karar);
+}
+
+TEST(Oturum, KomutlarAyniAndaCalisir) {
+  Oturumlu d;
+  d.sistem->tut = true;
+  d.Hazirla();
+  ASSERT_TRUE(d.Ac("o1", {"sistem_bilgisi"}));
+  for (const char* id : {"k1", "k2", "k3"}) d.relay->Gonder(komutYap("o1", id, "sistem_bilgisi"));
+  // All three are inside the executor at once before any is let go.
+  ASSERT_TRUE(OrtakOlaylar().Bekle([&] { return d.sistem->girisler == 3; }));
+  d.sistem->birak->Ver();
+  std::set<std::string> gelen;
+  for (int i = 0; i < 3; ++i) {
+    auto s = d.relay->Bekle<protokol::Sonuc>();
+    ASSERT_TRUE(s);
+    gelen.insert(s->KomutID);
+  }
+  EXPECT_EQ(gelen, (std::set<std::string>{"k1", "k2", "k3"}));
+}
+
+TEST(Oturum, ProgramKurIkinciOnay) {
+  const struct {
+    ui::OnaySonucu cevap;
+    bool reddedilir;
+  } durumlar[] = {
+      {ui::OnayKabul, false},
+      {ui::OnayRet, true},
+      {ui::OnayZamanAsimi, true},
+      {ui::OnayGosterilemedi, true},
+  };
+  const auto paket = protokol::PaketBul("winscp");
+  ASSERT_TRUE(paket);
+  const std::string ad = paket->Ad;  // the question names the catalogue's program
+  ASSERT_FALSE(ad.empty());
+  for (const auto& durum : durumlar) {
+    SCOPED_TRACE(durum.cevap);
+    Oturumlu d;
+    d.Hazirla();
+    ASSERT_TRUE(d.Ac("o1", {"program_kur"}));
+    BaglamPtr soruBaglami;
+    d.arayuz->OnayAyarla([&](const BaglamPtr& b, std::string_view) {
+      soruBaglami = b;
+      return durum.cevap;
+    });
+    d.relay->Gonder(komutYap("o1", "k1", "program_kur", {{"paket", "winscp"}}));
+    auto sonuc = d.relay->Bekle<protokol::Sonuc>();
+    ASSERT_TRUE(sonuc);
+    EXPECT_EQ(sonuc->KomutID, "k1");
+    ASSERT_EQ(d.arayuz->Sorular().size(), 2u);
+    EXPECT_EQ(d.arayuz->Sorular()[1],
+              "Vori destek isteği\n\n" + ad +
+                  " programı bilgisayarınıza kurulacak (Velnor onaylı katalogdan, sizin hesabınıza).\n\n"
+                  "Kurulumu onaylıyor musunuz?");
+    const auto sureler = d.saat->Sureler();
+    EXPECT_NE(std::find(sureler.begin(), sureler.end(), std::chrono::nanoseconds(60s)), sureler.end());
+    ASSERT_TRUE(soruBaglami);
+    EXPECT_TRUE(soruBaglami->SonTarih().has_value());
+    if (durum.reddedilir) {
+      EXPECT_FALSE(sonuc->Ok);
+      EXPECT_EQ(sonuc->Hata, "kurulum_reddedildi");
+      EXPECT_TRUE(d.gunluk.Var("msg=\"kurulum reddedildi/onaylanmadı\" oturum=o1 paket=" + ad +
+                               " karar=" + std::to_string(static_cast<int>(durum.cevap))));
+    } else {
+      EXPECT_NE(sonuc->Hata, "kurulum_reddedildi");  // the executor had its say
+    }
+  }
+}
+
+TEST(Oturum, YeniKodOturumuVeBaglantiyiBitirir) {
+  Oturumlu d;
+  d.Hazirla();
+  auto pencere = d.Ac("o1", {"sistem_bilgisi"});
+  ASSERT_TRUE(pencere);
+  const std::string eskiAnahtar = d.anahtar.halka->Pubkey();
+  d.istemci->YeniKodIste();
+  EXPECT_TRUE(pencere->Kapandi());
+  EXPECT_TRUE(d.relay->KapanmasiniBekle());
+  auto relay = d.tasima->Kabul();
+  ASSERT_TRUE(relay);
+  auto kayit = Kaydet(*relay, "relay.test", "777888");
+  ASSERT_TRUE(kayit);
+  EXPECT_NE(kayit->Pubkey, eskiAnahtar);
+  ASSERT_TRUE(OrtakOlaylar().Bekle([&] { return d.Kodlar().size() == 2; }));
+  EXPECT_EQ(d.Kodlar().back(), "777888");
+  EXPECT_TRUE(d.saat->Beklemeler().empty());
+  // The old connection got nothing after the decision: no Kapat for the session the new code ended.
+  EXPECT_TRUE(d.relay->hat().relaye.Bos());
+}
+
+}  // namespace
+}  // namespace yorvel::baglanti::test

@@ -1,0 +1,292 @@
+// In-memory stand-ins for everything around the relay client: a transport whose connections are
+// two queues, a scripted relay end, a dialog service with windows the test can cut, a clock that
+// records the back-off and can run the time limits faster, a command reader that can hold a
+// command until the test lets it go, and a logger that keeps its lines.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "anahtar/anahtar.h"
+#include "baglanti/istemci.h"
+#include "baglanti/tasima.h"
+#include "komut/sistem.h"
+#include "komut/yurutucu.h"
+#include "protokol/mesaj.h"
+#include "temel/baglam.h"
+#include "temel/gunluk.h"
+#include "ui/arayuz.h"
+
+namespace yorvel::baglanti::test {
+
+// Upper bound of every wait in the tests; reached only when something is broken.
+inline constexpr std::chrono::seconds kUzun{10};
+
+// Waits until `kosul` holds; false after kUzun. Every fake calls Bildir on a change.
+class Olaylar {
+ public:
+  void Bildir();
+  bool Bekle(const std::function<bool()>& kosul, std::chrono::nanoseconds enCok = kUzun);
+
+ private:
+  std::mutex kilit_;
+  std::condition_variable kosul_;
+  std::uint64_t sayac_ = 0;
+};
+Olaylar& OrtakOlaylar();
+
+// One direction of a connection.
+class Kuyruk {
+ public:
+  void Koy(Cerceve c);
+  // The next frame; an error when `baglam` ends (wrapping its reason), the queue is closed, or
+  // `enCok` passes.
+  Beklenen<Cerceve> Al(const BaglamPtr& baglam, std::chrono::nanoseconds enCok);
+  void Kapat();
+  bool Kapali();
+  bool Bos();
+
+ private:
+  std::mutex kilit_;
+  std::condition_variable kosul_;
+  std::deque<Cerceve> cerceveler_;
+  bool kapali_ = false;
+};
+
+struct Hat {
+  Kuyruk ajana;
+  Kuyruk relaye;
+  std::atomic<bool> kapandi{false};
+  // Called on the writer's thread after a frame has been queued for the relay.
+  std::function<void(const std::string&)> yazildi;
+  // Decides per frame whether the agent's write fails.
+  std::function<Hata(const std::string&)> yazmaHatasi;
+  void Kapat();
+};
+
+// The agent's end of an in-memory connection.
+class BellekBaglanti final : public Baglanti {
+ public:
+  explicit BellekBaglanti(std::shared_ptr<Hat> hat) : hat_(std::move(hat)) {}
+  ~BellekBaglanti() override { hat_->Kapat(); }
+  void OkumaSiniri(std::size_t bayt) override { sinir_ = bayt; }
+  Beklenen<Cerceve> Oku(const BaglamPtr& baglam) override;
+  Hata Yaz(const BaglamPtr& baglam, std::string_view veri) override;
+  void Kapat() override { hat_->Kapat(); }
+
+ private:
+  std::shared_ptr<Hat> hat_;
+  std::atomic<std::size_t> sinir_{0};
+};
+
+// The relay's end of one connection.
+class RelayUcu {
+ public:
+  explicit RelayUcu(std::shared_ptr<Hat> hat) : hat_(std::move(hat)) {}
+  // The agent's next message, decoded; null (and a test failure) when none comes.
+  protokol::MesajPtr Al();
+  template <class T>
+  std::unique_ptr<T> Bekle() {
+    auto m = Al();
+    if (!m) return nullptr;
+    auto* t = dynamic_cast<T*>(m.get());
+    if (!t) {
+      ADD_FAILURE() << "beklenmeyen mesaj: " << m->MesajTipi();
+      return nullptr;
+    }
+    m.release();
+    return std::unique_ptr<T>(t);
+  }
+  void Gonder(const protokol::Mesaj& m);
+  void GonderHam(std::string veri, CerceveTipi tip = CerceveTipi::Metin);
+  // Whether the agent closed the connection, waiting up to kUzun for it.
+  bool KapanmasiniBekle();
+  void Kopar() { hat_->Kapat(); }
+  Hat& hat() { return *hat_; }
+
+ private:
+  std::shared_ptr<Hat> hat_;
+};
+
+class BellekTasima final : public Tasima {
+ public:
+  Beklenen<BaglantiPtr> Bagla(const BaglamPtr& baglam, std::string_view url) override;
+  // The relay end of the next connection; null (and a test failure) when none is dialled.
+  std::shared_ptr<RelayUcu> Kabul();
+  // The next `n` dials fail.
+  void Basarisiz(int n);
+  int AramaSayisi();
+  std::vector<std::string> Adresler();
+
+ private:
+  std::mutex kilit_;
+  std::condition_variable kosul_;
+  std::deque<std::shared_ptr<RelayUcu>> bekleyen_;
+  int basarisiz_ = 0;
+  int arama_ = 0;
+  std::vector<std::string> adresler_;
+};
+
+// The relay's side of a successful registration: checks the signature over the challenge with the
+// host `host` and answers with `kod` and `takmaAd`. Gives the agent's Kayit.
+std::unique_ptr<protokol::Kayit> Kaydet(RelayUcu& relay, const std::string& host, const std::string& kod,
+                                        const std::string& takmaAd = "");
+
+class SahtePencere final : public ui::OturumPenceresi {
+ public:
+  Hata Durum(std::string_view metin) override;
+  Hata Kapat() override;
+  SinyalPtr Kesildi() override { return kesildi_; }
+  // The user presses the cut button.
+  void Kes() { kesildi_->Ver(); OrtakOlaylar().Bildir(); }
+  bool Kapandi();
+  std::vector<std::string> Durumlar();
+
+ private:
+  std::mutex kilit_;
+  SinyalPtr kesildi_ = Sinyal::Yeni();
+  bool kapandi_ = false;
+  std::vector<std::string> durumlar_;
+};
+
+class SahteArayuz final : public ui::Arayuz {
+ public:
+  using OnayFn = std::function<ui::OnaySonucu(const BaglamPtr&, std::string_view)>;
+  Hata Bilgi(std::string_view) override { return {}; }
+  std::pair<ui::KodSonucu, Hata> KodGoster(const BaglamPtr&, std::string_view) override {
+    return {ui::KodSecimYok, {}};
+  }
+  bool Kullanilabilir() override { return kullanilabilir; }
+  ui::OnaySonucu Onay(const BaglamPtr& baglam, std::string_view soru) override;
+  Beklenen<std::unique_ptr<ui::OturumPenceresi>> OturumAc(std::string_view baslik) override;
+
+  void OnayAyarla(OnayFn f);
+  std::vector<std::string> Sorular();
+  std::vector<std::string> Basliklar();
+  std::vector<std::shared_ptr<SahtePencere>> Pencereler();
+
+  std::atomic<bool> kullanilabilir{true};
+
+ private:
+  std::mutex kilit_;
+  OnayFn onay_;
+  std::vector<std::string> sorular_;
+  std::vector<std::string> basliklar_;
+  std::vector<std::shared_ptr<SahtePencere>> pencereler_;
+};
+
+// Answers the way the native dialog does when nobody presses a button: waits for the context.
+ui::OnaySonucu CevapsizBekle(const BaglamPtr& baglam, std::string_view);
+
+class SahteSaat final : public Saat {
+ public:
+  std::pair<BaglamPtr, IptalFn> Sureli(const BaglamPtr& ust, std::chrono::nanoseconds sure) override;
+  bool Bekle(const BaglamPtr& baglam, std::chrono::nanoseconds sure) override;
+  std::vector<std::chrono::nanoseconds> Beklemeler();
+  std::vector<std::chrono::nanoseconds> Sureler();
+
+  // Time limits run this many times faster.
+  std::atomic<int> hizlandir{1};
+  // Back-off waits return at once unless set; then they last until the context ends.
+  std::atomic<bool> bekletsin{false};
+
+ private:
+  std::mutex kilit_;
+  std::vector<std::chrono::nanoseconds> beklemeler_;
+  std::vector<std::chrono::nanoseconds> sureler_;
+};
+
+// "sistem_bilgisi" through this reader can be held until the test lets it go.
+class SahteSistem final : public komut::SistemOkuyucu {
+ public:
+  std::string Isletim() override;
+  Beklenen<std::string> Surum() override { return std::string("Test 1"); }
+  Beklenen<std::string> HostAdi() override { return std::string("pc"); }
+  Beklenen<std::string> Kullanici() override { return std::string("kisi"); }
+  Beklenen<std::chrono::milliseconds> AcikKalma() override { return std::chrono::milliseconds(1000); }
+  Beklenen<komut::DiskAlani> SistemDiski() override { return komut::DiskAlani{100, 50}; }
+
+  std::atomic<bool> tut{false};
+  SinyalPtr birak = Sinyal::Yeni();
+  std::atomic<int> girisler{0};
+};
+
+class Satirlar {
+ public:
+  GunlukcuPtr Gunlukcu();
+  bool Var(std::string_view parca);
+  bool Bekle(std::string_view parca) {
+    return OrtakOlaylar().Bekle([&] { return Var(parca); });
+  }
+  std::vector<std::string> Hepsi();
+
+ private:
+  std::mutex kilit_;
+  std::vector<std::string> satirlar_;
+};
+
+// A temporary key directory with a key ring in it, removed at the end.
+class GeciciAnahtarlik {
+ public:
+  GeciciAnahtarlik();
+  ~GeciciAnahtarlik();
+  std::shared_ptr<const anahtar::Anahtarlik> halka;
+  std::string dizin;
+};
+
+// A client wired to all the fakes, its supervisor running on a thread of its own.
+class Duzenek {
+ public:
+  Duzenek();
+  ~Duzenek();
+  // Builds the client from `yap` and starts Calistir.
+  void Baslat();
+  // Ends the process context and gives Calistir's result.
+  Hata Durdur();
+  // Waits for Calistir to return by itself.
+  Hata Sonuc();
+
+  // Dial, registration with `kod`, and the relay end of the connection.
+  std::shared_ptr<RelayUcu> BaglanKaydol(const std::string& kod = "123456", const std::string& takmaAd = "");
+
+  std::vector<std::string> Kodlar();
+  std::vector<bool> KodPencereleri();
+  std::vector<std::string> TakmaAdlar();
+  std::vector<protokol::TakmaAdSonuc> TakmaAdSonuclari();
+
+  static constexpr const char* kHost = "relay.test";
+  GeciciAnahtarlik anahtar;
+  std::shared_ptr<BellekTasima> tasima = std::make_shared<BellekTasima>();
+  std::shared_ptr<SahteArayuz> arayuz = std::make_shared<SahteArayuz>();
+  std::shared_ptr<SahteSaat> saat = std::make_shared<SahteSaat>();
+  std::shared_ptr<SahteSistem> sistem = std::make_shared<SahteSistem>();
+  Satirlar gunluk;
+  std::vector<double> rastgele{0.5};
+  Yapilandirma yap;
+  std::shared_ptr<Istemci> istemci;
+
+ private:
+  BaglamPtr surec_;
+  IptalFn durdur_;
+  std::thread calisan_;
+  std::mutex kilit_;
+  bool bitti_ = false;
+  Hata sonuc_;
+  std::size_t rastgeleSira_ = 0;
+  std::vector<std::string> kodlar_;
+  std::vector<bool> kodPencereleri_;
+  std::vector<std::string> takmaAdlar_;
+  std::vector<protokol::TakmaAdSonuc> takmaAdSonuclari_;
+};
+
+}  // namespace yorvel::baglanti::test
