@@ -1,0 +1,328 @@
+// The real vori-relay over TLS on loopback: a fresh data folder, port 0, a WebSocket client that
+// trusts the generated CA, registration with a fresh key, and the operator API driving a session.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <openssl/x509v3.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "protokol/base64.h"
+#include "protokol/imza.h"
+#include "protokol/mesaj.h"
+#include "relay/dosya.h"
+#include "relay/jeton.h"
+#include "relay/operator_istemci.h"
+
+extern char** environ;
+
+namespace yorvel::relay::test {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+
+// vori-relay as a child process; its "hazir" line gives the addresses.
+class RelaySureci {
+ public:
+  explicit RelaySureci(const std::string& veri) {
+    int boru[2];
+    EXPECT_EQ(::pipe2(boru, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t eylem;
+    posix_spawn_file_actions_init(&eylem);
+    posix_spawn_file_actions_adddup2(&eylem, boru[1], 1);
+    std::vector<std::string> arg{VORI_RELAY_YOLU, "--veri", veri, "--dinle", "127.0.0.1:0", "--api", "127.0.0.1:0"};
+    std::vector<char*> argv;
+    for (auto& a : arg) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    EXPECT_EQ(posix_spawn(&pid_, argv[0], &eylem, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&eylem);
+    ::close(boru[1]);
+    std::string cikti;
+    std::smatch m;
+    const std::regex hazir(R"(hazir relay=wss://127\.0\.0\.1:(\d+)/vori/ws api=(\S+) ca=(\S+)\n)");
+    auto son = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::regex_search(cikti, m, hazir) && std::chrono::steady_clock::now() < son) {
+      pollfd p{boru[0], POLLIN, 0};
+      if (::poll(&p, 1, 200) <= 0) continue;
+      char tampon[512];
+      ssize_t n = ::read(boru[0], tampon, sizeof tampon);
+      if (n <= 0) break;
+      cikti.append(tampon, static_cast<std::size_t>(n));
+    }
+    ::close(boru[0]);
+    EXPECT_FALSE(m.empty()) << "hazir satırı gelmedi: " << cikti;
+    if (m.empty()) return;
+    port = m[1].str();
+    api = m[2].str();
+    ca = m[3].str();
+    EXPECT_NE(cikti.find("VORI_GELISTIRME=1 SSL_CERT_FILE=" + ca + " yorvel --relay wss://127.0.0.1:" + port + "/vori/ws"),
+              std::string::npos);
+  }
+  ~RelaySureci() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    int durum = 0;
+    ::waitpid(pid_, &durum, 0);
+    EXPECT_TRUE(WIFEXITED(durum) && WEXITSTATUS(durum) == 0) << "relay çıkış durumu " << durum;
+  }
+  std::string port, api, ca;
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// A WebSocket client that trusts only the relay's CA and checks the address in its certificate.
+class Istemci {
+ public:
+  Istemci(const std::string& port, const std::string& ca) : tls_(asio::ssl::context::tls_client), ws_(io_, tls_) {
+    tls_.load_verify_file(ca);
+    tls_.set_verify_mode(asio::ssl::verify_peer);
+    X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ws_.next_layer().native_handle()), "127.0.0.1");
+    asio::ip::tcp::resolver cozucu(io_);
+    beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
+    beast::get_lowest_layer(ws_).connect(cozucu.resolve("127.0.0.1", port));
+    ws_.next_layer().handshake(asio::ssl::stream_base::client);
+    beast::get_lowest_layer(ws_).expires_never();
+    ws_.handshake("127.0.0.1:" + port, "/vori/ws");
+    ws_.text(true);
+  }
+  void Gonder(const protokol::Mesaj& m) {
+    auto p = protokol::Paketle(&m);
+    ASSERT_TRUE(p.Tamam()) << p.hata().Metin();
+    ws_.write(asio::buffer(*p));
+  }
+  void Ham(const std::string& s, bool metin = true) {
+    ws_.text(metin);
+    ws_.write(asio::buffer(s));
+    ws_.text(true);
+  }
+  // The next message, validated; nullptr when the connection ended instead.
+  protokol::MesajPtr Oku() {
+    beast::flat_buffer b;
+    beast::error_code ec;
+    beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
+    ws_.read(b, ec);
+    if (ec) return nullptr;
+    EXPECT_TRUE(ws_.got_text());
+    auto m = protokol::Coz(beast::buffers_to_string(b.data()));
+    EXPECT_TRUE(m.Tamam()) << m.hata().Metin();
+    return m ? std::move(*m) : nullptr;
+  }
+  template <class T>
+  std::unique_ptr<T> Bekle() {
+    auto m = Oku();
+    auto* t = dynamic_cast<T*>(m.get());
+    EXPECT_NE(t, nullptr) << (m ? std::string(m->MesajTipi()) : "bağlantı kapandı");
+    if (t == nullptr) return nullptr;
+    m.release();
+    return std::unique_ptr<T>(t);
+  }
+
+ private:
+  asio::io_context io_;
+  asio::ssl::context tls_;
+  websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws_;
+};
+
+protokol::Kayit kayitMesaji(const protokol::AnahtarCifti& a) {
+  protokol::Kayit k;
+  k.Proto = 1;
+  k.Pubkey = protokol::PubkeyKodla(a.genel);
+  k.Platform = "windows";
+  k.Ad = "PC-TLS";
+  k.Surum = "1.0.0";
+  k.Yetenekler = std::vector<std::string>{"sistem_bilgisi", "ekran_goruntusu"};
+  return k;
+}
+
+// The challenge answered with `imzalayan`'s key; the relay's answer.
+protokol::MesajPtr kayitOl(Istemci& c, const protokol::AnahtarCifti& a, const protokol::AnahtarCifti& imzalayan,
+                           const std::string& relayUrl) {
+  c.Gonder(kayitMesaji(a));
+  auto meydan = c.Bekle<protokol::Meydan>();
+  if (!meydan) return nullptr;
+  auto host = protokol::RelayHost(relayUrl);
+  auto nonce = protokol::NonceCoz(meydan->Nonce);
+  auto imza = protokol::Imzala(imzalayan.ozel, protokol::MeydanMesaji(*nonce, *host, meydan->Zaman));
+  protokol::Imza i;
+  i.Imza = *imza;
+  c.Gonder(i);
+  return c.Oku();
+}
+
+std::string kodu(const protokol::MesajPtr& m) {
+  auto* ok = dynamic_cast<const protokol::KayitOk*>(m.get());
+  EXPECT_NE(ok, nullptr) << (m ? std::string(m->MesajTipi()) : "yanıt yok");
+  return ok ? ok->Kod : std::string();
+}
+
+class TlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dizin_ = std::filesystem::temp_directory_path() / ("relay-tls-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dizin_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dizin_); }
+  std::filesystem::path dizin_;
+};
+
+TEST_F(TlsTest, KayitYenidenBaglanmaVeReddedilenler) {
+  auto anahtar = *protokol::AnahtarCiftiUret();
+  std::string veri = (dizin_ / "veri").string();
+  std::string kod;
+  {
+    RelaySureci relay(veri);
+    ASSERT_FALSE(relay.port.empty());
+    std::string url = "wss://127.0.0.1:" + relay.port + "/vori/ws";
+    {
+      Istemci c(relay.port, relay.ca);
+      kod = kodu(kayitOl(c, anahtar, anahtar, url));
+      ASSERT_EQ(kod.size(), 6u);
+    }
+    {
+      Istemci c(relay.port, relay.ca);
+      EXPECT_EQ(kodu(kayitOl(c, anahtar, anahtar, url)), kod);
+    }
+    {
+      Istemci c(relay.port, relay.ca);
+      auto baska = *protokol::AnahtarCiftiUret();
+      auto m = kayitOl(c, *protokol::AnahtarCiftiUret(), baska, url);
+      auto* h = dynamic_cast<protokol::KayitHata*>(m.get());
+      ASSERT_NE(h, nullptr);
+      EXPECT_EQ(h->Neden, "imza");
+      EXPECT_EQ(c.Oku(), nullptr);  // closed
+    }
+    const struct {
+      const char* ad;
+      std::string cerceve;
+      bool metin;
+    } copler[] = {{"JSON olmayan", "bu bir mesaj değil", true}, {"ikili çerçeve", "{\"tip\":\"kayit\"}", false}};
+    for (const auto& d : copler) {
+      SCOPED_TRACE(d.ad);
+      Istemci c(relay.port, relay.ca);
+      c.Ham(d.cerceve, d.metin);
+      auto m = c.Oku();
+      if (m) {  // a refusal may come first; then the connection ends
+        EXPECT_EQ(m->MesajTipi(), "kayit_hata");
+        m = c.Oku();
+      }
+      EXPECT_EQ(m, nullptr);
+    }
+    // Permissions of the secrets in the data folder.
+    for (const char* ad : {"durum.json", "api-jetonu", "ca-anahtar.pem", "sunucu-anahtar.pem"}) {
+      auto izin = std::filesystem::status(std::filesystem::path(veri) / ad).permissions();
+      EXPECT_EQ(izin, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write) << ad;
+    }
+  }
+  // A restart with the same folder keeps the code.
+  RelaySureci relay(veri);
+  ASSERT_FALSE(relay.port.empty());
+  Istemci c(relay.port, relay.ca);
+  EXPECT_EQ(kodu(kayitOl(c, anahtar, anahtar, "wss://127.0.0.1:" + relay.port + "/vori/ws")), kod);
+}
+
+TEST_F(TlsTest, OperatorApiOturumuYurutur) {
+  std::string veri = (dizin_ / "veri").string();
+  RelaySureci relay(veri);
+  ASSERT_FALSE(relay.port.empty());
+  auto anahtar = *protokol::AnahtarCiftiUret();
+  Istemci ajan(relay.port, relay.ca);
+  std::string kod = kodu(kayitOl(ajan, anahtar, anahtar, "wss://127.0.0.1:" + relay.port + "/vori/ws"));
+
+  auto jeton = JetonOku(veri);
+  ASSERT_TRUE(jeton.Tamam()) << jeton.hata().Metin();
+  EXPECT_EQ(ApiIstemcisi(relay.api, "yanlis").Iste("GET", "/v1/cihazlar")->durum, 401);
+  ApiIstemcisi api(relay.api, *jeton);
+  auto liste = api.Iste("GET", "/v1/cihazlar");
+  ASSERT_TRUE(liste.Tamam());
+  EXPECT_NE(liste->govde.find("\"kod\":\"" + kod + "\""), std::string::npos) << liste->govde;
+
+  auto istek = api.Iste("POST", "/v1/istek",
+                        R"({"hedef":")" + kod + R"(","metin":"Merhaba","komutlar":["ekran_goruntusu"],"sure":30})");
+  ASSERT_TRUE(istek.Tamam());
+  ASSERT_EQ(istek->durum, 200) << istek->govde;
+  auto gelen = ajan.Bekle<protokol::Istek>();
+  ASSERT_NE(gelen, nullptr);
+  protokol::Karar karar;
+  karar.OturumID = gelen->OturumID;
+  karar.Onay = true;
+  ajan.Gonder(karar);
+  // The decision is routed before the command is accepted; poll until it is.
+  std::string govde = R"({"oturum":")" + gelen->OturumID + R"(","komut":"ekran_goruntusu","parametreler":{"ekran":"tum"}})";
+  auto komut = api.Iste("POST", "/v1/komut", govde);
+  for (int i = 0; i < 50 && komut && komut->durum == 409; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    komut = api.Iste("POST", "/v1/komut", govde);
+  }
+  ASSERT_TRUE(komut.Tamam());
+  ASSERT_EQ(komut->durum, 200) << komut->govde;
+  EXPECT_EQ(api.Iste("POST", "/v1/komut", R"({"oturum":")" + gelen->OturumID + R"(","komut":"sistem_bilgisi"})")->durum,
+            403);
+  auto k = ajan.Bekle<protokol::Komut>();
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(k->Komut, "ekran_goruntusu");
+
+  const std::uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  protokol::Sonuc s;
+  s.OturumID = k->OturumID;
+  s.KomutID = k->KomutID;
+  s.Ok = true;
+  s.EkranNo = 1;
+  s.EkranSayisi = 1;
+  s.VeriB64 = protokol::Base64Kodla(png);
+  ajan.Gonder(s);
+
+  std::uint64_t sonra = 0;
+  std::string sonucSatiri;
+  for (int i = 0; i < 10 && sonucSatiri.empty(); ++i) {
+    auto olaylar = api.Iste("GET", "/v1/olaylar?sonra=" + std::to_string(sonra) + "&bekle=5");
+    ASSERT_TRUE(olaylar.Tamam());
+    rapidjson::Document d;
+    d.Parse(olaylar->govde.c_str());
+    ASSERT_TRUE(d.IsObject()) << olaylar->govde;
+    for (const auto& o : d["olaylar"].GetArray()) {
+      rapidjson::StringBuffer b;
+      rapidjson::Writer<rapidjson::StringBuffer> w(b);
+      o.Accept(w);
+      auto satir = OlaySatiri(b.GetString(), dizin_.string());
+      ASSERT_TRUE(satir.Tamam()) << satir.hata().Metin();
+      if (std::string(o["tur"].GetString()) == "sonuc") sonucSatiri = *satir;
+    }
+    sonra = d["son"].GetUint64();
+  }
+  std::string pngYolu = (dizin_ / ("ekran-" + k->OturumID + "-" + k->KomutID + "-1.png")).string();
+  EXPECT_NE(sonucSatiri.find("ok=true ekran=1/1 png=" + pngYolu), std::string::npos) << sonucSatiri;
+  auto dosya = DosyaOku(pngYolu);
+  ASSERT_TRUE(dosya.Tamam() && dosya->has_value());
+  EXPECT_EQ(**dosya, std::string(reinterpret_cast<const char*>(png), sizeof png));
+
+  auto kapat = api.Iste("POST", "/v1/kapat", R"({"oturum":")" + k->OturumID + R"("})");
+  ASSERT_TRUE(kapat.Tamam());
+  EXPECT_EQ(kapat->durum, 200);
+  auto kapatMesaji = ajan.Bekle<protokol::Kapat>();
+  ASSERT_NE(kapatMesaji, nullptr);
+  EXPECT_EQ(kapatMesaji->Neden, "tamam");
+}
+
+}  // namespace
+}  // namespace yorvel::relay::test
