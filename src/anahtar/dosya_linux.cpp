@@ -60,7 +60,8 @@ Hata PosixTumunuYaz(int fd, std::string_view yol, BaytGorunum veri) {
 }
 
 Beklenen<Baytlar> PosixOku(const std::string& yol, std::size_t enFazla) {
-  int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a FIFO in place of a key file cannot hang the open; it is refused below.
+  int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return PosixHatasi(yol, errno);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -2,6 +2,9 @@
 // whose access list already keeps other users out; there is no mode to set.
 #include <windows.h>
 
+#include <algorithm>
+#include <string>
+
 #include "anahtar/dosya.h"
 #include "anahtar/windows_yardim.h"
 
@@ -46,8 +49,9 @@ class WindowsDosyalar final : public Dosyalar {
   Hata DizinOlustur(const std::string& yol) override { return dizinOlustur(yol); }
 
   Beklenen<Baytlar> Oku(const std::string& yol) override {
-    HANDLE h = CreateFileW(Genis(yol).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Sharing delete lets a writer rename a new file over this one while it is being read.
+    HANDLE h = CreateFileW(Genis(yol).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return SistemHatasi(yol, GetLastError());
     Baytlar veri;
     std::uint8_t tampon[4096];
@@ -71,8 +75,11 @@ class WindowsDosyalar final : public Dosyalar {
   }
 
   Hata Yaz(const std::string& yol, BaytGorunum veri) override {
-    HANDLE h = CreateFileW(Genis(yol).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A leftover from a crash may carry attributes that refuse CREATE_ALWAYS: start afresh.
+    const std::wstring g = Genis(yol);
+    (void)DeleteFileW(g.c_str());
+    HANDLE h = CreateFileW(g.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
     if (h == INVALID_HANDLE_VALUE) return SistemHatasi(yol, GetLastError());
     Hata hata;
     while (!veri.empty() && !hata) {

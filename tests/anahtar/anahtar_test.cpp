@@ -229,6 +229,13 @@ TEST_F(AnahtarTest, HataMetinleri) {
   ASSERT_FALSE(okunamadi);
   EXPECT_TRUE(metinBasliyor(okunamadi.hata(), "anahtar: okunamadı: ")) << okunamadi.hata().Metin();
   fs::remove(Yol("anahtar"));
+  // A named pipe in its place must not hang the start.
+  if (AdliBoruOlustur(Yol("anahtar").string())) {
+    auto boru = Yukle(dizin_);
+    ASSERT_FALSE(boru);
+    EXPECT_TRUE(metinBasliyor(boru.hata(), "anahtar: okunamadı: ")) << boru.hata().Metin();
+    fs::remove(Yol("anahtar"));
+  }
 
   auto ring = yukleTamam(dizin_);
   ASSERT_TRUE(ring);

@@ -8,6 +8,9 @@ namespace yorvel::anahtar::test {
 void OrtamAyarla(const char* ad, const std::string& deger);
 void OrtamSil(const char* ad);
 
+// Makes a named pipe at `yol`; false where there are none (Windows).
+bool AdliBoruOlustur(const std::string& yol);
+
 // Linux: owner-only modes, symbolic links and the per-user master secret exist.
 extern const bool kLinux;
 

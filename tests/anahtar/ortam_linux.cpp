@@ -1,4 +1,5 @@
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include "ortam.h"
 
@@ -6,6 +7,7 @@ namespace yorvel::anahtar::test {
 
 void OrtamAyarla(const char* ad, const std::string& deger) { ::setenv(ad, deger.c_str(), 1); }
 void OrtamSil(const char* ad) { ::unsetenv(ad); }
+bool AdliBoruOlustur(const std::string& yol) { return ::mkfifo(yol.c_str(), 0600) == 0; }
 const bool kLinux = true;
 
 }  // namespace yorvel::anahtar::test

@@ -12,6 +12,7 @@ void OrtamAyarla(const char* ad, const std::string& deger) {
   SetEnvironmentVariableW(genis(ad).c_str(), genis(deger).c_str());
 }
 void OrtamSil(const char* ad) { SetEnvironmentVariableW(genis(ad).c_str(), nullptr); }
+bool AdliBoruOlustur(const std::string&) { return false; }
 const bool kLinux = false;
 
 }  // namespace yorvel::anahtar::test
