@@ -58,14 +58,14 @@ int ajaniCalistir(const Secenekler& s, const std::string& dizin, const GunlukcuP
     }
   }
 
+  // The process context ends on the interrupt or termination signal, or by the presenter's close.
+  auto [surec, dur] = Baglam::Iptalli(Baglam::Arka());
+  auto izleyici = sinyalleriIzle(dur);
+
   ui::ArayuzPtr arayuz = ui::YerelArayuz();
   auto [yetenekler, ui] = yetenekleriBelirle(arayuz.get());
   log->Bilgi("başlatılıyor", {Alan("surum", Surum()), Alan("platform", PlatformMetni()), Alan("ui", ui),
                               Alan("yetenekler", yetenekler)});
-
-  // The process context ends on the interrupt or termination signal, or by the presenter's close.
-  auto [surec, dur] = Baglam::Iptalli(Baglam::Arka());
-  auto izleyici = sinyalleriIzle(dur);
 
   auto sunucu = yeniKodYonetici(arayuz, s.kod, log);
   std::weak_ptr<kodYonetici> zayif = sunucu;

@@ -1,0 +1,136 @@
+#include "ajan/calisan_surum.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "ajan/kurulum_anahtari.h"
+#include "ajan/yetenekler.h"
+#include "gecici_dizin.h"
+#include "sahte_arayuz.h"
+
+namespace yorvel::ajan {
+namespace {
+
+using test::GeciciDizin;
+
+void yaz(const std::string& yol, const std::string& icerik) {
+  std::ofstream(yol, std::ios::binary) << icerik;
+}
+
+TEST(CalisanSurum, YazilanDosyaOkunur_DizinYoksaYazilmaz) {
+  GeciciDizin d;
+  calisanSurumYaz(d.Yol(), "20260101-0101", "/opt/yorvel");
+  EXPECT_EQ(calisanSurumOku(d.Yol()), (std::pair<std::string, std::string>{"20260101-0101", "/opt/yorvel"}));
+  calisanSurumYaz(d.Yol("yok"), "20260101-0101", "/opt/yorvel");
+  EXPECT_FALSE(std::filesystem::exists(d.Yol("yok")));
+  EXPECT_EQ(calisanSurumOku(d.Yol("yok")), (std::pair<std::string, std::string>{}));
+}
+
+TEST(CalisanSurum, UyusmazlikMetni) {
+  const std::string bas =
+      "Velnor uzak destek zaten çalışıyor — ama BAŞKA BİR SÜRÜM.\n\nÇalışan sürüm: 20250101-0000\n"
+      "Şimdi açtığınız sürüm: 20260101-0000\n";
+  const std::string son =
+      "\nBilgisayarınıza kurulmuş eski kopya oturum açılışında kendiliğinden başlıyor ve yeni sürüm onun "
+      "yerine geçemiyor.\n\nGüncellemek için yeni dosyayı bir kez şu şekilde çalıştırın:\n";
+  const struct {
+    const char* dosya;  // null: no file
+    std::string beklenen;
+  } durumlar[] = {
+      {"20250101-0000\n/opt/eski/yorvel\n", bas + "Çalışan dosya: /opt/eski/yorvel\n" + son},
+      {"20250101-0000\n", bas + son},
+      {" 20250101-0000 \n\n\n", bas + son},
+      {"20260101-0000\n/opt/yorvel\n", ""},
+      {"\n/opt/yorvel\n", ""},
+      {nullptr, ""},
+  };
+  for (const auto& c : durumlar) {
+    SCOPED_TRACE(c.dosya ? c.dosya : "(yok)");
+    GeciciDizin d;
+    if (c.dosya) yaz(d.Yol("calisan-surum"), c.dosya);
+    const std::string m = surumUyusmazligiMetni(d.Yol(), "20260101-0000");
+    if (c.beklenen.empty()) {
+      EXPECT_EQ(m, "");
+    } else {
+      ASSERT_EQ(m.substr(0, c.beklenen.size()), c.beklenen);
+      EXPECT_EQ(m.substr(m.size() - 6), " --kur");
+    }
+  }
+}
+
+TEST(IkinciOrnek, Bildirim) {
+  const std::string uyusmazlik = "BAŞKA BİR SÜRÜM";
+  const struct {
+    const char* ad;
+    bool uyandirmaHatali;
+    std::string uyusmazlik;
+    bool kullanilabilir;
+    bool bilgiHatali;
+    const char* kutu;  // the text shown (prefix), null when none
+    const char* gunluk;
+  } durumlar[] = {
+      {"uyandirildi", false, "", true, false, nullptr,
+       "uyandirildi=true uyandirma_hata=<nil> surum_uyusmazligi=false"},
+      {"uyandirilamadi", true, "", true, false, "Velnor uzak destek zaten çalışıyor.\n\nErişim kodu penceresi",
+       "uyandirildi=false uyandirma_hata=\"çalışan örneğe ulaşılamadı: yok\" surum_uyusmazligi=false"},
+      {"uyusmazlik", false, uyusmazlik, true, false, "BAŞKA BİR SÜRÜM", "surum_uyusmazligi=true"},
+      {"pencere yok", true, uyusmazlik, false, false, nullptr, "uyandirildi=false"},
+      {"kutu hatasi", true, "", true, true, "Velnor uzak destek zaten çalışıyor.",
+       "msg=\"bilgi penceresi gösterilemedi\" hata=kutu"},
+  };
+  for (const auto& c : durumlar) {
+    SCOPED_TRACE(c.ad);
+    test::SahteArayuz arayuz;
+    arayuz.kullanilabilir = c.kullanilabilir;
+    if (c.bilgiHatali) arayuz.bilgiHatasi = Hata::Yeni("kutu");
+    test::KayitGunlugu log;
+    const Hata uyandirma = c.uyandirmaHatali ? Hata::Yeni("çalışan örneğe ulaşılamadı: yok") : Hata();
+    ikinciOrnekBildir(&arayuz, log.Ptr().get(), uyandirma, c.uyusmazlik);
+    const auto bilgiler = arayuz.Bilgiler();
+    if (c.kutu == nullptr) {
+      EXPECT_TRUE(bilgiler.empty());
+    } else {
+      ASSERT_EQ(bilgiler.size(), 1u);
+      EXPECT_EQ(bilgiler[0].rfind(c.kutu, 0), 0u) << bilgiler[0];
+    }
+    EXPECT_NE(log.Hepsi().find("level=WARN msg=\"zaten çalışan bir yorvel örneği var; bu örnek kapanıyor\""),
+              std::string::npos);
+    EXPECT_NE(log.Hepsi().find(c.gunluk), std::string::npos) << log.Hepsi();
+  }
+  // Without a dialog service and a logger nothing happens, nothing breaks.
+  ikinciOrnekBildir(nullptr, nullptr, Hata::Yeni("x"), "y");
+}
+
+TEST(KurulumAnahtari, DosyadanKirpilarakOkunur) {
+  GeciciDizin d;
+  yaz(d.Yol("anahtar"), "  kurum-anahtari-1\r\n\t\n");
+  auto a = dosyadanAnahtar(d.Yol("anahtar"));
+  ASSERT_TRUE(a) << a.hata().Metin();
+  EXPECT_EQ(*a, "kurum-anahtari-1");
+  yaz(d.Yol("bos"), "\n");
+  EXPECT_EQ(*dosyadanAnahtar(d.Yol("bos")), "");
+  EXPECT_FALSE(dosyadanAnahtar(d.Yol("yok")));
+}
+
+TEST(Yetenekler, PencereYoksaUcEksik) {
+  test::SahteArayuz arayuz;
+  auto [tam, ui] = yetenekleriBelirle(&arayuz);
+  EXPECT_TRUE(ui);
+  ASSERT_EQ(tam.size(), 16u);
+  EXPECT_EQ(tam.front(), "sistem_bilgisi");
+  EXPECT_EQ(tam[3], "ekran_goruntusu");
+  EXPECT_EQ(tam.back(), "ag_surucu_esle");
+  arayuz.kullanilabilir = false;
+  auto [eksik, ui2] = yetenekleriBelirle(&arayuz);
+  EXPECT_FALSE(ui2);
+  std::vector<std::string> beklenen;
+  for (const auto& y : tam) {
+    if (y != "ekran_goruntusu" && y != "program_kur" && y != "ag_surucu_esle") beklenen.push_back(y);
+  }
+  EXPECT_EQ(eksik, beklenen);
+  EXPECT_EQ(yetenekleriBelirle(nullptr).first, beklenen);
+}
+
+}  // namespace
+}  // namespace yorvel::ajan

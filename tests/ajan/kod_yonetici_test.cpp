@@ -1,0 +1,161 @@
+#include "ajan/kod_yonetici.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "sahte_arayuz.h"
+
+namespace yorvel::ajan {
+namespace {
+
+using test::KayitGunlugu;
+using test::SahteArayuz;
+
+struct Duzenek {
+  std::shared_ptr<SahteArayuz> arayuz = std::make_shared<SahteArayuz>();
+  KayitGunlugu log;
+  std::shared_ptr<kodYonetici> sunucu;
+  std::pair<BaglamPtr, IptalFn> surec = Baglam::Iptalli(Baglam::Arka());
+  std::atomic<int> yeniKod{0};
+
+  explicit Duzenek(bool konsol = false) {
+    sunucu = yeniKodYonetici(arayuz, konsol, log.Ptr());
+    sunucu->istemciAta([this] { ++yeniKod; });
+    sunucu->cikisAta(surec.second);
+  }
+  ~Duzenek() {
+    surec.second();
+    sunucu.reset();  // joins the loop
+  }
+};
+
+TEST(KodYonetici, KuyruktakiKodlarSirayla_BesinciDusar) {
+  Duzenek d;
+  for (const char* kod : {"111111", "222222", "333333", "444444", "555555"}) d.sunucu->kodGeldi(kod);
+  d.sunucu->baslat(d.surec.first);
+  for (int i = 1; i <= 4; ++i) {
+    ASSERT_TRUE(d.arayuz->PencereBekle(static_cast<size_t>(i)));
+    d.arayuz->Cevapla(ui::KodSecimYok);
+  }
+  ASSERT_TRUE(d.arayuz->KapanmaBekle());
+  d.sunucu->kodGeldi("777777");
+  ASSERT_TRUE(d.arayuz->PencereBekle(5));
+  EXPECT_EQ(d.arayuz->Gosterilenler(),
+            (std::vector<std::string>{"111 111", "222 222", "333 333", "444 444", "777 777"}));
+}
+
+TEST(KodYonetici, PencereGizlenirVeYeniKodlaGeriGelir) {
+  Duzenek d;
+  d.sunucu->baslat(d.surec.first);
+  d.sunucu->takmaAdGeldi("ali123");
+  d.sunucu->kodGeldi("123456");
+  ASSERT_TRUE(d.arayuz->PencereBekle(1));
+  d.sunucu->pencere(false);  // a session request withdraws the window
+  ASSERT_TRUE(d.arayuz->KapanmaBekle());
+  d.sunucu->kodGeldi("654321");
+  ASSERT_TRUE(d.arayuz->PencereBekle(2));
+  d.sunucu->yenidenGoster();  // a second start: the same code comes back in front
+  ASSERT_TRUE(d.arayuz->PencereBekle(3));
+  EXPECT_EQ(d.arayuz->Gosterilenler(),
+            (std::vector<std::string>{"123 456\n\nTakma ad: ali123", "654 321\n\nTakma ad: ali123",
+                                      "654 321\n\nTakma ad: ali123"}));
+}
+
+TEST(KodYonetici, IlkKayittanOnceGosterilecekKodYok) {
+  Duzenek d;
+  d.sunucu->baslat(d.surec.first);
+  d.sunucu->yenidenGoster();
+  d.sunucu->pencere(true);
+  d.sunucu->kodGeldi("999999");
+  ASSERT_TRUE(d.arayuz->PencereBekle(1));
+  EXPECT_EQ(d.arayuz->Gosterilenler(), std::vector<std::string>{"999 999"});
+}
+
+TEST(KodYonetici, YeniKodDugmesiIstemciyeGider_KapatCikisiCagirir) {
+  Duzenek d;
+  d.sunucu->baslat(d.surec.first);
+  d.sunucu->kodGeldi("123456");
+  ASSERT_TRUE(d.arayuz->PencereBekle(1));
+  d.arayuz->Cevapla(ui::KodYenile);
+  ASSERT_TRUE(d.arayuz->KapanmaBekle());
+  EXPECT_FALSE(d.surec.first->Bitti());
+  d.sunucu->kodGeldi("222333");
+  ASSERT_TRUE(d.arayuz->PencereBekle(2));
+  EXPECT_EQ(d.yeniKod.load(), 1);
+  d.arayuz->Cevapla(ui::KodKapat);
+  EXPECT_TRUE(d.surec.first->Bekle(std::chrono::seconds(10)));
+  EXPECT_NE(d.log.Hepsi().find("level=INFO msg=\"kullanıcı kod penceresini kapattı; uygulama kapatılıyor\""),
+            std::string::npos)
+      << d.log.Hepsi();
+}
+
+TEST(KodYonetici, PencereHatasiGunluktenSonraDonguSurer) {
+  Duzenek d;
+  d.arayuz->kodHatasi = Hata::Yeni("zenity yok");
+  d.sunucu->baslat(d.surec.first);
+  d.sunucu->kodGeldi("123456");
+  d.sunucu->kodGeldi("234567");
+  ASSERT_TRUE(d.arayuz->PencereBekle(2));
+  EXPECT_NE(d.log.Hepsi().find("msg=\"kod penceresi gösterilemedi\" hata=\"zenity yok\""), std::string::npos)
+      << d.log.Hepsi();
+}
+
+TEST(KodYonetici, ArayuzYoksaDonguYok_KonsolaYazar) {
+  Duzenek d(/*konsol=*/true);
+  d.arayuz->kullanilabilir = false;
+  d.sunucu->baslat(d.surec.first);
+  testing::internal::CaptureStdout();
+  d.sunucu->takmaAdGeldi("");
+  d.sunucu->takmaAdGeldi("ali123");
+  d.sunucu->kodGeldi("123456");
+  d.sunucu->kodGeldi("12345");
+  const std::string cikti = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(cikti, "Takma ad: ali123\nErişim kodu: 123 456\nErişim kodu: 12345\n");
+  EXPECT_TRUE(d.arayuz->Gosterilenler().empty());
+}
+
+TEST(KodYonetici, TakmaAdSonucu) {
+  const struct {
+    bool ok;
+    const char* takmaAd;
+    const char* neden;
+    const char* satir;
+    const char* pencere;  // the next window after the result, "" when none comes
+  } durumlar[] = {
+      {true, "", "", "Takma ad silindi.", "123 456"},
+      {true, "veli42", "",
+       "Takma ad kaydedildi: veli42 — telefonda ID yerine bu adı söyleyebilirsiniz.",
+       "123 456\n\nTakma ad: veli42"},
+      {false, "veli42", "dolu", "Bu takma ad başka bir cihazda kayıtlı: veli42 — farklı bir ad deneyin.", ""},
+      {false, "x", "gecersiz", "Takma ad geçersiz (4-20 harf/rakam, boşluk ve işaret yok).", ""},
+  };
+  for (const auto& c : durumlar) {
+    SCOPED_TRACE(c.satir);
+    Duzenek d;
+    d.sunucu->takmaAdGeldi("eski12");
+    d.sunucu->kodGeldi("123456");
+    d.sunucu->baslat(d.surec.first);
+    ASSERT_TRUE(d.arayuz->PencereBekle(1));
+    protokol::TakmaAdSonuc s;
+    s.Ok = c.ok;
+    s.TakmaAd = c.takmaAd;
+    s.Neden = c.neden;
+    testing::internal::CaptureStdout();
+    d.sunucu->takmaAdSonuc(s);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(c.satir) + "\n");
+    EXPECT_NE(d.log.Hepsi().find("msg=\"takma ad sonucu\" ok=" + std::string(c.ok ? "true" : "false")),
+              std::string::npos);
+    d.arayuz->Cevapla(ui::KodSecimYok);
+    if (*c.pencere != '\0') {
+      ASSERT_TRUE(d.arayuz->PencereBekle(2));
+      EXPECT_EQ(d.arayuz->Gosterilenler().back(), c.pencere);
+    } else {
+      ASSERT_TRUE(d.arayuz->KapanmaBekle());
+      EXPECT_EQ(d.sunucu->gosterimMetni("123456"), "123 456\n\nTakma ad: eski12");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace yorvel::ajan

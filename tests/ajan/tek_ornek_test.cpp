@@ -1,0 +1,80 @@
+// One agent per session: a stand-in agent holds the lock; later starts wake it and end.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "ev.h"
+
+namespace yorvel::ajan {
+namespace {
+
+using test::Cocuk;
+using test::Ev;
+
+const std::vector<std::string> kYardimci = {YARDIMCI_PROGRAMI};
+
+TEST(TekOrnek, IkinciBaslangicIlkiniUyandirirVeBiter) {
+  Ev e;
+  Cocuk ilk(kYardimci, e.ortam, std::string(), /*girdiAcik=*/true);  // holds the lock while its input is open
+  ASSERT_TRUE(ilk.Bekle("kilitli", false)) << ilk.Cikti() << ilk.HataCiktisi();
+
+  auto b = test::Calistir(kYardimci, e.ortam);
+  EXPECT_EQ(b.cikti, "baska\nuyandirdi\n");
+  EXPECT_TRUE(ilk.Bekle("uyandi", false));
+
+  // The real program as the later start: woken, no box, no key files touched.
+  b = test::Calistir(test::AjanArgumanlari(), e.AjanOrtami());
+  EXPECT_EQ(b.kod, 0) << b.hata;
+  EXPECT_NE(b.hata.find("level=WARN msg=\"zaten çalışan bir yorvel örneği var; bu örnek kapanıyor\" "
+                        "uyandirildi=true uyandirma_hata=<nil> surum_uyusmazligi=false"),
+            std::string::npos)
+      << b.hata;
+  EXPECT_FALSE(std::filesystem::exists(e.AnahtarDizini()));
+  EXPECT_TRUE(ilk.Bekle("uyandi\nuyandi", false));
+
+  // A running agent of another version is named.
+  std::filesystem::create_directories(e.AnahtarDizini());
+  std::ofstream(e.AnahtarDizini() + "/calisan-surum") << "20200101-0000\n/eski/yorvel\n";
+  b = test::Calistir(test::AjanArgumanlari(), e.AjanOrtami());
+  EXPECT_EQ(b.kod, 0);
+  EXPECT_NE(b.hata.find("uyandirildi=true uyandirma_hata=<nil> surum_uyusmazligi=true"), std::string::npos)
+      << b.hata;
+  EXPECT_FALSE(std::filesystem::exists(e.AnahtarDizini() + "/anahtar"));
+
+  // The installation takes no lock: it runs while the agent does.
+  std::ofstream(e.kok.Yol("kurulum")) << "";
+  b = test::Calistir(test::Yorvel({"--kur", "--anahtar-dosya", e.kok.Yol("kurulum")}), e.ortam);
+  EXPECT_EQ(b.kod, 0) << b.hata;
+}
+
+TEST(TekOrnek, UyandirmaKanaliYoksaKullaniciyaSoylenir) {
+  Ev e;
+  Cocuk ilk(kYardimci, e.ortam, std::string(), true);
+  ASSERT_TRUE(ilk.Bekle("kilitli", false));
+  std::filesystem::remove(e.calisma + "/VelnorYorvelGoster");
+  const auto b = test::Calistir(test::AjanArgumanlari(), e.AjanOrtami());
+  EXPECT_EQ(b.kod, 0);
+  EXPECT_NE(b.hata.find("uyandirildi=false uyandirma_hata=\"çalışan örneğe ulaşılamadı: "), std::string::npos)
+      << b.hata;
+}
+
+TEST(TekOrnek, KilitSahibiOlunceSerbestKalir) {
+  Ev e;
+  {
+    Cocuk ilk(kYardimci, e.ortam, std::string(), true);
+    ASSERT_TRUE(ilk.Bekle("kilitli", false));
+    ilk.SinyalGonder(SIGKILL);
+    ilk.Bitir();
+  }
+  // The channel of the dead holder stays behind; no one reads it.
+  auto b = test::Calistir(kYardimci, e.ortam, std::string());
+  EXPECT_EQ(b.cikti, "kilitli\nbirakti\n");
+  // The same after a regular release.
+  b = test::Calistir(kYardimci, e.ortam, std::string());
+  EXPECT_EQ(b.cikti, "kilitli\nbirakti\n");
+}
+
+}  // namespace
+}  // namespace yorvel::ajan
