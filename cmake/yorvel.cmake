@@ -80,3 +80,20 @@ function(yorvel_kaynaklar sonuc)
   endforeach()
   set(${sonuc} ${secilen} PARENT_SCOPE)
 endfunction()
+
+# Header-only libraries from Debian's /usr/include. The Windows cross-build cannot search
+# /usr/include as a whole (it would find glibc's headers), so it sees only these folders through
+# links in the build tree.
+if(NOT TARGET yorvel_basliklar)
+  add_library(yorvel_basliklar INTERFACE)
+  if(WIN32)
+    set(baslik_koku ${CMAKE_BINARY_DIR}/ortak-basliklar)
+    file(MAKE_DIRECTORY ${baslik_koku})
+    foreach(klasor rapidjson stb)
+      if(EXISTS /usr/include/${klasor} AND NOT EXISTS ${baslik_koku}/${klasor})
+        file(CREATE_LINK /usr/include/${klasor} ${baslik_koku}/${klasor} SYMBOLIC)
+      endif()
+    endforeach()
+    target_include_directories(yorvel_basliklar SYSTEM INTERFACE ${baslik_koku})
+  endif()
+endif()
