@@ -1,0 +1,304 @@
+// The dialog service's decisions, with a runner that plays scripted zenity outcomes.
+#include "ui/zenity_arayuz.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "sahte_surec.h"
+#include "ui/zenity_komut.h"
+
+namespace yorvel::ui {
+namespace {
+
+using namespace std::chrono_literals;
+using test::Cikis;
+using test::SahteCalistirici;
+using test::AcikKalir;
+using test::Baslamaz;
+using test::Biter;
+using test::Gecikir;
+using test::Olunca;
+using test::Senaryo;
+
+struct Kurulum {
+  std::shared_ptr<SahteCalistirici> c = std::make_shared<SahteCalistirici>();
+  ZenityArayuz arayuz{c};
+};
+
+bool argumanVar(const SurecIstegi& i, std::string_view a) {
+  return std::find(i.argumanlar.begin(), i.argumanlar.end(), a) != i.argumanlar.end();
+}
+
+std::string ortamDegeri(const SurecIstegi& i, std::string_view ad) {
+  for (const auto& [a, d] : i.ortamAyarla)
+    if (a == ad) return d;
+  return "<yok>";
+}
+
+SurecSonucu sinyalle(int sinyal) {
+  SurecSonucu s;
+  s.sinyal = sinyal;
+  return s;
+}
+
+TEST(ZenityOnay, ZenityCikisiniCevabaCevirir) {
+  const struct {
+    const char* ad;
+    Senaryo senaryo;
+    OnaySonucu beklenen;
+  } durumlar[] = {
+      {"Kabul et", Biter(Cikis(kZenityTamam)), OnayKabul},
+      {"Reddet", Biter(Cikis(kZenityIptal)), OnayRet},
+      {"başlık çubuğu ya da Escape", Biter(Cikis(kZenityKapatildi)), OnayRet},
+      {"ekrana ulaşamayan zenity", Biter(Cikis(1)), OnayGosterilemedi},
+      {"zenity hatası", Biter(Cikis(255)), OnayGosterilemedi},
+      {"sinyalle ölen zenity", Biter(sinyalle(9)), OnayGosterilemedi},
+      {"başlatılamayan zenity", Baslamaz(Hata::Yeni("yok")), OnayGosterilemedi},
+  };
+  for (const auto& d : durumlar) {
+    Kurulum k;
+    k.c->Ekle(d.senaryo);
+    auto [baglam, iptal] = Baglam::Sureli(Baglam::Arka(), 1h);
+    EXPECT_EQ(k.arayuz.Onay(baglam, "Bağlanalım mı?"), d.beklenen) << d.ad;
+  }
+}
+
+TEST(ZenityOnay, BaglaminSonuCevabiBelirler) {
+  {  // the deadline passes while the question is up: the box is closed
+    Kurulum k;
+    k.c->Ekle(AcikKalir());
+    auto [baglam, iptal] = Baglam::Sureli(Baglam::Arka(), 50ms);
+    EXPECT_EQ(k.arayuz.Onay(baglam, "soru"), OnayZamanAsimi);
+    EXPECT_EQ(k.c->Acik(), 0);
+  }
+  {  // cancelled otherwise
+    Kurulum k;
+    k.c->Ekle(AcikKalir());
+    auto [baglam, iptal] = Baglam::Sureli(Baglam::Arka(), 1h);
+    std::thread t([i = iptal] {
+      std::this_thread::sleep_for(30ms);
+      i();
+    });
+    EXPECT_EQ(k.arayuz.Onay(baglam, "soru"), OnayGosterilemedi);
+    t.join();
+  }
+  {  // "Kabul et" pressed after the deadline is still a time-out
+    Kurulum k;
+    k.c->Ekle(Gecikir(Cikis(kZenityTamam), 80ms));
+    auto [baglam, iptal] = Baglam::Sureli(Baglam::Arka(), 20ms);
+    EXPECT_EQ(k.arayuz.Onay(baglam, "soru"), OnayZamanAsimi);
+  }
+  {  // a context that has already ended shows nothing
+    Kurulum k;
+    auto [baglam, iptal] = Baglam::Iptalli(Baglam::Arka());
+    iptal();
+    EXPECT_EQ(k.arayuz.Onay(baglam, "soru"), OnayGosterilemedi);
+    EXPECT_TRUE(k.c->Istekler().empty());
+  }
+}
+
+TEST(ZenityOnay, MetinTekArgumanVeDuzMetinOlarakGider) {
+  Kurulum k;
+  const std::string soru = "--help <b>Acil</b> & \"tıkla\"\nikinci satır \\n";
+  EXPECT_EQ(k.arayuz.Onay(Baglam::Arka(), soru), OnayKabul);
+  auto istekler = k.c->Istekler();
+  ASSERT_EQ(istekler.size(), 1u);
+  const auto& i = istekler[0];
+  EXPECT_EQ(i.argumanlar[0], "zenity");
+  for (const char* a : {"--question", "--no-markup", "--default-cancel", "--title=Velnor uzak destek",
+                        "--ok-label=Kabul et", "--cancel-label=Reddet"})
+    EXPECT_TRUE(argumanVar(i, a)) << a;
+  EXPECT_TRUE(argumanVar(i, "--text=" + soru));
+  EXPECT_FALSE(argumanVar(i, "--help"));
+  // zenity is told which exit code means what, whatever this process's environment says
+  EXPECT_EQ(ortamDegeri(i, "ZENITY_CANCEL"), std::to_string(kZenityIptal));
+  EXPECT_EQ(ortamDegeri(i, "ZENITY_ESC"), std::to_string(kZenityKapatildi));
+  EXPECT_EQ(ortamDegeri(i, "ZENITY_OK"), "0");
+  EXPECT_EQ(i.ortamOnekSil, std::vector<std::string>{"ZENITY_"});
+
+  EXPECT_EQ(k.arayuz.Onay(Baglam::Arka(), std::string("a\0b", 3)), OnayGosterilemedi);
+  EXPECT_EQ(k.c->Istekler().size(), 1u);
+}
+
+TEST(ZenityOnay, IkinciSoruBirincisiKapanincaGelir) {
+  Kurulum k;
+  auto serbest = Sinyal::Yeni();
+  k.c->Ekle(AcikKalir(serbest, Cikis(kZenityTamam)));  // the first question
+  k.c->Ekle(AcikKalir());                               // the code window
+  k.c->Ekle(Biter(Cikis(kZenityIptal)));                // the second question
+  auto birinci = std::async(std::launch::async, [&] { return k.arayuz.Onay(Baglam::Arka(), "1"); });
+  ASSERT_TRUE(Olunca([&] { return k.c->Acik() == 1; }));
+  auto ikinci = std::async(std::launch::async, [&] { return k.arayuz.Onay(Baglam::Arka(), "2"); });
+  // While the first waits, the code window may come up beside it; the second question may not.
+  auto [kodBaglam, kodIptal] = Baglam::Iptalli(Baglam::Arka());
+  auto kod = std::async(std::launch::async, [&, b = kodBaglam] { return k.arayuz.KodGoster(b, "123 456"); });
+  ASSERT_TRUE(Olunca([&] { return k.c->Acik() == 2; }));
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(k.c->Istekler().size(), 2u);
+  EXPECT_EQ(ikinci.wait_for(0s), std::future_status::timeout);
+
+  kodIptal();
+  EXPECT_EQ(kod.get().first, KodSecimYok);
+  serbest->Ver();
+  EXPECT_EQ(birinci.get(), OnayKabul);
+  EXPECT_EQ(ikinci.get(), OnayRet);
+  EXPECT_EQ(k.c->EnCokAcik(), 2);
+}
+
+TEST(ZenityOnay, KilidiBeklerkenBaglamiBitenVazgecer) {
+  Kurulum k;
+  auto serbest = Sinyal::Yeni();
+  k.c->Ekle(AcikKalir(serbest, Cikis(kZenityIptal)));
+  auto birinci = std::async(std::launch::async, [&] { return k.arayuz.Onay(Baglam::Arka(), "1"); });
+  ASSERT_TRUE(Olunca([&] { return k.c->Acik() == 1; }));
+  auto [baglam, iptal] = Baglam::Sureli(Baglam::Arka(), 30ms);
+  EXPECT_EQ(k.arayuz.Onay(baglam, "2"), OnayZamanAsimi);
+  EXPECT_EQ(k.c->Istekler().size(), 1u);
+  serbest->Ver();
+  EXPECT_EQ(birinci.get(), OnayRet);
+}
+
+TEST(ZenityKod, DugmelerVePencereninKapanmasi) {
+  const std::string yeni = std::string(kYeniKodUret) + "\n";
+  const struct {
+    const char* ad;
+    Senaryo senaryo;
+    KodSonucu beklenen;
+    bool hata;
+  } durumlar[] = {
+      {"Kapat", Biter(Cikis(kZenityTamam)), KodKapat, false},
+      {"Yeni kod üret", Biter(Cikis(kZenityKapatildi, yeni)), KodYenile, false},
+      {"ek düğme kendi koduyla", Biter(Cikis(kZenityEkDugme, yeni)), KodYenile, false},
+      {"başlık çubuğundan kapatıldı", Biter(Cikis(kZenityKapatildi)), KodSecimYok, false},
+      {"başka bir çıktı yeni kod değildir", Biter(Cikis(kZenityKapatildi, "Yeni\n")), KodSecimYok, false},
+      {"zenity ekrana ulaşamadı", Biter(Cikis(1)), KodSecimYok, true},
+      {"sinyalle öldü", Biter(sinyalle(9)), KodSecimYok, true},
+      {"başlatılamadı", Baslamaz(Hata::Yeni("yok")), KodSecimYok, true},
+  };
+  for (const auto& d : durumlar) {
+    Kurulum k;
+    k.c->Ekle(d.senaryo);
+    auto [sonuc, hata] = k.arayuz.KodGoster(Baglam::Arka(), "123 456");
+    EXPECT_EQ(sonuc, d.beklenen) << d.ad;
+    EXPECT_EQ(static_cast<bool>(hata), d.hata) << d.ad << ": " << hata.Metin();
+  }
+}
+
+TEST(ZenityKod, BaglamBitincePencereKapanirVeSecimSayilmaz) {
+  Kurulum k;
+  // Even when zenity reports the "Kapat" button as the window goes, the program must not end.
+  auto serbest = Sinyal::Yeni();
+  k.c->Ekle(Gecikir(Cikis(kZenityTamam), 60ms));
+  auto [baglam, iptal] = Baglam::Sureli(Baglam::Arka(), 10ms);
+  auto [sonuc, hata] = k.arayuz.KodGoster(baglam, "123 456");
+  EXPECT_EQ(sonuc, KodSecimYok);
+  EXPECT_FALSE(hata);
+
+  k.c->Ekle(AcikKalir());
+  auto [b2, iptal2] = Baglam::Iptalli(Baglam::Arka());
+  std::thread t([i = iptal2] {
+    std::this_thread::sleep_for(20ms);
+    i();
+  });
+  auto [s2, h2] = k.arayuz.KodGoster(b2, "123 456");
+  t.join();
+  EXPECT_EQ(s2, KodSecimYok);
+  EXPECT_FALSE(h2);
+  EXPECT_EQ(k.c->Acik(), 0);
+}
+
+TEST(ZenityKod, PencereMetniVeArgumanlar) {
+  Kurulum k;
+  (void)k.arayuz.KodGoster(Baglam::Arka(), "Kod: 123 456\nTakma ad: mavi-deniz");
+  auto i = k.c->Istekler().at(0);
+  EXPECT_TRUE(argumanVar(i, "--info"));
+  EXPECT_TRUE(argumanVar(i, "--ok-label=Kapat"));
+  EXPECT_TRUE(argumanVar(i, "--extra-button=Yeni kod üret"));
+  EXPECT_TRUE(argumanVar(i, "--no-markup"));
+  EXPECT_TRUE(argumanVar(i, "--title=Velnor uzak destek"));
+  EXPECT_TRUE(argumanVar(
+      i,
+      "--text=Vori destek erişim kodunuz:\n\nKod: 123 456\nTakma ad: mavi-deniz\n\n"
+      "Bu kodu YALNIZCA sizin başlattığınız Velnor destek çağrısında paylaşın.\n"
+      "Velnor sizi arayıp kod istemez.\n\n"
+      "\u201CKapat\u201D uygulamayı tamamen kapatır. Destek almanız gerektiğinde uygulamayı "
+      "yeniden çalıştırıp kodu okuyun."));
+
+  auto [sonuc, hata] = k.arayuz.KodGoster(Baglam::Arka(), std::string("1\0002", 3));
+  EXPECT_EQ(sonuc, KodSecimYok);
+  EXPECT_NE(hata.Metin().find("kod penceresi metni çözümlenemedi: "), std::string::npos);
+  EXPECT_EQ(k.c->Istekler().size(), 1u);
+}
+
+TEST(ZenityBilgi, OnaylanincaHatasizDoner) {
+  const struct {
+    Senaryo senaryo;
+    bool hata;
+  } durumlar[] = {
+      {Biter(Cikis(kZenityTamam)), false},
+      {Biter(Cikis(kZenityKapatildi)), false},
+      {Biter(Cikis(1)), true},
+      {Baslamaz(Hata::Yeni("yok")), true},
+  };
+  for (const auto& d : durumlar) {
+    Kurulum k;
+    k.c->Ekle(d.senaryo);
+    EXPECT_EQ(static_cast<bool>(k.arayuz.Bilgi("Ajan zaten çalışıyor.")), d.hata);
+    auto i = k.c->Istekler().at(0);
+    EXPECT_TRUE(argumanVar(i, "--info"));
+    EXPECT_TRUE(argumanVar(i, "--text=Ajan zaten çalışıyor."));
+  }
+  Kurulum k;
+  EXPECT_TRUE(k.arayuz.Bilgi(std::string("a\0b", 3)));
+  EXPECT_TRUE(k.c->Istekler().empty());
+}
+
+TEST(ZenityArayuz, KullanilabilirZenityVeEkranIster) {
+  const struct {
+    bool zenity;
+    const char* display;
+    const char* wayland;
+    bool beklenen;
+  } durumlar[] = {
+      {true, ":0", "", true},
+      {true, "", "wayland-0", true},
+      {true, "", "", false},
+      {false, ":0", "wayland-0", false},
+  };
+  for (const auto& d : durumlar) {
+    Kurulum k;
+    k.c->zenityVar = d.zenity;
+    k.c->OrtamAyarla("DISPLAY", d.display);
+    k.c->OrtamAyarla("WAYLAND_DISPLAY", d.wayland);
+    EXPECT_EQ(k.arayuz.Kullanilabilir(), d.beklenen) << d.display << "|" << d.wayland;
+  }
+}
+
+TEST(ZenityArayuz, Utf8OlmayanYerelAyardaKarakterTuruDuzeltilir) {
+  const struct {
+    const char* lcAll;
+    const char* lang;
+    bool duzeltilir;
+  } durumlar[] = {
+      {"", "tr_TR.UTF-8", false},
+      {"C.utf8", "", false},
+      {"C", "tr_TR.UTF-8", true},
+      {"", "", true},
+  };
+  for (const auto& d : durumlar) {
+    SahteCalistirici c;
+    c.OrtamAyarla("LC_ALL", d.lcAll);
+    c.OrtamAyarla("LANG", d.lang);
+    auto i = ZenityIstegi(c, {"zenity"});
+    EXPECT_EQ(ortamDegeri(i, "LC_CTYPE") == "C.UTF-8", d.duzeltilir) << d.lcAll << "|" << d.lang;
+    EXPECT_EQ(std::count(i.ortamSil.begin(), i.ortamSil.end(), "LC_ALL") == 1, d.duzeltilir);
+  }
+}
+
+}  // namespace
+}  // namespace yorvel::ui
