@@ -3,6 +3,7 @@
 #include <gcrypt.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -84,10 +85,15 @@ std::string KucukHarf(std::string s) {
   return s;
 }
 
+void KutuphaneGunluguYut(void*, int, const char*, va_list) {}
+
 }  // namespace
 
 Hata KriptoHazirla() {
   static const Hata sonuc = [] {
+    // The library's own notes (on Windows its entropy gatherer reports missing disk statistics)
+    // would land on stderr, which carries the log; they are dropped.
+    gcry_set_log_handler(&KutuphaneGunluguYut, nullptr);
     if (gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) return Hata();  // set up elsewhere already
     if (!gcry_check_version("1.8.0")) return Hata::Yeni("protokol: libgcrypt 1.8.0 ya da yenisi gerekli");
     // Keys live in ordinary memory anyway; no locked pool, so the library never warns on stderr,

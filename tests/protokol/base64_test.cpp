@@ -43,8 +43,8 @@ TEST(Base64, KatiKurallarReddedilir) {
       " Zm9v",
       "Zm 9v",
       "-_-_",        // URL-safe alphabet
-      "Zm9vYmFyYmF6YmF6YmF6YmF6YmF6Ym-6",  // bad character in the fast path
-      "Zm9vYmFyYmF6YmF6YmF6YmF6YmF6Ym\x80" "6",
+      "Zm9vYmFyYmF6YmF6YmF6YmF6YmF6Ym-6",
+      "Zm9vYmFyYmF6YmF6YmF6YmF6YmF6Ym\x80Z",
   };
   for (const char* r : reddedilenler) {
     EXPECT_FALSE(Base64Gecerli(r)) << r;
@@ -53,9 +53,10 @@ TEST(Base64, KatiKurallarReddedilir) {
   EXPECT_FALSE(Base64Gecerli(std::string_view("Zm9v\0Zm9", 8)));
 }
 
-// Every position of every character, through the eight-at-once path and the tail.
+// Every byte value at every position, through the block-wise check (128 characters at a time) and
+// the character-wise tail.
 TEST(Base64, HerKonumdaHerBayt) {
-  const std::string iyi = Base64Kodla(Baytlar(60, 0xA5));  // 80 characters
+  const std::string iyi = Base64Kodla(Baytlar(150, 0xA5));  // 200 characters
   for (std::size_t konum = 0; konum + 4 < iyi.size(); ++konum) {
     for (int c = 0; c < 256; ++c) {
       std::string s = iyi;
