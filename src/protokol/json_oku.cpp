@@ -230,6 +230,14 @@ bool AdEsitHarfDuyarsiz(std::string_view ad, std::string_view alan) {
   return true;
 }
 
+std::string Tampon(std::string_view cerceve) {
+  std::string t;
+  t.reserve(cerceve.size() + kDolgu);
+  t.assign(cerceve);
+  t.append(kDolgu, '\0');
+  return t;
+}
+
 Beklenen<Govde> Oku(char* buf, std::size_t n) {
   if (const void* sifir = std::memchr(buf, 0, n)) {
     const auto konum = static_cast<std::size_t>(static_cast<const char*>(sifir) - buf);
@@ -239,8 +247,9 @@ Beklenen<Govde> Oku(char* buf, std::size_t n) {
   Toplayici t(g);
   rapidjson::Reader okuyucu;
   rapidjson::InsituStringStream akis(buf);
-  constexpr unsigned kBayraklar =
-      rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+  // Recursive descent: in place it never touches the reader's own stack, and the handler stops
+  // it at kEnDerinlik levels.
+  constexpr unsigned kBayraklar = rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
   const rapidjson::ParseResult sonuc = okuyucu.Parse<kBayraklar>(akis, t);
   if (sonuc.IsError()) {
     const std::string konum = "json: konum " + std::to_string(sonuc.Offset()) + ": ";

@@ -34,11 +34,19 @@ struct Govde {
   std::vector<Uye> uyeler;
 };
 
-// Nesting deeper than this is refused as a syntax error.
-inline constexpr int kEnDerinlik = 10000;
+// Nesting deeper than this is refused as a syntax error. The parser, the values it builds and the
+// writer all recurse once per level; this keeps them well inside a 1 MB thread stack.
+inline constexpr int kEnDerinlik = 1000;
 
-// Parses buf[0, n) in place; buf[n] must be a zero byte. Exactly one JSON value with only white
-// space after it; a zero byte anywhere in the frame is an error.
+// Zero bytes that must follow a frame in its buffer: the vectorised scanner reads whole aligned
+// 16-byte blocks and may look past the end.
+inline constexpr std::size_t kDolgu = 16;
+
+// A writable copy of the frame followed by kDolgu zero bytes; Oku is given the frame's own size.
+std::string Tampon(std::string_view cerceve);
+
+// Parses buf[0, n) in place; buf[n, n + kDolgu) must be zero bytes. Exactly one JSON value with
+// only white space after it; a zero byte anywhere in the frame is an error.
 Beklenen<Govde> Oku(char* buf, std::size_t n);
 
 // The text as valid UTF-8: invalid bytes become U+FFFD.

@@ -272,10 +272,11 @@ Beklenen<std::string> TipOku(const json::Govde& g) {
   return tip;
 }
 
-// Reads a frame held in `tampon` (consumed) as a record of type `tip`.
-Beklenen<MesajPtr> GovdeOku(std::string_view tip, std::string& tampon) {
+// Reads the frame at the head of `tampon` (n bytes, then the zero padding; consumed) as a record
+// of type `tip`.
+Beklenen<MesajPtr> GovdeOku(std::string_view tip, std::string& tampon, std::size_t n) {
   if (!TipBiliniyor(tip)) return Hata::Sar("", ErrBilinmeyenMesajTipi(), ": " + Tirnakla(kisalt(tip, 32)));
-  auto g = json::Oku(tampon.data(), tampon.size());
+  auto g = json::Oku(tampon.data(), n);
   if (!g) return Hata::Sar("protokol: " + std::string(tip) + " gövdesi çözülemedi: ", g.hata());
   return TipeGoreOku(tip, *g, &tampon, Kayitlar{});
 }
@@ -299,8 +300,8 @@ Beklenen<std::string> Paketle(const protokol::Mesaj* mesaj) {
 Beklenen<Zarf> ZarfCoz(std::string_view cerceve) {
   std::string tip;
   {
-    std::string tampon(cerceve);
-    auto g = json::Oku(tampon.data(), tampon.size());
+    std::string tampon = json::Tampon(cerceve);
+    auto g = json::Oku(tampon.data(), cerceve.size());
     if (!g) return ZarfHatasi(g.hata());
     auto t = TipOku(*g);
     if (!t) return t.hata();
@@ -308,23 +309,27 @@ Beklenen<Zarf> ZarfCoz(std::string_view cerceve) {
   }
   Zarf z;
   z.Tip = std::move(tip);
-  z.Ham = std::string(cerceve);
+  // Room for the padding, so that reading Ham in place later needs no second buffer.
+  z.Ham.reserve(cerceve.size() + json::kDolgu);
+  z.Ham.assign(cerceve);
   return z;
 }
 
 Beklenen<MesajPtr> Zarf::Mesaj() const& {
-  std::string tampon = Ham;
-  return GovdeOku(Tip, tampon);
+  std::string tampon = json::Tampon(Ham);
+  return GovdeOku(Tip, tampon, Ham.size());
 }
 
 Beklenen<MesajPtr> Zarf::Mesaj() && {
   std::string tampon = std::move(Ham);
-  return GovdeOku(Tip, tampon);
+  const std::size_t n = tampon.size();
+  tampon.append(json::kDolgu, '\0');
+  return GovdeOku(Tip, tampon, n);
 }
 
 Beklenen<MesajPtr> Coz(std::string_view cerceve) {
-  std::string tampon(cerceve);
-  auto g = json::Oku(tampon.data(), tampon.size());
+  std::string tampon = json::Tampon(cerceve);
+  auto g = json::Oku(tampon.data(), cerceve.size());
   if (!g) return ZarfHatasi(g.hata());
   auto tip = TipOku(*g);
   if (!tip) return tip.hata();
