@@ -34,7 +34,9 @@ struct Paket {
 // The install catalogue, by its lower-case key.
 std::optional<Paket> PaketBul(std::string_view anahtar);
 
-// The integer rule: a finite whole number (or a value already held as an integer).
+// The integer rule: a value already held as an integer, or a finite number without a fraction.
+// Texts, booleans and null never count; a whole number outside the int64 range gives nothing
+// (it is never converted).
 std::optional<std::int64_t> tamSayi(const Deger& deger);
 
 std::string EkranSecimi(const Harita& p);       // "tum" or "birincil"
