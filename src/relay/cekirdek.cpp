@@ -51,10 +51,10 @@ std::uint64_t Relay::Baglandi(std::shared_ptr<BaglantiUcu> ucu) {
 }
 
 void Relay::Geldi(std::uint64_t id, std::string_view cerceve) {
+  auto mesaj = protokol::Coz(cerceve);  // pure: decoded before the lock is taken
   std::lock_guard<std::mutex> k(kilit_);
   Baglanti* b = baglantiBul(id);
   if (b == nullptr || b->asama == Asama::Kapali) return;
-  auto mesaj = protokol::Coz(cerceve);
   if (!mesaj) {
     log_->Uyari("geçersiz çerçeve, bağlantı kapatılıyor",
                 {Alan("baglanti", static_cast<std::int64_t>(id)), HataAlani(mesaj.hata())});

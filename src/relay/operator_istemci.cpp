@@ -95,6 +95,18 @@ std::string metin(const rapidjson::Value& v, const char* ad) {
   return std::string(b.GetString(), b.GetSize());
 }
 
+// A list of texts joined by commas ("a,b").
+std::string liste(const rapidjson::Value& v, const char* ad) {
+  std::string s;
+  if (!v.IsObject()) return s;
+  auto it = v.FindMember(ad);
+  if (it == v.MemberEnd() || !it->value.IsArray()) return s;
+  for (const auto& e : it->value.GetArray()) {
+    if (e.IsString()) s += (s.empty() ? "" : ",") + std::string(e.GetString(), e.GetStringLength());
+  }
+  return s;
+}
+
 void ekle(std::string& satir, std::string_view anahtar, const std::string& deger) {
   if (deger.empty()) return;
   satir += ' ';
@@ -123,7 +135,7 @@ Beklenen<std::string> OlaySatiri(std::string_view olayJson, const std::string& k
   auto m = d.FindMember("mesaj");
   const rapidjson::Value& mesaj = m != d.MemberEnd() ? m->value : bos;
   if (tur == "istek") {
-    ekle(satir, "komutlar", metin(mesaj, "komutlar"));
+    ekle(satir, "komutlar", liste(mesaj, "komutlar"));
     ekle(satir, "sure", metin(mesaj, "zaman_asimi_sn"));
     ekle(satir, "metin", metin(mesaj, "metin"));
   } else if (tur == "karar") {

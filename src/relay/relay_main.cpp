@@ -4,6 +4,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/ssl/context.hpp>
 
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <vector>

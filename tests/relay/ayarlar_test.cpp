@@ -1,0 +1,42 @@
+// The relay's command line: defaults, the forms it accepts and the ones it refuses.
+#include <gtest/gtest.h>
+
+#include "relay/ayarlar.h"
+
+namespace yorvel::relay::test {
+namespace {
+
+TEST(AyarlarTest, VarsayilanlarVeBayraklar) {
+  auto a = AyarlariOku({}, "/home/ali", nullptr);
+  ASSERT_TRUE(a.Tamam());
+  EXPECT_EQ(a->veri, "/home/ali/.local/share/vori-relay");
+  EXPECT_EQ(a->dinle, "127.0.0.1:8443");
+  EXPECT_EQ(a->api, "127.0.0.1:8444");
+  EXPECT_EQ(a->relay.hostlar, (std::vector<std::string>{"127.0.0.1", "localhost"}));
+  EXPECT_EQ(VarsayilanVeriDizini("/home/ali", "/x/data"), "/x/data/vori-relay");
+
+  auto b = AyarlariOku({"--veri", "/tmp/v", "--dinle=0.0.0.0:0", "--api", "[::1]:0", "--host", "Relay.Local",
+                        "--en-az-proto", "2", "--en-cok-cihaz=5"},
+                       nullptr, nullptr);
+  ASSERT_TRUE(b.Tamam()) << b.hata().Metin();
+  EXPECT_EQ(b->veri, "/tmp/v");
+  EXPECT_EQ(b->relay.hostlar, std::vector<std::string>{"relay.local"});
+  EXPECT_EQ(b->relay.enAzProto, 2);
+  EXPECT_EQ(b->relay.enCokCihaz, 5u);
+  EXPECT_EQ(AdresCoz(b->api)->address().to_string(), "::1");
+}
+
+TEST(AyarlarTest, Reddedilenler) {
+  const std::vector<std::string> durumlar[] = {
+      {"--dinle", "127.0.0.1"},          {"--dinle", "127.0.0.1:70000"}, {"--api", "host.example:1"},
+      {"--en-cok-cihaz", "0"},           {"--en-az-proto", "x"},         {"--bilinmeyen", "1"},
+      {"--veri"},                        {"fazla"},                      {"--host", ""},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(::testing::PrintToString(d));
+    EXPECT_FALSE(AyarlariOku(d, "/home/ali", nullptr).Tamam());
+  }
+}
+
+}  // namespace
+}  // namespace yorvel::relay::test
