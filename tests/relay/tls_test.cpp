@@ -41,35 +41,73 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 
+// A child process with its standard output on a pipe.
+struct Surec {
+  pid_t pid = -1;
+  int cikti = -1;
+};
+
+Surec surecBaslat(std::vector<std::string> arg) {
+  Surec s;
+  int boru[2];
+  EXPECT_EQ(::pipe2(boru, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t eylem;
+  posix_spawn_file_actions_init(&eylem);
+  posix_spawn_file_actions_adddup2(&eylem, boru[1], 1);
+  std::vector<char*> argv;
+  for (auto& a : arg) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  EXPECT_EQ(posix_spawn(&s.pid, argv[0], &eylem, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&eylem);
+  ::close(boru[1]);
+  s.cikti = boru[0];
+  return s;
+}
+
+// Reads `fd` until `desen` matches what was read, the stream ends or 20 s pass.
+std::string okuEslesene(int fd, const std::regex& desen, std::smatch& m, std::string& cikti) {
+  auto son = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!std::regex_search(cikti, m, desen) && std::chrono::steady_clock::now() < son) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 200) <= 0) continue;
+    char tampon[512];
+    ssize_t n = ::read(fd, tampon, sizeof tampon);
+    if (n <= 0) break;
+    cikti.append(tampon, static_cast<std::size_t>(n));
+  }
+  return cikti;
+}
+
+// Runs a program to its end: exit code and standard output.
+std::pair<int, std::string> calistir(std::vector<std::string> arg) {
+  Surec s = surecBaslat(std::move(arg));
+  std::string cikti;
+  auto son = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < son) {
+    pollfd p{s.cikti, POLLIN, 0};
+    if (::poll(&p, 1, 200) <= 0) continue;
+    char tampon[512];
+    ssize_t n = ::read(s.cikti, tampon, sizeof tampon);
+    if (n <= 0) break;
+    cikti.append(tampon, static_cast<std::size_t>(n));
+  }
+  ::close(s.cikti);
+  int durum = 0;
+  ::waitpid(s.pid, &durum, 0);
+  return {WIFEXITED(durum) ? WEXITSTATUS(durum) : -1, cikti};
+}
+
 // vori-relay as a child process; its "hazir" line gives the addresses.
 class RelaySureci {
  public:
   explicit RelaySureci(const std::string& veri) {
-    int boru[2];
-    EXPECT_EQ(::pipe2(boru, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t eylem;
-    posix_spawn_file_actions_init(&eylem);
-    posix_spawn_file_actions_adddup2(&eylem, boru[1], 1);
-    std::vector<std::string> arg{VORI_RELAY_YOLU, "--veri", veri, "--dinle", "127.0.0.1:0", "--api", "127.0.0.1:0"};
-    std::vector<char*> argv;
-    for (auto& a : arg) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    EXPECT_EQ(posix_spawn(&pid_, argv[0], &eylem, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&eylem);
-    ::close(boru[1]);
+    Surec s = surecBaslat({VORI_RELAY_YOLU, "--veri", veri, "--dinle", "127.0.0.1:0", "--api", "127.0.0.1:0"});
+    pid_ = s.pid;
     std::string cikti;
     std::smatch m;
-    const std::regex hazir(R"(hazir relay=wss://127\.0\.0\.1:(\d+)/vori/ws api=(\S+) ca=(\S+)\n)");
-    auto son = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!std::regex_search(cikti, m, hazir) && std::chrono::steady_clock::now() < son) {
-      pollfd p{boru[0], POLLIN, 0};
-      if (::poll(&p, 1, 200) <= 0) continue;
-      char tampon[512];
-      ssize_t n = ::read(boru[0], tampon, sizeof tampon);
-      if (n <= 0) break;
-      cikti.append(tampon, static_cast<std::size_t>(n));
-    }
-    ::close(boru[0]);
+    okuEslesene(s.cikti, std::regex(R"(hazir relay=wss://127\.0\.0\.1:(\d+)/vori/ws api=(\S+) ca=(\S+)\n)"), m,
+                cikti);
+    ::close(s.cikti);
     EXPECT_FALSE(m.empty()) << "hazir satırı gelmedi: " << cikti;
     if (m.empty()) return;
     port = m[1].str();
@@ -322,6 +360,69 @@ TEST_F(TlsTest, OperatorApiOturumuYurutur) {
   auto kapatMesaji = ajan.Bekle<protokol::Kapat>();
   ASSERT_NE(kapatMesaji, nullptr);
   EXPECT_EQ(kapatMesaji->Neden, "tamam");
+}
+
+}  // namespace
+}  // namespace yorvel::relay::test
+
+namespace yorvel::relay::test {
+namespace {
+
+TEST_F(TlsTest, OperatorKomutSatiri) {
+  std::string veri = (dizin_ / "veri").string();
+  RelaySureci relay(veri);
+  ASSERT_FALSE(relay.port.empty());
+  auto anahtar = *protokol::AnahtarCiftiUret();
+  Istemci ajan(relay.port, relay.ca);
+  std::string kod = kodu(kayitOl(ajan, anahtar, anahtar, "wss://127.0.0.1:" + relay.port + "/vori/ws"));
+  const std::string op = VORI_OPERATOR_YOLU;
+
+  Surec izle = surecBaslat({op, "--veri", veri, "izle", "--klasor", dizin_.string()});
+  auto [rc, cihazlar] = calistir({op, "--veri", veri, "cihazlar"});
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(cihazlar.rfind(kod + " ad=PC-TLS platform=windows surum=1.0.0 baglandi=", 0), 0u) << cihazlar;
+
+  auto [rc2, istek] = calistir({op, "--veri", veri, "istek", kod, "--metin", "Yazıcıya bakacağız", "--komutlar",
+                                "sistem_bilgisi", "--sure", "30"});
+  ASSERT_EQ(rc2, 0);
+  auto gelen = ajan.Bekle<protokol::Istek>();
+  ASSERT_NE(gelen, nullptr);
+  EXPECT_EQ(istek, "oturum " + gelen->OturumID + "\n");
+  EXPECT_EQ(gelen->Metin, "Yazıcıya bakacağız");
+  protokol::Karar karar;
+  karar.OturumID = gelen->OturumID;
+  karar.Onay = true;
+  ajan.Gonder(karar);
+
+  std::pair<int, std::string> komut;
+  for (int i = 0; i < 50; ++i) {  // until the decision has been routed
+    komut = calistir({op, "--veri", veri, "komut", gelen->OturumID, "sistem_bilgisi"});
+    if (komut.first == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(komut.second, "komut_id k1\n");
+  auto [rc3, kotu] = calistir({op, "--veri", veri, "komut", gelen->OturumID, "sistem_bilgisi", "--parametre", "{"});
+  EXPECT_EQ(rc3, 2);
+  auto [rc4, yok] = calistir({op, "--veri", veri, "kapat", "yok"});
+  EXPECT_EQ(rc4, 1);
+  auto [rc5, kapat] = calistir({op, "--veri", veri, "kapat", gelen->OturumID});
+  EXPECT_EQ(rc5, 0);
+  EXPECT_EQ(kapat, "kapatildi " + gelen->OturumID + "\n");
+
+  std::string olaylar;
+  std::smatch m;
+  okuEslesene(izle.cikti, std::regex("oturum_bitti.*\n"), m, olaylar);
+  ::kill(izle.pid, SIGTERM);
+  ::waitpid(izle.pid, nullptr, 0);
+  ::close(izle.cikti);
+  for (const std::string& parca :
+       {" cihaz_baglandi kod=" + kod + "\n",
+        " istek kod=" + kod + " oturum=" + gelen->OturumID + " komutlar=sistem_bilgisi sure=30 metin=\"Yazıcıya bakacağız\"\n",
+        " karar kod=" + kod + " oturum=" + gelen->OturumID + " onay=true\n",
+        " komut kod=" + kod + " oturum=" + gelen->OturumID + " komut_id=k1 komut=sistem_bilgisi\n",
+        " oturum_bitti kod=" + kod + " oturum=" + gelen->OturumID + " neden=operator\n"}) {
+    EXPECT_NE(olaylar.find(parca), std::string::npos) << parca << "\n" << olaylar;
+  }
 }
 
 }  // namespace
