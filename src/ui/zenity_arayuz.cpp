@@ -78,8 +78,9 @@ std::pair<KodSonucu, Hata> ZenityArayuz::KodGoster(const BaglamPtr& baglam, std:
   KutuKilitTutucu kilit(KodPenceresiKilidi(), baglam);
   if (!kilit.Alindi() || baglam->Bitti()) return {KodSecimYok, {}};
 
-  auto surec = calistirici_->Baslat(
-      ZenityIstegi(*calistirici_, KodArgumanlari(KodPenceresiMetni(kod))));
+  auto istek = ZenityIstegi(*calistirici_, KodArgumanlari(KodPenceresiMetni(kod)));
+  istek.ciktiOku = true;  // the extra button answers with its label
+  auto surec = calistirici_->Baslat(istek);
   if (!surec) return {KodSecimYok, Hata::Sar("kod penceresi gösterilemedi: ", surec.hata())};
   SurecSonucu s = (*surec)->Bekle(baglam);
   // A window closed because the context ended is no choice, whatever zenity reports.

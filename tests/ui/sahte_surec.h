@@ -89,6 +89,7 @@ class SahteCalistirici final : public SurecCalistirici {
       senaryolar_.pop_front();
     }
     if (s.baslatmaHatasi) return s.baslatmaHatasi;
+    if (!istek.ciktiOku) s.sonuc.cikti.clear();  // output nobody reads is lost
     ++acik_;
     enCokAcik_ = std::max(enCokAcik_, acik_);
     return std::unique_ptr<Surec>(std::make_unique<SahteSurec>(*this, std::move(s)));

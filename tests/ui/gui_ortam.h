@@ -1,0 +1,44 @@
+// A private X display for the window tests: an Xvfb server of the test's own (never the desktop of
+// the person running the tests), and the hands that find, key and close windows on it.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/surec.h"
+
+namespace yorvel::ui::test {
+
+class SanalEkran {
+ public:
+  // Starts Xvfb on a free display and points DISPLAY at it; null (with the reason) when the
+  // tools are missing or the server does not come up.
+  static std::unique_ptr<SanalEkran> Baslat(std::string& neden);
+  ~SanalEkran();
+
+  // The visible windows titled `baslik`.
+  std::vector<unsigned long> Pencereler(const std::string& baslik);
+  // Waits until a window titled `baslik` that is not in `bilinen` shows; 0 when none did.
+  unsigned long YeniPencereBekle(const std::string& baslik, const std::vector<unsigned long>& bilinen = {},
+                                 std::chrono::seconds sure = std::chrono::seconds(15));
+  // Waits until no window titled `baslik` is visible.
+  bool PencereKalmadi(const std::string& baslik, std::chrono::seconds sure = std::chrono::seconds(10));
+  // Gives the window the keyboard and types the keys ("Return", "Tab", ...).
+  void Tusla(unsigned long pencere, const std::vector<std::string>& tuslar);
+  // Asks the window to close as its title bar's close button does (WM_DELETE_WINDOW).
+  void KapatIstegi(unsigned long pencere);
+  // Saves the whole screen as <dir>/<ad>.png when YORVEL_GUI_GORUNTU names a directory.
+  void Goruntu(const std::string& ad);
+
+ private:
+  SanalEkran() = default;
+  std::string calistir(std::vector<std::string> argumanlar);
+
+  std::shared_ptr<SurecCalistirici> calistirici_ = YerelSurecCalistirici();
+  std::unique_ptr<Surec> sunucu_;
+  std::string ekran_;
+};
+
+}  // namespace yorvel::ui::test
