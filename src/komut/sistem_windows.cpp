@@ -87,9 +87,13 @@ class WindowsSistemOkuyucu final : public SistemOkuyucu {
   }
 
   Beklenen<DiskAlani> SistemDiski() override {
-    wchar_t surucu[MAX_PATH] = {};
-    const DWORD n = GetEnvironmentVariableW(L"SystemDrive", surucu, MAX_PATH);
-    std::wstring kok = (n == 0 || n >= MAX_PATH) ? std::wstring(L"C:") : std::wstring(surucu, n);
+    std::wstring kok(L"C:");
+    const DWORD gereken = GetEnvironmentVariableW(L"SystemDrive", nullptr, 0);
+    if (gereken > 1) {
+      std::vector<wchar_t> surucu(gereken);
+      const DWORD n = GetEnvironmentVariableW(L"SystemDrive", surucu.data(), gereken);
+      if (n > 0 && n < gereken) kok.assign(surucu.data(), n);
+    }
     kok += L'\\';
     ULARGE_INTEGER toplam{}, bos{};
     if (!GetDiskFreeSpaceExW(kok.c_str(), nullptr, &toplam, &bos)) {

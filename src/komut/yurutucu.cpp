@@ -84,7 +84,7 @@ std::vector<protokol::Sonuc> Yurutucu::Yurut(const BaglamPtr& baglam,
     }
     const Isleyici isleyici = IsleyiciBul(komut.Komut);
     if (isleyici == nullptr) return {hataliSonuc(komut, "desteklenmiyor")};
-    auto sonuclar = isleyici(*this, baglam, komut);
+    auto sonuclar = isleyici(*this, baglam ? baglam : Baglam::Arka(), komut);
     if (sonuclar.empty()) return {hataliSonuc(komut, "desteklenmiyor")};
     for (auto& s : sonuclar) {
       s.OturumID = komut.OturumID;
