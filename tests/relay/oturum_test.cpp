@@ -90,7 +90,8 @@ TEST_F(OturumTest, TakmaAdNormalizeBenzersizVeSilinebilir) {
   }
   // A deleted alias is free again; the first device's one is returned at its next registration.
   EXPECT_TRUE(TakmaAdIste(baska, "ayse42")->Ok);
-  auto ok = dynamic_cast<protokol::KayitOk*>(ajan_.KayitOl(relay_).get());
+  auto yanit = ajan_.KayitOl(relay_);
+  auto* ok = dynamic_cast<protokol::KayitOk*>(yanit.get());
   ASSERT_NE(ok, nullptr);
   EXPECT_EQ(ok->TakmaAd, "cagrisen");
   // A request can name the device by its alias, in any written form.
