@@ -224,9 +224,9 @@ TEST(Gerileme, KayitliBaglantininKopmasiSifirlamazHemenBaglanmaSifirlar) {
   ASSERT_TRUE(relay);
   EXPECT_EQ(d.saat->Beklemeler(), (std::vector<nanoseconds>{1s, 2s, 4s}));
   // A new code reconnects at once and starts the back-off from 1 s again.
+  d.tasima->Basarisiz(1);
   d.istemci->YeniKodIste();
   ASSERT_TRUE(relay->KapanmasiniBekle());
-  d.tasima->Basarisiz(1);
   ASSERT_TRUE(d.BaglanKaydol());
   EXPECT_EQ(d.saat->Beklemeler(), (std::vector<nanoseconds>{1s, 2s, 4s, 1s}));
   EXPECT_TRUE(d.Durdur().Ayni(ErrIptal()));

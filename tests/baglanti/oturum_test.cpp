@@ -198,6 +198,26 @@ TEST(Oturum, RelayKapatiHerKimlikleOturumuBitirir) {
   EXPECT_TRUE(d.gunluk.Var("msg=\"beklenmeyen mesaj yok sayıldı\" tip=kilit_ac"));
 }
 
+TEST(Oturum, PencereAcilirkenBitenOturumunPenceresiKapanir) {
+  Oturumlu d;
+  d.Hazirla();
+  // The relay closes the session while its window is still opening.
+  d.arayuz->AcilirkenAyarla([&d] {
+    protokol::Kapat kapat;
+    kapat.OturumID = "o1";
+    kapat.Neden = "tamam";
+    d.relay->Gonder(kapat);
+    EXPECT_TRUE(d.gunluk.Bekle("relay oturumu kapattı"));
+  });
+  auto karar = d.Iste(istekYap("o1", {"sistem_bilgisi"}));
+  ASSERT_TRUE(karar && karar->Onay);
+  ASSERT_TRUE(OrtakOlaylar().Bekle([&] { return d.arayuz->Pencereler().size() == 1; }));
+  auto pencere = d.arayuz->Pencereler()[0];
+  ASSERT_TRUE(OrtakOlaylar().Bekle([&] { return pencere->Kapandi() && d.KodPencereleri().size() == 2; }));
+  // The code window comes back although the session's end found no window to close.
+  EXPECT_EQ(d.KodPencereleri(), (std::vector<bool>{false, true}));
+}
+
 TEST(Oturum, KullaniciKesinceKapatGider) {
   Oturumlu d;
   d.Hazirla();
@@ -235,14 +255,16 @@ TEST(Oturum, OturumBitinceGecSonucGonderilmez) {
   Oturumlu d;
   d.sistem->tut = true;
   d.Hazirla();
-  ASSERT_TRUE(d.Ac("o1", {"sistem_bilgisi"}));
+  auto pencere = d.Ac("o1", {"sistem_bilgisi"});
+  ASSERT_TRUE(pencere);
   d.relay->Gonder(komutYap("o1", "k1", "sistem_bilgisi"));
   ASSERT_TRUE(OrtakOlaylar().Bekle([&] { return d.sistem->girisler == 1; }));
   protokol::Kapat kapat;
   kapat.OturumID = "o1";
   kapat.Neden = "tamam";
   d.relay->Gonder(kapat);
-  ASSERT_TRUE(d.gunluk.Bekle("relay oturumu kapattı"));
+  // The window closes once the session state has been cleared.
+  ASSERT_TRUE(OrtakOlaylar().Bekle([&] { return pencere->Kapandi(); }));
   d.sistem->birak->Ver();
   ASSERT_TRUE(d.gunluk.Bekle("msg=\"oturum kapandı, geç sonuç gönderilmedi\" oturum=o1 komut=sistem_bilgisi"));
   // Nothing was written for k1: the next frame is the decision on a new request.

@@ -57,10 +57,14 @@ class Kuyruk {
   bool Bos();
 
  private:
-  std::mutex kilit_;
-  std::condition_variable kosul_;
-  std::deque<Cerceve> cerceveler_;
-  bool kapali_ = false;
+  // Shared with the wake-up call of a waiting Al, which may still run after the queue has gone.
+  struct Ic {
+    std::mutex kilit;
+    std::condition_variable kosul;
+    std::deque<Cerceve> cerceveler;
+    bool kapali = false;
+  };
+  std::shared_ptr<Ic> ic_ = std::make_shared<Ic>();
 };
 
 struct Hat {
@@ -171,6 +175,8 @@ class SahteArayuz final : public ui::Arayuz {
   Beklenen<std::unique_ptr<ui::OturumPenceresi>> OturumAc(std::string_view baslik) override;
 
   void OnayAyarla(OnayFn f);
+  // Runs inside OturumAc before the window is handed over (a window that is slow to appear).
+  void AcilirkenAyarla(std::function<void()> f);
   std::vector<std::string> Sorular();
   std::vector<std::string> Basliklar();
   std::vector<std::shared_ptr<SahtePencere>> Pencereler();
@@ -180,6 +186,7 @@ class SahteArayuz final : public ui::Arayuz {
  private:
   std::mutex kilit_;
   OnayFn onay_;
+  std::function<void()> acilirken_;
   std::vector<std::string> sorular_;
   std::vector<std::string> basliklar_;
   std::vector<std::shared_ptr<SahtePencere>> pencereler_;

@@ -62,13 +62,21 @@ ui::OnaySonucu SahteArayuz::Onay(const BaglamPtr& baglam, std::string_view soru)
 
 Beklenen<std::unique_ptr<ui::OturumPenceresi>> SahteArayuz::OturumAc(std::string_view baslik) {
   auto p = std::make_shared<SahtePencere>();
+  std::function<void()> acilirken;
   {
     std::lock_guard k(kilit_);
     basliklar_.emplace_back(baslik);
     pencereler_.push_back(p);
+    acilirken = acilirken_;
   }
   OrtakOlaylar().Bildir();
+  if (acilirken) acilirken();
   return std::unique_ptr<ui::OturumPenceresi>(std::make_unique<PencereTutamagi>(p));
+}
+
+void SahteArayuz::AcilirkenAyarla(std::function<void()> f) {
+  std::lock_guard k(kilit_);
+  acilirken_ = std::move(f);
 }
 
 void SahteArayuz::OnayAyarla(OnayFn f) {

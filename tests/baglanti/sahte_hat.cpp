@@ -37,49 +37,48 @@ Olaylar& OrtakOlaylar() {
 
 void Kuyruk::Koy(Cerceve c) {
   {
-    std::lock_guard k(kilit_);
-    if (kapali_) return;
-    cerceveler_.push_back(std::move(c));
+    std::lock_guard k(ic_->kilit);
+    if (ic_->kapali) return;
+    ic_->cerceveler.push_back(std::move(c));
   }
-  kosul_.notify_all();
+  ic_->kosul.notify_all();
   OrtakOlaylar().Bildir();
 }
 
 Beklenen<Cerceve> Kuyruk::Al(const BaglamPtr& baglam, std::chrono::nanoseconds enCok) {
-  auto abonelik = baglam->BitinceCagir([this] {
-    { std::lock_guard k(kilit_); }
-    kosul_.notify_all();
+  auto abonelik = baglam->BitinceCagir([ic = ic_] {
+    { std::lock_guard k(ic->kilit); }
+    ic->kosul.notify_all();
   });
-  std::unique_lock k(kilit_);
-  const bool geldi = kosul_.wait_for(k, enCok, [&] { return !cerceveler_.empty() || kapali_ || baglam->Bitti(); });
-  if (!cerceveler_.empty()) {
-    Cerceve c = std::move(cerceveler_.front());
-    cerceveler_.pop_front();
+  std::unique_lock k(ic_->kilit);
+  ic_->kosul.wait_for(k, enCok, [&] { return !ic_->cerceveler.empty() || ic_->kapali || baglam->Bitti(); });
+  if (!ic_->cerceveler.empty()) {
+    Cerceve c = std::move(ic_->cerceveler.front());
+    ic_->cerceveler.pop_front();
     return c;
   }
-  if (kapali_) return Hata::Yeni("bellek: bağlantı kapandı");
+  if (ic_->kapali) return Hata::Yeni("bellek: bağlantı kapandı");
   if (baglam->Bitti()) return Hata::Sar("bellek: ", baglam->Neden());
-  (void)geldi;
   return Hata::Yeni("bellek: zaman aşımı");
 }
 
 void Kuyruk::Kapat() {
   {
-    std::lock_guard k(kilit_);
-    kapali_ = true;
+    std::lock_guard k(ic_->kilit);
+    ic_->kapali = true;
   }
-  kosul_.notify_all();
+  ic_->kosul.notify_all();
   OrtakOlaylar().Bildir();
 }
 
 bool Kuyruk::Kapali() {
-  std::lock_guard k(kilit_);
-  return kapali_;
+  std::lock_guard k(ic_->kilit);
+  return ic_->kapali;
 }
 
 bool Kuyruk::Bos() {
-  std::lock_guard k(kilit_);
-  return cerceveler_.empty();
+  std::lock_guard k(ic_->kilit);
+  return ic_->cerceveler.empty();
 }
 
 void Hat::Kapat() {
