@@ -254,7 +254,9 @@ TEST_F(TlsTest, KayitYenidenBaglanmaVeReddedilenler) {
       const char* ad;
       std::string cerceve;
       bool metin;
-    } copler[] = {{"JSON olmayan", "bu bir mesaj değil", true}, {"ikili çerçeve", "{\"tip\":\"kayit\"}", false}};
+    } copler[] = {{"JSON olmayan", "bu bir mesaj değil", true},
+                  {"ikili çerçeve", "{\"tip\":\"kayit\"}", false},
+                  {"16 MiB'tan büyük", std::string((16u << 20) + 1, ' '), true}};
     for (const auto& d : copler) {
       SCOPED_TRACE(d.ad);
       Istemci c(relay.port, relay.ca);
