@@ -24,7 +24,8 @@ std::unique_ptr<SanalEkran> SanalEkran::Baslat(std::string& neden) {
     if (::access(kilit.c_str(), F_OK) == 0) continue;
     e->ekran_ = ":" + std::to_string(no);
     SurecIstegi i;
-    i.argumanlar = {"Xvfb", e->ekran_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+    i.argumanlar = {"Xvfb", e->ekran_, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                    "-noreset"};  // no reset (and refused connections) when the last client goes
     auto s = e->calistirici_->Baslat(i);
     if (!s) {
       neden = s.hata().Metin();
@@ -34,7 +35,7 @@ std::unique_ptr<SanalEkran> SanalEkran::Baslat(std::string& neden) {
     auto son = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < son) {
       if (Display* d = XOpenDisplay(e->ekran_.c_str())) {
-        XCloseDisplay(d);
+        e->baglanti_ = d;  // held open as well, for servers that reset anyway
         ::setenv("DISPLAY", e->ekran_.c_str(), 1);
         ::unsetenv("WAYLAND_DISPLAY");
         return e;
@@ -47,7 +48,10 @@ std::unique_ptr<SanalEkran> SanalEkran::Baslat(std::string& neden) {
   return nullptr;
 }
 
-SanalEkran::~SanalEkran() { sunucu_.reset(); }
+SanalEkran::~SanalEkran() {
+  if (baglanti_ != nullptr) XCloseDisplay(static_cast<Display*>(baglanti_));
+  sunucu_.reset();
+}
 
 std::string SanalEkran::calistir(std::vector<std::string> argumanlar) {
   SurecIstegi i;
@@ -83,6 +87,7 @@ unsigned long SanalEkran::YeniPencereBekle(const std::string& baslik,
     }
     std::this_thread::sleep_for(50ms);
   }
+  Goruntu("bulunamadi");
   return 0;
 }
 

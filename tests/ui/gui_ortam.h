@@ -39,6 +39,7 @@ class SanalEkran {
   std::shared_ptr<SurecCalistirici> calistirici_ = YerelSurecCalistirici();
   std::unique_ptr<Surec> sunucu_;
   std::string ekran_;
+  void* baglanti_ = nullptr;  // Display*, kept open for the life of the server
 };
 
 }  // namespace yorvel::ui::test
