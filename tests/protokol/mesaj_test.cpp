@@ -323,3 +323,21 @@ TEST(Zarf, MesajOfAHandMadeEnvelope) {
 
 }  // namespace
 }  // namespace yorvel::protokol
+
+namespace yorvel::protokol {
+namespace {
+
+TEST(Coz, NestingLimit) {
+  // The root object and "alanlar" are two levels; the lists inside make up the rest.
+  auto cerceve = [](int derinlik) {
+    return R"({"tip":"sonuc","oturum_id":"s","komut_id":"k","ok":true,"alanlar":{"a":)" +
+           std::string(derinlik - 2, '[') + std::string(derinlik - 2, ']') + "}}";
+  };
+  auto derin = Coz(cerceve(1000));
+  ASSERT_TRUE(derin) << derin.hata().Metin();
+  EXPECT_EQ(Paket(**derin), cerceve(1000));
+  EXPECT_TRUE(Coz(cerceve(1001)).hata().Metin().starts_with("protokol: zarf çözülemedi: json: "));
+}
+
+}  // namespace
+}  // namespace yorvel::protokol
