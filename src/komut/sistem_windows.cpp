@@ -37,7 +37,7 @@ class WindowsSistemOkuyucu final : public SistemOkuyucu {
 
   Beklenen<std::string> Surum() override {
     using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOEXW*);
-    const auto rtlGetVersion = islevBul<RtlGetVersionFn>(L"ntdll.dll", "RtlGetVersion");
+    static const auto rtlGetVersion = islevBul<RtlGetVersionFn>(L"ntdll.dll", "RtlGetVersion");
     if (rtlGetVersion == nullptr) return winHatasi("sürüm", ERROR_PROC_NOT_FOUND);
     OSVERSIONINFOEXW v{};
     v.dwOSVersionInfoSize = sizeof v;  // 284
@@ -81,7 +81,7 @@ class WindowsSistemOkuyucu final : public SistemOkuyucu {
 
   Beklenen<std::chrono::milliseconds> AcikKalma() override {
     using GetTickCount64Fn = ULONGLONG(WINAPI*)();
-    const auto tik = islevBul<GetTickCount64Fn>(L"kernel32.dll", "GetTickCount64");
+    static const auto tik = islevBul<GetTickCount64Fn>(L"kernel32.dll", "GetTickCount64");
     if (tik == nullptr) return winHatasi("açık kalma süresi", ERROR_PROC_NOT_FOUND);
     return std::chrono::milliseconds(static_cast<std::int64_t>(tik()));
   }
