@@ -89,7 +89,7 @@ void MetinYaz(std::string& cikti, std::string_view s) {
     }
     const ic::Adim a = ic::KodNoktasi(s, i);
     if (a.gecersiz) {
-      UKacis(cikti, ic::kYerine);
+      cikti.append("\xEF\xBF\xBD");  // U+FFFD, written like any other non-ASCII character
     } else if (a.kod == 0x2028 || a.kod == 0x2029) {
       UKacis(cikti, a.kod);
     } else {

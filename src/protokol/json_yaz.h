@@ -1,6 +1,7 @@
 // The compact JSON writer of the protocol: strings with the escapes a browser-safe encoder uses
-// (control characters, '"', '\\', '<', '>', '&', U+2028, U+2029; invalid UTF-8 as U+FFFD), map
-// members in key order, numbers in their shortest round-trip form.
+// (control characters, '"', '\\', '<', '>', '&', U+2028, U+2029), each invalid UTF-8 byte as
+// U+FFFD (written as UTF-8 like every other non-ASCII character), map members in key order,
+// numbers in their shortest round-trip form.
 #pragma once
 
 #include <cstddef>
