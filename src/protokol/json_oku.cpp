@@ -244,6 +244,7 @@ Beklenen<Govde> Oku(char* buf, std::size_t n) {
     return Hata::Yeni("json: konum " + std::to_string(konum) + ": geçersiz karakter (sıfır bayt)");
   }
   Govde g;
+  g.uyeler.reserve(12);  // the widest record has nine members
   Toplayici t(g);
   rapidjson::Reader okuyucu;
   rapidjson::InsituStringStream akis(buf);
