@@ -53,9 +53,9 @@ Beklenen<rapidjson::Document> nesneOku(const std::string& govde) {
 }
 
 std::string metinAlani(const rapidjson::Value& d, const char* ad) {
-  auto it = d.FindMember(ad);
-  if (it == d.MemberEnd() || !it->value.IsString()) return {};
-  return std::string(it->value.GetString(), it->value.GetStringLength());
+  const rapidjson::Value* v = Uye(d, ad);
+  if (v == nullptr || !v->IsString()) return {};
+  return std::string(v->GetString(), v->GetStringLength());
 }
 
 // The value of `ad` in a query text "a=1&b=2" (no escapes are needed for numbers).
@@ -127,17 +127,16 @@ ApiCevap ApiIsleyici::istekGonder(const std::string& govde) {
   IstekTalebi t;
   t.hedef = metinAlani(*d, "hedef");
   t.metin = metinAlani(*d, "metin");
-  auto komutlar = d->FindMember("komutlar");
-  if (komutlar != d->MemberEnd() && komutlar->value.IsArray()) {
-    for (const auto& k : komutlar->value.GetArray()) {
+  const rapidjson::Value* komutlar = Uye(*d, "komutlar");
+  if (komutlar != nullptr && komutlar->IsArray()) {
+    for (const auto& k : komutlar->GetArray()) {
       if (!k.IsString()) return hata(400, "relay: komutlar metin listesi olmalı");
       t.komutlar.emplace_back(k.GetString(), k.GetStringLength());
     }
   }
-  auto sure = d->FindMember("sure");
-  if (sure != d->MemberEnd()) {
-    if (!sure->value.IsInt64()) return hata(400, "relay: sure tam sayı olmalı");
-    t.sureSn = sure->value.GetInt64();
+  if (const rapidjson::Value* sure = Uye(*d, "sure")) {
+    if (!sure->IsInt64()) return hata(400, "relay: sure tam sayı olmalı");
+    t.sureSn = sure->GetInt64();
   }
   auto id = relay_.IstekGonder(t);
   if (!id) return hataCevabi(id.hata());
@@ -148,10 +147,10 @@ ApiCevap ApiIsleyici::komutGonder(const std::string& govde) {
   auto d = nesneOku(govde);
   if (!d) return hataCevabi(d.hata());
   protokol::Harita parametreler;
-  auto p = d->FindMember("parametreler");
-  if (p != d->MemberEnd() && !p->value.IsNull()) {
-    if (!p->value.IsObject()) return hata(400, "relay: parametreler bir JSON nesnesi olmalı");
-    parametreler = *DegerYap(p->value).Nesne();
+  const rapidjson::Value* p = Uye(*d, "parametreler");
+  if (p != nullptr && !p->IsNull()) {
+    if (!p->IsObject()) return hata(400, "relay: parametreler bir JSON nesnesi olmalı");
+    parametreler = *DegerYap(*p).Nesne();
   }
   auto id = relay_.KomutGonder(metinAlani(*d, "oturum"), metinAlani(*d, "komut"), std::move(parametreler));
   if (!id) return hataCevabi(id.hata());

@@ -12,6 +12,7 @@
 #include "protokol/imza.h"
 #include "protokol/kurallar.h"
 #include "relay/dosya.h"
+#include "relay/json.h"
 #include "relay/kod.h"
 
 namespace yorvel::relay {
@@ -24,9 +25,8 @@ Hata bozuk(std::string_view neden) {
 }
 
 const rapidjson::Value* metinAlani(const rapidjson::Value& nesne, const char* ad) {
-  auto it = nesne.FindMember(ad);
-  if (it == nesne.MemberEnd() || !it->value.IsString()) return nullptr;
-  return &it->value;
+  const rapidjson::Value* v = Uye(nesne, ad);
+  return v != nullptr && v->IsString() ? v : nullptr;
 }
 
 std::string metin(const rapidjson::Value& v) { return std::string(v.GetString(), v.GetStringLength()); }
@@ -77,8 +77,8 @@ Beklenen<Durum> DurumCoz(std::string_view metinIcerik) {
                  "): " + rapidjson::GetParseError_En(belge.GetParseError()));
   }
   if (!belge.IsObject()) return bozuk("nesne değil");
-  auto surum = belge.FindMember("surum");
-  if (surum == belge.MemberEnd() || !surum->value.IsInt() || surum->value.GetInt() != kSurum) {
+  const rapidjson::Value* surum = Uye(belge, "surum");
+  if (surum == nullptr || !surum->IsInt() || surum->GetInt() != kSurum) {
     return bozuk("bilinmeyen sürüm");
   }
   Durum d;
@@ -88,10 +88,10 @@ Beklenen<Durum> DurumCoz(std::string_view metinIcerik) {
   if (!sirBaytlari || sirBaytlari->size() != 32) return bozuk("sir 32 bayt base64 olmalı");
   d.sir = std::move(*sirBaytlari);
 
-  auto cihazlar = belge.FindMember("cihazlar");
-  if (cihazlar == belge.MemberEnd() || !cihazlar->value.IsArray()) return bozuk("cihazlar eksik");
+  const rapidjson::Value* cihazlar = Uye(belge, "cihazlar");
+  if (cihazlar == nullptr || !cihazlar->IsArray()) return bozuk("cihazlar eksik");
   std::set<std::string> kodlar, adlar;
-  for (const auto& c : cihazlar->value.GetArray()) {
+  for (const auto& c : cihazlar->GetArray()) {
     if (!c.IsObject()) return bozuk("cihaz kaydı nesne değil");
     const rapidjson::Value* pub = metinAlani(c, "pubkey");
     const rapidjson::Value* kod = metinAlani(c, "kod");

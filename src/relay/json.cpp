@@ -19,6 +19,12 @@ Hata JsonOku(std::string_view metin, rapidjson::Document& belge) {
   return {};
 }
 
+const rapidjson::Value* Uye(const rapidjson::Value& v, const char* ad) {
+  if (!v.IsObject()) return nullptr;
+  auto it = v.FindMember(ad);  // on a const value: the iterators compare without ambiguity
+  return it == v.MemberEnd() ? nullptr : &it->value;
+}
+
 protokol::Deger DegerYap(const rapidjson::Value& v) {
   switch (v.GetType()) {
     case rapidjson::kNullType:

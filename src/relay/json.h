@@ -14,6 +14,8 @@ namespace yorvel::relay {
 
 // Exactly one JSON value in valid UTF-8 (no NUL bytes, nothing after it) into `belge`.
 Hata JsonOku(std::string_view metin, rapidjson::Document& belge);
+// The member `ad` of the object `v`; nullptr when it is missing or `v` is not an object.
+const rapidjson::Value* Uye(const rapidjson::Value& v, const char* ad);
 // Any JSON value as a protocol value: numbers become 64-bit floats, as on the wire.
 protokol::Deger DegerYap(const rapidjson::Value& v);
 // A JSON object text (or the empty text, meaning no parameters) as a parameter map.

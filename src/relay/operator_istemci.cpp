@@ -85,23 +85,21 @@ std::string AnahtarDeger(std::string_view anahtar, std::string_view deger) {
 namespace {
 
 std::string metin(const rapidjson::Value& v, const char* ad) {
-  if (!v.IsObject()) return {};
-  auto it = v.FindMember(ad);
-  if (it == v.MemberEnd()) return {};
-  if (it->value.IsString()) return std::string(it->value.GetString(), it->value.GetStringLength());
+  const rapidjson::Value* u = Uye(v, ad);
+  if (u == nullptr) return {};
+  if (u->IsString()) return std::string(u->GetString(), u->GetStringLength());
   rapidjson::StringBuffer b;
   rapidjson::Writer<rapidjson::StringBuffer> w(b);
-  it->value.Accept(w);
+  u->Accept(w);
   return std::string(b.GetString(), b.GetSize());
 }
 
 // A list of texts joined by commas ("a,b").
 std::string liste(const rapidjson::Value& v, const char* ad) {
   std::string s;
-  if (!v.IsObject()) return s;
-  auto it = v.FindMember(ad);
-  if (it == v.MemberEnd() || !it->value.IsArray()) return s;
-  for (const auto& e : it->value.GetArray()) {
+  const rapidjson::Value* u = Uye(v, ad);
+  if (u == nullptr || !u->IsArray()) return s;
+  for (const auto& e : u->GetArray()) {
     if (e.IsString()) s += (s.empty() ? "" : ",") + std::string(e.GetString(), e.GetStringLength());
   }
   return s;
@@ -132,8 +130,8 @@ Beklenen<std::string> OlaySatiri(std::string_view olayJson, const std::string& k
   ekle(satir, "oturum", metin(d, "oturum"));
   ekle(satir, "neden", metin(d, "neden"));
   const rapidjson::Value bos;
-  auto m = d.FindMember("mesaj");
-  const rapidjson::Value& mesaj = m != d.MemberEnd() ? m->value : bos;
+  const rapidjson::Value* m = Uye(d, "mesaj");
+  const rapidjson::Value& mesaj = m != nullptr ? *m : bos;
   if (tur == "istek") {
     ekle(satir, "komutlar", liste(mesaj, "komutlar"));
     ekle(satir, "sure", metin(mesaj, "zaman_asimi_sn"));

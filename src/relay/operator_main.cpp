@@ -57,27 +57,24 @@ Beklenen<rapidjson::Document> cagir(const ApiIstemcisi& api, const char* yontem,
     return Hata::Yeni("relay beklenmeyen yanıt verdi (HTTP " + std::to_string(y->durum) + ")");
   }
   if (y->durum != 200) {
-    auto m = d.FindMember("hata");
-    std::string neden = m != d.MemberEnd() && m->value.IsString() ? m->value.GetString() : "?";
+    const rapidjson::Value* m = Uye(d, "hata");
+    std::string neden = m != nullptr && m->IsString() ? m->GetString() : "?";
     return Hata::Yeni(neden + " (HTTP " + std::to_string(y->durum) + ")");
   }
   return d;
 }
 
 std::string alan(const rapidjson::Value& v, const char* ad) {
-  if (!v.IsObject()) return "";
-  auto it = v.FindMember(ad);
-  return it != v.MemberEnd() && it->value.IsString() ? it->value.GetString() : "";
+  const rapidjson::Value* u = Uye(v, ad);
+  return u != nullptr && u->IsString() ? u->GetString() : "";
 }
 
 // The member `ad` of `v`, or an empty value of the given kind when it is missing or of another kind.
 const rapidjson::Value& uye(const rapidjson::Value& v, const char* ad, rapidjson::Type tur) {
   static const rapidjson::Value bosDizi(rapidjson::kArrayType);
   static const rapidjson::Value bos;
-  if (v.IsObject()) {
-    auto it = v.FindMember(ad);
-    if (it != v.MemberEnd() && it->value.GetType() == tur) return it->value;
-  }
+  const rapidjson::Value* u = Uye(v, ad);
+  if (u != nullptr && u->GetType() == tur) return *u;
   return tur == rapidjson::kArrayType ? bosDizi : bos;
 }
 
@@ -168,8 +165,8 @@ int izle(const ApiIstemcisi& api, const Komut& k) {
       auto s = OlaySatiri(std::string_view(b.GetString(), b.GetSize()), klasor);
       satir(s ? *s : "olay okunamadı: " + s.hata().Metin());
     }
-    if (auto son = d->FindMember("son"); son != d->MemberEnd() && son->value.IsUint64()) {
-      sonra = son->value.GetUint64();
+    if (const rapidjson::Value* son = Uye(*d, "son"); son != nullptr && son->IsUint64()) {
+      sonra = son->GetUint64();
     }
   }
 }
