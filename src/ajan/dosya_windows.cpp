@@ -75,17 +75,17 @@ Hata DosyaSil(const std::string& yol) {
 
 Hata DizinOlustur(const std::string& yol, unsigned) {
   if (yol.empty()) return Hata::Yeni("mkdir: boş yol");
+  // Parents that exist (or cannot be created, such as a drive or a share root) are passed over;
+  // only the end result counts.
+  DWORD sonHata = ERROR_SUCCESS;
   for (size_t i = 0; i <= yol.size(); ++i) {
     if (i < yol.size() && yol[i] != '\\' && yol[i] != '/') continue;
     const std::string parca = yol.substr(0, i);
-    if (parca.empty() || parca.back() == ':') continue;  // a drive letter
-    if (!CreateDirectoryW(Genis(parca).c_str(), nullptr)) {
-      const DWORD no = GetLastError();
-      if (no != ERROR_ALREADY_EXISTS && no != ERROR_ACCESS_DENIED) return SistemHatasi("mkdir " + parca, no);
-    }
+    if (parca.empty() || parca.back() == ':') continue;
+    if (!CreateDirectoryW(Genis(parca).c_str(), nullptr)) sonHata = GetLastError();
   }
   const DWORD oz = GetFileAttributesW(Genis(yol).c_str());
-  if (oz == INVALID_FILE_ATTRIBUTES) return SistemHatasi("mkdir " + yol, GetLastError());
+  if (oz == INVALID_FILE_ATTRIBUTES) return SistemHatasi("mkdir " + yol, sonHata != ERROR_SUCCESS ? sonHata : GetLastError());
   if ((oz & FILE_ATTRIBUTE_DIRECTORY) == 0) return SistemHatasi("mkdir " + yol, ERROR_DIRECTORY);
   return {};
 }
