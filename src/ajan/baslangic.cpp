@@ -29,6 +29,12 @@ void hataSatiri(const std::string& metin) { (void)AkisaYaz(Akis::HataAkisi, meti
 // The agent proper, once the single-instance lock is ours (steps after the lock).
 int ajaniCalistir(const Secenekler& s, const std::string& dizin, const GunlukcuPtr& log,
                   const std::function<void()>& birak) {
+  // The process context ends on the interrupt or termination signal, or by the presenter's close.
+  // The watcher starts first, so that every later thread inherits the blocked signals and a signal
+  // that comes while the keys load ends the agent in order once it runs.
+  auto [surec, dur] = Baglam::Iptalli(Baglam::Arka());
+  auto izleyici = sinyalleriIzle(dur);
+
   calisanSurumYaz(dizin);
 
   auto halka = anahtar::Yukle(dizin);
@@ -57,10 +63,6 @@ int ajaniCalistir(const Secenekler& s, const std::string& dizin, const GunlukcuP
       return 1;
     }
   }
-
-  // The process context ends on the interrupt or termination signal, or by the presenter's close.
-  auto [surec, dur] = Baglam::Iptalli(Baglam::Arka());
-  auto izleyici = sinyalleriIzle(dur);
 
   ui::ArayuzPtr arayuz = ui::YerelArayuz();
   auto [yetenekler, ui] = yetenekleriBelirle(arayuz.get());

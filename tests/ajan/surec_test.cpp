@@ -83,11 +83,11 @@ TEST(Program, AnahtarDizinHatalari) {
   EXPECT_NE(b.hata.find("level=ERROR msg=\"kurulum anahtarı okunamadı\" hata="), std::string::npos) << b.hata;
 }
 
-// Runs the agent until it has started, then stops it with SIGTERM; gives its standard error.
-std::string ajaniCalistirDurdur(const Ev& e, std::vector<std::string> ek = {}) {
+// Runs the agent until it has started, then stops it with `sinyal`; gives its standard error.
+std::string ajaniCalistirDurdur(const Ev& e, std::vector<std::string> ek = {}, int sinyal = SIGTERM) {
   test::Cocuk c(AjanArgumanlari(std::move(ek)), e.AjanOrtami(), std::nullopt);
   EXPECT_TRUE(c.Bekle("msg=başlatılıyor")) << c.HataCiktisi();
-  c.SinyalGonder(SIGTERM);
+  c.SinyalGonder(sinyal);
   const auto b = c.Bitir();
   EXPECT_EQ(b.kod, 0) << b.hata;
   EXPECT_NE(b.hata.find("level=INFO msg=kapatılıyor"), std::string::npos) << b.hata;
@@ -160,7 +160,7 @@ TEST(Program, AnahtarDosyasiKirpilarakSaklanir_YeniKodAnahtariDegistirir) {
   const auto [pubkey, ozet] = okuyucu.PubkeyVeOzet();
   ASSERT_FALSE(ozet.empty());
 
-  ajaniCalistirDurdur(e, {"--yeni-kod"});
+  ajaniCalistirDurdur(e, {"--yeni-kod"}, SIGINT);
   const auto [yeniPubkey, yeniOzet] = okuyucu.PubkeyVeOzet();
   EXPECT_NE(yeniPubkey, pubkey);
   EXPECT_EQ(yeniOzet, ozet);
