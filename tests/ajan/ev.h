@@ -13,11 +13,11 @@ namespace yorvel::ajan::test {
 
 struct Ev {
   GeciciDizin kok;
-  std::string ev = kok.Yol("ev dizini");  // a blank in every path below
+  std::string ev;  // by default with a blank, which every path below then holds
   std::string calisma = kok.Yol("calisma");
   OrtamDegisikligi ortam;
 
-  Ev() {
+  explicit Ev(const std::string& evAdi = "ev dizini") : ev(kok.Yol(evAdi)) {
     std::filesystem::create_directories(ev);
     std::filesystem::create_directories(calisma);
     std::filesystem::permissions(calisma, std::filesystem::perms::owner_all);

@@ -72,6 +72,20 @@ TEST(Kurulum, KopyaRaporVeOtomatikBaslatma) {
   EXPECT_NE(b.cikti.find("  Kurulan konum : " + e.KurulanDosya() + "\n"), std::string::npos);
 }
 
+TEST(Kurulum, BaslatmaSatirindaOzelKarakterlerKacirilir) {
+  Ev e("ev $HOME \"t\" \\ %");
+  std::ofstream(e.kok.Yol("bos")) << "";
+  const auto b =
+      test::Calistir(Yorvel({"--kur", "--otomatik-baslat", "--anahtar-dosya", e.kok.Yol("bos")}), e.ortam);
+  ASSERT_EQ(b.kod, 0) << b.hata;
+  // Inside the quotes '$', '"' and '\\' take a backslash and '%' is doubled; then every backslash
+  // is escaped once more for the string value.
+  const std::string beklenen = "\nExec=\"" + e.kok.Yol("") + "/ev \\\\$HOME \\\\\"t\\\\\" \\\\\\\\ %%" +
+                               "/.local/share/Programs/VelnorYorvel/yorvel\"\n";
+  const std::string girdi = oku(e.BaslatmaGirdisi());
+  EXPECT_NE(girdi.find(beklenen), std::string::npos) << girdi << "\n" << beklenen;
+}
+
 TEST(Kurulum, AnahtarGirdidenOkunur) {
   const struct {
     std::optional<std::string> girdi;
