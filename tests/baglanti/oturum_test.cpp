@@ -136,14 +136,14 @@ TEST(Komut, KararinHemenArdindakiKomutCevaplanir) {
   d.Hazirla();
   // The relay sends the command the moment the accepting decision is written, and the agent's
   // decision task is held until that command has been dealt with.
-  d.relay->hat().yazildi = [&d](const std::string& cerceve) {
+  d.relay->hat().YazildiAyarla([&d](const std::string& cerceve) {
     if (cerceve.find("\"karar\"") == std::string::npos) return;
     auto p = protokol::Paketle(std::make_unique<protokol::Komut>(komutYap("o1", "k1", "sistem_bilgisi")).get());
     ASSERT_TRUE(p);
     d.relay->hat().ajana.Koy(Cerceve{CerceveTipi::Metin, *p});
     EXPECT_TRUE(OrtakOlaylar().Bekle(
         [&d] { return d.sistem->girisler > 0 || d.gunluk.Var("aktif olmayan oturuma komut yok sayıldı"); }));
-  };
+  });
   d.relay->Gonder(istekYap("o1", {"sistem_bilgisi"}));
   auto karar = d.relay->Bekle<protokol::Karar>();
   ASSERT_TRUE(karar);
@@ -158,9 +158,9 @@ TEST(Komut, KararinHemenArdindakiKomutCevaplanir) {
 TEST(Komut, KararYazilamazsaOturumAcilmaz) {
   Oturumlu d;
   d.Hazirla();
-  d.relay->hat().yazmaHatasi = [](const std::string& cerceve) {
+  d.relay->hat().YazmaHatasiAyarla([](const std::string& cerceve) {
     return cerceve.find("\"karar\"") != std::string::npos ? Hata::Yeni("bellek: yazılamadı") : Hata();
-  };
+  });
   d.relay->Gonder(istekYap("o1", {"sistem_bilgisi"}));
   ASSERT_TRUE(d.gunluk.Bekle("msg=\"karar gönderilemedi\" hata=\"baglanti: yazma: bellek: yazılamadı\""));
   EXPECT_TRUE(d.arayuz->Pencereler().empty());

@@ -71,11 +71,20 @@ struct Hat {
   Kuyruk ajana;
   Kuyruk relaye;
   std::atomic<bool> kapandi{false};
-  // Called on the writer's thread after a frame has been queued for the relay.
-  std::function<void(const std::string&)> yazildi;
-  // Decides per frame whether the agent's write fails.
-  std::function<Hata(const std::string&)> yazmaHatasi;
   void Kapat();
+
+  using YazildiFn = std::function<void(const std::string&)>;
+  using YazmaHatasiFn = std::function<Hata(const std::string&)>;
+  // Called on the writer's thread after a frame has been queued for the relay.
+  void YazildiAyarla(YazildiFn f);
+  // Decides per frame whether the agent's write fails.
+  void YazmaHatasiAyarla(YazmaHatasiFn f);
+  std::pair<YazildiFn, YazmaHatasiFn> Kancalar();
+
+ private:
+  std::mutex kilit_;
+  YazildiFn yazildi_;
+  YazmaHatasiFn yazmaHatasi_;
 };
 
 // The agent's end of an in-memory connection.

@@ -87,6 +87,21 @@ void Hat::Kapat() {
   relaye.Kapat();
 }
 
+void Hat::YazildiAyarla(YazildiFn f) {
+  std::lock_guard k(kilit_);
+  yazildi_ = std::move(f);
+}
+
+void Hat::YazmaHatasiAyarla(YazmaHatasiFn f) {
+  std::lock_guard k(kilit_);
+  yazmaHatasi_ = std::move(f);
+}
+
+std::pair<Hat::YazildiFn, Hat::YazmaHatasiFn> Hat::Kancalar() {
+  std::lock_guard k(kilit_);
+  return {yazildi_, yazmaHatasi_};
+}
+
 Beklenen<Cerceve> BellekBaglanti::Oku(const BaglamPtr& baglam) {
   auto c = hat_->ajana.Al(baglam, std::chrono::hours(24));
   if (!c) {
@@ -108,14 +123,15 @@ Hata BellekBaglanti::Yaz(const BaglamPtr& baglam, std::string_view veri) {
     return Hata::Sar("bellek: ", baglam->Neden());
   }
   std::string metin(veri);
-  if (hat_->yazmaHatasi) {
-    if (Hata h = hat_->yazmaHatasi(metin)) {
+  auto [yazildi, yazmaHatasi] = hat_->Kancalar();
+  if (yazmaHatasi) {
+    if (Hata h = yazmaHatasi(metin)) {
       hat_->Kapat();
       return h;
     }
   }
   hat_->relaye.Koy(Cerceve{CerceveTipi::Metin, metin});
-  if (hat_->yazildi) hat_->yazildi(metin);
+  if (yazildi) yazildi(metin);
   return {};
 }
 
