@@ -17,11 +17,14 @@ kaydet() {  # name, exit code
   if [ "$2" -eq 0 ]; then gecen=$((gecen + 1)); echo "== $1: passed"; else kalan=$((kalan + 1)); sonuc=1; echo "== $1: FAILED"; fi
 }
 
-insa() {  # build dir, extra cmake args...
+insa() {  # build dir, extra cmake args... [-- targets...]
   local dizin=$1; shift
-  cmake -S . -B "$dizin" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$dizin.cmake.log" 2>&1 \
+  local ayarlar=() hedefler=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do ayarlar+=("$1"); shift; done
+  [ $# -gt 0 ] && shift && hedefler=("$@")
+  cmake -S . -B "$dizin" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${ayarlar[@]}" >"$dizin.cmake.log" 2>&1 \
     || { cat "$dizin.cmake.log"; return 1; }
-  ninja -C "$dizin" -j"$jobs" >"$dizin.ninja.log" 2>&1 || { tail -n 80 "$dizin.ninja.log"; return 1; }
+  ninja -C "$dizin" -j"$jobs" "${hedefler[@]}" >"$dizin.ninja.log" 2>&1 || { tail -n 80 "$dizin.ninja.log"; return 1; }
 }
 
 for adim in "${adimlar[@]}"; do
@@ -38,9 +41,11 @@ for adim in "${adimlar[@]}"; do
       kaydet "asan+ubsan (clang)" $?
       ;;
     tsan)
-      insa build-tsan -DCMAKE_CXX_COMPILER=clang++-14 -DYORVEL_TSAN=ON \
+      # The concurrent parts: contexts and signals, the relay client, the executor, the dialogs.
+      tsan_testleri=(temel_test baglanti_test komut_test ui_test)
+      insa build-tsan -DCMAKE_CXX_COMPILER=clang++-14 -DYORVEL_TSAN=ON -- "${tsan_testleri[@]}" \
         && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-           ctest --test-dir build-tsan --output-on-failure -j"$jobs" -LE 'gui|uctan'
+           ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R "^($(IFS='|'; echo "${tsan_testleri[*]}"))\$"
       kaydet "tsan (clang)" $?
       ;;
     windows)
