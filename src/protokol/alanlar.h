@@ -24,6 +24,11 @@ constexpr Alan<R, T> A(std::string_view ad, T R::*uye, bool bosIseAtla = false) 
 template <class R>
 struct Alanlar;
 
+template <class... T>
+struct Turler {};
+using Kayitlar =
+    Turler<Kayit, Meydan, Imza, KayitOk, KayitHata, Istek, Karar, Komut, Sonuc, Kapat, TakmaAd, TakmaAdSonuc, KilitAc>;
+
 template <> struct Alanlar<Kayit> {
   static constexpr auto hepsi = std::make_tuple(
       A("proto", &Kayit::Proto), A("pubkey", &Kayit::Pubkey), A("platform", &Kayit::Platform),
