@@ -106,10 +106,14 @@ class WsBaglanti : public BaglantiUcu, public std::enable_shared_from_this<WsBag
 
   void okundu(beast::error_code ec) {
     if (ec) {
-      if (ec != websocket::error::closed) log_->Bilgi("okuma bitti", {Alan("baglanti", static_cast<std::int64_t>(id_)), Alan("hata", ec.message())});
+      if (ec != websocket::error::closed) {
+        log_->Bilgi("okuma bitti", {Alan("baglanti", static_cast<std::int64_t>(id_)), Alan("hata", ec.message())});
+      }
       return bitir();
     }
-    if (!ws_.got_text()) {
+    if (kapatilacak_) {
+      okuma_.consume(okuma_.size());  // closing: what still arrives is dropped
+    } else if (!ws_.got_text()) {
       log_->Uyari("metin olmayan çerçeve, bağlantı kapatılıyor", {Alan("baglanti", static_cast<std::int64_t>(id_))});
       okuma_.consume(okuma_.size());
       kapatilacak_ = true;
