@@ -163,15 +163,19 @@ Beklenen<std::string> RelayHost(std::string_view adres) {
 }
 
 Baytlar MeydanMesaji(BaytGorunum nonce, std::string_view host, std::string_view zaman) {
-  Baytlar m;
-  m.reserve(kMeydanEtiketi.size() + nonce.size() + host.size() + zaman.size() + 3);
-  m.insert(m.end(), kMeydanEtiketi.begin(), kMeydanEtiketi.end());
-  m.push_back(0);
-  m.insert(m.end(), nonce.begin(), nonce.end());
-  m.push_back(0);
-  m.insert(m.end(), host.begin(), host.end());
-  m.push_back(0);
-  m.insert(m.end(), zaman.begin(), zaman.end());
+  Baytlar m(kMeydanEtiketi.size() + nonce.size() + host.size() + zaman.size() + 3, 0);
+  std::uint8_t* p = m.data();
+  auto koy = [&p](const void* kaynak, std::size_t n) {
+    if (n != 0) std::memcpy(p, kaynak, n);
+    p += n;
+  };
+  koy(kMeydanEtiketi.data(), kMeydanEtiketi.size());
+  ++p;  // zero separator
+  koy(nonce.data(), nonce.size());
+  ++p;
+  koy(host.data(), host.size());
+  ++p;
+  koy(zaman.data(), zaman.size());
   return m;
 }
 
