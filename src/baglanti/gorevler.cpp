@@ -1,5 +1,6 @@
 #include "baglanti/gorevler.h"
 
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -11,15 +12,26 @@ void Gorevler::Baslat(std::function<void()> is) {
     ++sayi_;
   }
   auto grup = shared_from_this();
-  std::thread([grup, is = std::move(is)]() mutable {
-    is();
-    is = nullptr;  // release what the task held before it counts as ended
+  auto bitir = [grup] {
     {
       std::lock_guard k(grup->kilit_);
       --grup->sayi_;
     }
     grup->bitti_.notify_all();
-  }).detach();
+  };
+  auto paylasilan = std::make_shared<std::function<void()>>(std::move(is));
+  try {
+    std::thread([paylasilan, bitir]() mutable {
+      (*paylasilan)();
+      paylasilan.reset();  // release what the task held before it counts as ended
+      bitir();
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the work is done here rather than lost.
+    (*paylasilan)();
+    paylasilan.reset();
+    bitir();
+  }
 }
 
 bool Gorevler::Bekle(std::chrono::nanoseconds enCok) {

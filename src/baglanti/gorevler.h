@@ -12,8 +12,8 @@ namespace yorvel::baglanti {
 
 class Gorevler : public std::enable_shared_from_this<Gorevler> {
  public:
-  // Starts `is` on a new thread. `is` (and whatever it holds) is destroyed on that thread before
-  // the task counts as ended.
+  // Starts `is` on a new thread (on the calling one when the system gives no thread). `is` (and
+  // whatever it holds) is destroyed before the task counts as ended.
   void Baslat(std::function<void()> is);
   // Waits until no task runs or `enCok` has passed; true when none runs.
   bool Bekle(std::chrono::nanoseconds enCok);

@@ -42,10 +42,10 @@ const Hata& ErrKodCakismasi() {
 }
 
 std::shared_ptr<Istemci> Istemci::Yeni(Yapilandirma yap, TasimaPtr tasima) {
-  return std::make_shared<Istemci>(std::move(yap), std::move(tasima));
+  return std::make_shared<Istemci>(YapimAnahtari(), std::move(yap), std::move(tasima));
 }
 
-Istemci::Istemci(Yapilandirma y, TasimaPtr t)
+Istemci::Istemci(YapimAnahtari, Yapilandirma y, TasimaPtr t)
     : yap(std::move(y)), tasima(std::move(t)), gorevler(std::make_shared<Gorevler>()) {
   log = yap.Gunlukcu ? yap.Gunlukcu : GunlukcuPtr(Gunlukcu::StandartHataya());
   if (!yap.Saat) yap.Saat = GercekSaat();

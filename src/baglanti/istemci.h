@@ -82,14 +82,20 @@ class Istemci : public std::enable_shared_from_this<Istemci> {
   static std::shared_ptr<Istemci> Yeni(Yapilandirma yap, TasimaPtr tasima);
 
   // Runs the supervisor until `baglam` ends (its error is returned) or the relay asks for an
-  // update (ErrGuncellemeGerekli). Call once, on one thread.
+  // update (ErrGuncellemeGerekli). Call once, on one thread. Before returning it gives the tasks
+  // of its connections (already cancelled by then) up to 5 s to end.
   Hata Calistir(const BaglamPtr& baglam);
 
   // The user asked for a new code: the active session ends, the connection is dropped, and the
   // next connection registers under a new key pair. Any thread.
   void YeniKodIste();
 
-  Istemci(Yapilandirma yap, TasimaPtr tasima);
+  // Only Yeni can make one: the client must be owned by a shared pointer.
+  class YapimAnahtari {
+    explicit YapimAnahtari() = default;
+    friend class Istemci;
+  };
+  Istemci(YapimAnahtari, Yapilandirma yap, TasimaPtr tasima);
   Istemci(const Istemci&) = delete;
   Istemci& operator=(const Istemci&) = delete;
   ~Istemci();
