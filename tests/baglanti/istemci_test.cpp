@@ -1,6 +1,8 @@
 // The supervisor and the registration, against an in-memory relay.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "protokol/imza.h"
 #include "sahte.h"
 
@@ -180,6 +182,27 @@ TEST(Kayit, CakismaAnahtariYenileyipHemenBaglanir) {
   EXPECT_EQ(kayit->Pubkey, (*diskteki)->Pubkey());
   EXPECT_TRUE(d.saat->Beklemeler().empty()) << "çakışmadan sonra beklenmez";
   EXPECT_TRUE(d.Durdur().Ayni(ErrIptal()));
+}
+
+TEST(Kayit, YenilenemeyenAnahtarlaHemenYenidenBaglanir) {
+  Duzenek d;
+  d.Baslat();
+  auto relay = d.tasima->Kabul();
+  ASSERT_TRUE(relay);
+  auto ilk = relay->Bekle<protokol::Kayit>();
+  ASSERT_TRUE(ilk);
+  // A directory in the way of the new key file's temporary sibling: no new key can be written.
+  std::filesystem::create_directories(std::filesystem::path(d.anahtar.dizin) / "anahtar.tmp" / "engel");
+  protokol::KayitHata kh;
+  kh.Neden = "cakisma";
+  relay->Gonder(kh);
+  auto ikinci = d.tasima->Kabul();
+  ASSERT_TRUE(ikinci);
+  auto kayit = ikinci->Bekle<protokol::Kayit>();
+  ASSERT_TRUE(kayit);
+  EXPECT_EQ(kayit->Pubkey, ilk->Pubkey);
+  EXPECT_TRUE(d.gunluk.Var("level=ERROR msg=\"çakışmada anahtar yenilenemedi\" hata="));
+  EXPECT_TRUE(d.saat->Beklemeler().empty());
 }
 
 TEST(Gerileme, BeklemelerKesinVeTavanli) {

@@ -172,6 +172,30 @@ TEST(Komut, KararYazilamazsaOturumAcilmaz) {
   EXPECT_TRUE(d.gunluk.Bekle("msg=\"aktif olmayan oturuma komut yok sayıldı\" oturum=o1"));
 }
 
+TEST(Komut, YazilamayanSonuclarGunluklenir) {
+  const struct {
+    const char* komut;
+    const char* cerceve;  // the agent's write of a frame holding this fails
+    const char* satir;
+  } durumlar[] = {
+      {"disk_durumu", "komut_onaylanmadi", "msg=\"ret sonucu gönderilemedi\" hata=\"baglanti: yazma: bellek: yazılamadı\" komut=disk_durumu"},
+      {"sistem_bilgisi", "\"sonuc\"", "msg=\"sonuç gönderilemedi\" hata=\"baglanti: yazma: bellek: yazılamadı\" komut=sistem_bilgisi"},
+  };
+  for (const auto& durum : durumlar) {
+    SCOPED_TRACE(durum.komut);
+    Oturumlu d;
+    d.Hazirla();
+    ASSERT_TRUE(d.Ac("o1", {"sistem_bilgisi"}));
+    const std::string parca = durum.cerceve;
+    d.relay->hat().YazmaHatasiAyarla([parca](const std::string& cerceve) {
+      return cerceve.find(parca) != std::string::npos ? Hata::Yeni("bellek: yazılamadı") : Hata();
+    });
+    d.relay->Gonder(komutYap("o1", "k1", durum.komut));
+    EXPECT_TRUE(d.gunluk.Bekle(durum.satir));
+    EXPECT_TRUE(d.relay->KapanmasiniBekle());
+  }
+}
+
 TEST(Oturum, RelayKapatiHerKimlikleOturumuBitirir) {
   Oturumlu d;
   d.Hazirla();
