@@ -1,0 +1,67 @@
+// A private X display for the whole-road tests: an Xvfb server of the test's own, the agent's
+// dialogs on it recognised by what their zenity process was asked to show, and the hands that
+// press their buttons and photograph the screen.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "uctan/surec.h"
+
+namespace yorvel::uctan::gui {
+
+// The kinds of window the agent shows, all titled "Velnor uzak destek".
+enum class Tur { Kod, Onay, Oturum, Bilgi, Bilinmeyen };
+const char* TurAdi(Tur t);
+
+struct Pencere {
+  unsigned long id = 0;
+  pid_t pid = 0;          // the zenity process behind it
+  Tur tur = Tur::Bilinmeyen;
+  std::string metin;      // the text it was opened with
+};
+
+class SanalEkran {
+ public:
+  // Starts Xvfb on a free display; null (with the reason) when Xvfb, zenity or xdotool is missing
+  // or the server does not come up.
+  static std::unique_ptr<SanalEkran> Baslat(std::string& neden);
+  ~SanalEkran();  // ends the server, and with it every window left on it
+
+  const std::string& Ad() const { return ad_; }
+  // The visible windows titled "Velnor uzak destek".
+  std::vector<Pencere> Pencereler();
+  // Waits for a visible window of kind `tur` whose process is not `eskiPid`.
+  std::optional<Pencere> Bekle(Tur tur, pid_t eskiPid = 0, std::chrono::seconds sure = std::chrono::seconds(30));
+  // Waits until no window of kind `tur` is visible.
+  bool Kalmadi(Tur tur, std::chrono::seconds sure = std::chrono::seconds(30));
+  // Gives the window the keyboard and types the keys ("Return", "Tab", ...).
+  void Tusla(const Pencere& p, const std::vector<std::string>& tuslar);
+  // Asks the window to close as its title bar's close button does (WM_DELETE_WINDOW).
+  void KapatIstegi(const Pencere& p);
+  // Clicks the point `sagdan` pixels left of the window's right edge and `alttan` above its bottom.
+  void Tikla(const Pencere& p, int sagdan, int alttan);
+  // Saves the whole screen as <dir>/<ad>.png (dir: $YORVEL_GUI_GORUNTU, else /tmp/yorvel-uctan-gui);
+  // the path, or empty when imagemagick's import is missing.
+  std::string Goruntu(const std::string& ad);
+  // What is on screen, for failure messages.
+  std::string Ozet();
+
+ private:
+  SanalEkran() = default;
+  std::string calistir(const std::vector<std::string>& arg);
+
+  std::unique_ptr<Surec> sunucu_;
+  std::string ad_;
+  void* baglanti_ = nullptr;  // Display*, held open for the life of the server
+};
+
+// Whether `program` is found on PATH.
+bool ProgramVar(const std::string& program);
+
+}  // namespace yorvel::uctan::gui
