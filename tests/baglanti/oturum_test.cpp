@@ -50,7 +50,12 @@ struct Oturumlu : Duzenek {
     const auto once = arayuz->Pencereler().size();
     auto karar = Iste(istekYap(oturum, std::move(komutlar)));
     EXPECT_TRUE(karar && karar->Onay);
-    if (!OrtakOlaylar().Bekle([&] { return arayuz->Pencereler().size() == once + 1; })) return nullptr;
+    if (!OrtakOlaylar().Bekle([&] {
+          const auto p = arayuz->Pencereler();
+          return p.size() == once + 1 && p.back()->Izlendi();
+        })) {
+      return nullptr;
+    }
     return arayuz->Pencereler().back();
   }
 };

@@ -159,7 +159,13 @@ class SahtePencere final : public ui::OturumPenceresi {
  public:
   Hata Durum(std::string_view metin) override;
   Hata Kapat() override;
-  SinyalPtr Kesildi() override { return kesildi_; }
+  // The client asks for the signal once it has taken the window on as its session's.
+  SinyalPtr Kesildi() override {
+    izlendi_ = true;
+    OrtakOlaylar().Bildir();
+    return kesildi_;
+  }
+  bool Izlendi() const { return izlendi_; }
   // The user presses the cut button.
   void Kes() { kesildi_->Ver(); OrtakOlaylar().Bildir(); }
   bool Kapandi();
@@ -168,6 +174,7 @@ class SahtePencere final : public ui::OturumPenceresi {
  private:
   std::mutex kilit_;
   SinyalPtr kesildi_ = Sinyal::Yeni();
+  std::atomic<bool> izlendi_{false};
   bool kapandi_ = false;
   std::vector<std::string> durumlar_;
 };
