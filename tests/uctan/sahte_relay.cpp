@@ -1,5 +1,6 @@
 #include "uctan/sahte_relay.h"
 
+#include <boost/asio/write.hpp>
 #include <fstream>
 #include <stdexcept>
 
@@ -71,6 +72,12 @@ bool RelayBaglantisi::Gonder(const protokol::Mesaj& mesaj) {
 bool RelayBaglantisi::Ham(std::string_view veri, bool metin, std::chrono::milliseconds sure) {
   ws_->text(metin);
   error_code ec = bekle([&](auto bitti) { ws_->async_write(asio::buffer(veri.data(), veri.size()), bitti); }, sure);
+  return !ec;
+}
+
+bool RelayBaglantisi::TlsHam(std::string_view veri) {
+  error_code ec = bekle(
+      [&](auto bitti) { asio::async_write(ws_->next_layer(), asio::buffer(veri.data(), veri.size()), bitti); }, 10s);
   return !ec;
 }
 

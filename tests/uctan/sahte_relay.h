@@ -47,6 +47,8 @@ class RelayBaglantisi {
   bool Gonder(const protokol::Mesaj& mesaj);
   // One frame of any bytes, text or binary, written as a single frame.
   bool Ham(std::string_view veri, bool metin = true, std::chrono::milliseconds sure = 30s);
+  // Bytes written straight into the TLS stream, outside any WebSocket framing.
+  bool TlsHam(std::string_view veri);
   // True once the agent has ended the connection (any further frame is read and dropped); false
   // when it stays open for `sure`.
   bool KapandiMi(std::chrono::milliseconds sure = 15s);

@@ -196,6 +196,21 @@ TEST_F(SahteRelayTest, GecersizCercevelerBaglantiyiBitirir) {
   EXPECT_EQ(ajan->HataCiktisi().find("bağlantı koptu"), std::string::npos);
 }
 
+// A relay that announces a message over the limit and then says nothing more (no payload, no
+// answer to the closing handshake, the TCP connection left open) must not hold the agent: the
+// connection ends and the agent goes on to its back-off.
+TEST_F(SahteRelayTest, SinirAsanMesajiDuyurupSusanRelayAjaniTutamaz) {
+  ajan = Baslat();
+  auto c = relay.Kabul();
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(c->Kaydet(), nullptr);
+  const std::uint64_t boyut = (16u << 20) + 1;
+  std::string baslik = {'\x81', '\x7f'};  // final text frame, 64-bit length, unmasked
+  for (int i = 7; i >= 0; --i) baslik.push_back(static_cast<char>((boyut >> (8 * i)) & 0xff));
+  ASSERT_TRUE(c->TlsHam(baslik));
+  EXPECT_TRUE(ajan->BekleMetin("bağlantı koptu, yeniden denenecek", Akis::Hata, 40s));
+}
+
 TEST_F(SahteRelayTest, GecKalanMeydanKaydiBitirirZamanindakiBitirmez) {
   ajan = Baslat();
   auto c1 = relay.Kabul();
