@@ -157,7 +157,8 @@ TEST_F(UctanGui, IkinciBaslatmaKodPenceresiniOneGetirir) {
     EXPECT_NE(ikinci->HataCiktisi().find("uyandirildi=true"), std::string::npos) << ikinci->HataCiktisi();
     EXPECT_NE(ikinci->HataCiktisi().find("surum_uyusmazligi=false"), std::string::npos) << ikinci->HataCiktisi();
     auto yeni = ekran_->Bekle(Tur::Kod, p->pid);
-    ASSERT_TRUE(yeni) << "kod penceresi öne gelmedi; " << durum(*ajan);
+    ASSERT_TRUE(yeni) << "uyandırılan örnek kod penceresini göstermedi; " << durum(*ajan) << "\nikinci örnek:\n"
+                      << ikinci->HataCiktisi();
     p = yeni;
   }
   EXPECT_TRUE(ekran_->Pencereler().size() == 1) << durum(*ajan);
