@@ -116,13 +116,17 @@ void kodYonetici::pencere(bool goster) {
 
 void kodYonetici::yenidenGoster() {
   std::string kod;
+  IptalFn ekrandaki;
   {
     std::lock_guard<std::mutex> k(adKilit_);
     kod = sonKod_;
+    ekrandaki = pencereIptal_;
   }
   if (kod.empty()) return;
+  // Only the window that was on screen when the wake-up came is closed: an idle loop may take the
+  // offered code at once, and closing "the current window" afterwards would close the new one.
   sun(kod);
-  pencereyiKapat();
+  if (ekrandaki) ekrandaki();
 }
 
 std::string kodYonetici::gosterimMetni(std::string_view kod) const {
