@@ -116,7 +116,13 @@ Hata KesirliYaz(std::string& cikti, double d) {
   const bool ustlu = mutlak != 0 && (mutlak < 1e-6 || mutlak >= 1e21);
   char b[64];
   const auto r = std::to_chars(b, b + sizeof b, d, ustlu ? std::chars_format::scientific : std::chars_format::fixed);
-  cikti.append(b, r.ptr);
+  std::size_t n = static_cast<std::size_t>(r.ptr - b);
+  // A one-digit negative exponent is written without its leading zero: 1e-7, not 1e-07.
+  if (n >= 4 && b[n - 4] == 'e' && b[n - 3] == '-' && b[n - 2] == '0') {
+    b[n - 2] = b[n - 1];
+    --n;
+  }
+  cikti.append(b, n);
   return {};
 }
 

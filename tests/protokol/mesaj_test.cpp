@@ -83,7 +83,7 @@ TEST(Paketle, EscapesTextsAndOrdersMapKeys) {
   EXPECT_EQ(Paket(s),
             R"({"tip":"sonuc","oturum_id":"s1","komut_id":"k1","ok":true,"alanlar":{)"
             R"("a":"\u0008\u000c\u0001\n\r\t)" "\x7f" R"(","bozuk":"x)" "\xef\xbf\xbd\xef\xbf\xbd" R"(y","buyuk":1e+21,"eksi_sifir":-0,)"
-            R"("ic":{"a":[true,false,"\u003c"],"b":null},"kucuk":1e-07,"m":30,"n":-7,"sinir":0.000001,"z":1.5,)"
+            R"("ic":{"a":[true,false,"\u003c"],"b":null},"kucuk":1e-7,"m":30,"n":-7,"sinir":0.000001,"z":1.5,)"
             "\"\xc3\xa7\":0.1},"
             R"("ozet":"a\u003cb\u003e\u0026c\u2028d\u2029 çğ \"q\" \\"})");
 }
