@@ -116,9 +116,23 @@ class BeastBaglanti final : public Baglanti {
     ws_->text(true);
     std::string hostBasligi = host_.find(':') != std::string::npos ? "[" + host_ + "]" : host_;
     if (port_ != "443") hostBasligi += ":" + port_;
-    return bekle(baglam, "WebSocket kurulamadı", [&](auto bitti) {
+    h = bekle(baglam, "WebSocket kurulamadı", [&](auto bitti) {
       ws_->async_handshake(hostBasligi, hedef, [bitti](error_code ec) { bitti(ec); });
     });
+    if (h) return h;
+    // When the relay breaks the protocol (an oversized or malformed frame) the stream answers with
+    // a close frame and waits for the relay's reply before it reports the failure. A relay that
+    // stays silent must not hold the reader forever: the closing gets a short limit of its own.
+    // No idle limit: the supervisor decides how long a quiet connection may live.
+    websocket::stream_base::timeout sinirlar{};
+    sinirlar.handshake_timeout = std::chrono::seconds(2);
+    sinirlar.idle_timeout = websocket::stream_base::none();
+    sinirlar.keep_alive_pings = false;
+    asio::post(io_, [this, sinirlar] {
+      ws_->set_option(sinirlar);
+      yukseltildi_ = true;
+    });
+    return {};
   }
 
   void OkumaSiniri(std::size_t bayt) override {
@@ -186,6 +200,20 @@ class BeastBaglanti final : public Baglanti {
     return ConnectCevabi(cevap);
   }
 
+  // The stream answers a protocol breach of the relay (an oversized or malformed frame) with a close
+  // handshake and a TLS shutdown, and only then reports the failure; a relay that stays silent
+  // would hold that forever. A connection that has been closing for two seconds is broken here.
+  // I/O thread only.
+  void kapanisiDenetle() {
+    if (!yukseltildi_ || bozuk_ || ws_->is_open()) return;
+    const auto simdi = std::chrono::steady_clock::now();
+    if (!kapanisBasi_) {
+      kapanisBasi_ = simdi;
+    } else if (simdi - *kapanisBasi_ >= std::chrono::seconds(2)) {
+      kir();
+    }
+  }
+
   // Breaks the connection; runs on the I/O thread only.
   void kir() {
     bozuk_ = true;
@@ -219,7 +247,9 @@ class BeastBaglanti final : public Baglanti {
     });
     {
       auto abone = baglam->BitinceCagir([this] { asio::post(io_, [this] { kir(); }); });
-      sonuc->bitti->Bekle();
+      while (!sonuc->bitti->Bekle(std::chrono::milliseconds(500))) {
+        asio::post(io_, [this] { kapanisiDenetle(); });
+      }
     }
     if (!sonuc->ec) return {};
     asio::post(io_, [this] { kir(); });  // any failure leaves the connection unusable
@@ -239,6 +269,8 @@ class BeastBaglanti final : public Baglanti {
   beast::flat_buffer okumaTamponu_;
   std::string host_, port_;
   bool bozuk_ = false;  // I/O thread only
+  bool yukseltildi_ = false;  // I/O thread only: the WebSocket upgrade is done
+  std::optional<std::chrono::steady_clock::time_point> kapanisBasi_;  // I/O thread only
   std::thread calisan_;
 };
 
