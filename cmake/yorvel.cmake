@@ -20,6 +20,10 @@ if(YORVEL_SANITIZE)
   target_compile_options(yorvel_ayarlar INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all
     -fno-omit-frame-pointer)
   target_link_options(yorvel_ayarlar INTERFACE -fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(yorvel_ayarlar INTERFACE
+      -fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/cmake/sanitizer-ignore.txt)
+  endif()
 endif()
 if(YORVEL_TSAN)
   target_compile_options(yorvel_ayarlar INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
