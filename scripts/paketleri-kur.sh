@@ -7,4 +7,4 @@ if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 # shellcheck disable=SC2046
-$SUDO apt-get install -y -qq --no-install-recommends $(grep -v '^#' paketler.txt) >/dev/null
+$SUDO apt-get install -y -qq $(grep -v '^#' paketler.txt) >/dev/null

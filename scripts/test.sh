@@ -51,11 +51,11 @@ for adim in "${adimlar[@]}"; do
     windows)
       export WINEDEBUG=-all
       if insa build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake; then
-        wineserver -p60 && /usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1
+        /usr/lib/wine/wineserver -p60 && /usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1
         ctest --test-dir build-windows --output-on-failure -j"$jobs" -LE 'gui|uctan'
         r=$?
         /usr/lib/wine/wine64 build-windows/src/ajan/yorvel.exe --surum || r=1
-        wineserver -k || true
+        /usr/lib/wine/wineserver -k || true
         kaydet "windows (mingw, wine)" $r
       else
         kaydet "windows (mingw, wine)" 1
