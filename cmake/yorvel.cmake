@@ -10,6 +10,11 @@ endif()
 add_library(yorvel_ayarlar INTERFACE)
 target_compile_options(yorvel_ayarlar INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
   -Wno-sign-conversion)
+# g++ 12 reports overlapping copies inside std::string concatenation at -O3 that cannot happen
+# (a known false positive of that release); it would drown real warnings in release builds.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(yorvel_ayarlar INTERFACE -Wno-restrict)
+endif()
 target_include_directories(yorvel_ayarlar INTERFACE ${PROJECT_SOURCE_DIR}/src)
 if(WIN32)
   target_compile_definitions(yorvel_ayarlar INTERFACE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
