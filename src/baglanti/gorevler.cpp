@@ -1,8 +1,8 @@
 #include "baglanti/gorevler.h"
 
-#include <system_error>
-#include <thread>
 #include <utility>
+
+#include "temel/is_parcacigi.h"
 
 namespace yorvel::baglanti {
 
@@ -19,19 +19,13 @@ void Gorevler::Baslat(std::function<void()> is) {
     }
     grup->bitti_.notify_all();
   };
-  auto paylasilan = std::make_shared<std::function<void()>>(std::move(is));
-  try {
-    std::thread([paylasilan, bitir]() mutable {
-      (*paylasilan)();
-      paylasilan.reset();  // release what the task held before it counts as ended
-      bitir();
-    }).detach();
-  } catch (const std::system_error&) {
-    // No thread to be had: the work is done here rather than lost.
-    (*paylasilan)();
-    paylasilan.reset();
+  std::function<void()> gorev = [is = std::move(is), bitir]() mutable {
+    is();
+    is = nullptr;  // release what the task held before it counts as ended
     bitir();
-  }
+  };
+  // No thread to be had: the work is done here rather than lost.
+  if (!AyrikBaslat(gorev)) gorev();
 }
 
 bool Gorevler::Bekle(std::chrono::nanoseconds enCok) {

@@ -9,12 +9,11 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "temel/baglam.h"
 #include "temel/beklenen.h"
+#include "temel/is_parcacigi.h"
 #include "temel/sinyal.h"
 
 namespace yorvel::komut {
@@ -27,18 +26,15 @@ Beklenen<T> arkadaBekle(const BaglamPtr& baglam, std::string_view ne, std::funct
     SinyalPtr bitti = Sinyal::Yeni();
   };
   auto ortak = std::make_shared<Ortak>();
-  try {
-    std::thread([ortak, is = std::move(is)] {
-      auto r = is();
-      {
-        std::lock_guard k(ortak->kilit);
-        ortak->sonuc.emplace(std::move(r));
-      }
-      ortak->bitti->Ver();
-    }).detach();
-  } catch (const std::system_error&) {
-    return Hata::Yeni("komut: " + std::string(ne) + ": iş parçacığı başlatılamadı");
-  }
+  std::function<void()> gorev = [ortak, is = std::move(is)] {
+    auto r = is();
+    {
+      std::lock_guard k(ortak->kilit);
+      ortak->sonuc.emplace(std::move(r));
+    }
+    ortak->bitti->Ver();
+  };
+  if (!AyrikBaslat(gorev)) return Hata::Yeni("komut: " + std::string(ne) + ": iş parçacığı başlatılamadı");
   while (!ortak->bitti->Verildi() && !baglam->Bitti()) {
     HerhangiBiriniBekle({ortak->bitti, baglam->Bitis()}, std::chrono::hours(1));
   }

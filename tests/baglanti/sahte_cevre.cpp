@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <filesystem>
 #include <random>
 
@@ -234,6 +235,10 @@ Duzenek::Duzenek() {
 
 Duzenek::~Duzenek() {
   if (calisan_.joinable()) (void)Durdur();
+  // A failure is read together with what the client logged.
+  if (::testing::Test::HasFailure()) {
+    for (const auto& satir : gunluk.Hepsi()) std::fprintf(stderr, "  ajan| %s\n", satir.c_str());
+  }
 }
 
 void Duzenek::Baslat() {
