@@ -16,6 +16,8 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
   target_compile_options(yorvel_ayarlar INTERFACE -Wno-restrict)
 endif()
 target_include_directories(yorvel_ayarlar INTERFACE ${PROJECT_SOURCE_DIR}/src)
+# One section per function and object, so that a link with --gc-sections drops the unused ones.
+target_compile_options(yorvel_ayarlar INTERFACE -ffunction-sections -fdata-sections)
 if(WIN32)
   target_compile_definitions(yorvel_ayarlar INTERFACE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
     _WIN32_WINNT=0x0601)
@@ -63,17 +65,18 @@ function(yorvel_test ad)
   endif()
 endfunction()
 
-# libgcrypt: Ed25519, SHA-256, AES-GCM, HMAC and the random source, on both platforms.
-if(NOT TARGET yorvel_gcrypt)
-  add_library(yorvel_gcrypt INTERFACE)
+# The crypto library under Ed25519, SHA-256, the random source and the Linux key protection:
+# OpenSSL's libcrypto on Linux (the TLS transport loads it anyway), libgcrypt in the static
+# Windows build.
+if(NOT TARGET yorvel_kripto)
+  add_library(yorvel_kripto INTERFACE)
   if(WIN32)
     find_library(GCRYPT_LIB NAMES libgcrypt.a gcrypt REQUIRED)
     find_library(GPGERROR_LIB NAMES libgpg-error.a gpg-error REQUIRED)
-    target_link_libraries(yorvel_gcrypt INTERFACE ${GCRYPT_LIB} ${GPGERROR_LIB} ws2_32)
+    target_link_libraries(yorvel_kripto INTERFACE ${GCRYPT_LIB} ${GPGERROR_LIB} ws2_32)
   else()
-    find_package(PkgConfig REQUIRED)
-    pkg_check_modules(GCRYPT REQUIRED IMPORTED_TARGET libgcrypt)
-    target_link_libraries(yorvel_gcrypt INTERFACE PkgConfig::GCRYPT)
+    find_package(OpenSSL 3.0 REQUIRED)
+    target_link_libraries(yorvel_kripto INTERFACE OpenSSL::Crypto)
   endif()
 endif()
 

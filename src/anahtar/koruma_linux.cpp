@@ -4,8 +4,13 @@
 // directory), with the machine identity (/etc/machine-id) in the context, so that a blob copied to
 // another user or another machine cannot be opened. Cipher: AES-256-GCM.
 // Blob: version byte (1) | nonce (12) | ciphertext | tag (16); the version byte is authenticated.
-#include <gcrypt.h>
+#include <openssl/core_names.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/kdf.h>
+#include <openssl/params.h>
 
+#include <memory>
 #include <string>
 
 #include "anahtar/ana_sir_linux.h"
@@ -23,13 +28,29 @@ constexpr std::uint8_t kSurum = 1;
 constexpr std::size_t kNonceBoyu = 12;
 constexpr std::size_t kEtiketBoyu = 16;
 constexpr std::size_t kAnahtarBoyu = 32;
+// Key files are small; the cipher takes lengths as int.
+constexpr std::size_t kEnBuyukVeri = 1u << 20;
 constexpr std::string_view kBaglamEtiketi = "yorvel anahtar koruma v1";
 
 using Anahtar = std::array<std::uint8_t, kAnahtarBoyu>;
 
-Hata gcryptHatasi(std::string_view islem, gcry_error_t kod) {
-  return Hata::Yeni("anahtar: " + std::string(islem) + ": " + gcry_strerror(kod));
+// The library's reason for the last failure of this thread (its queue is emptied).
+Hata opensslHatasi(std::string_view islem) {
+  const unsigned long kod = ERR_get_error();
+  ERR_clear_error();
+  std::string metin = "anahtar: " + std::string(islem);
+  if (kod != 0) {
+    char aciklama[256];
+    ERR_error_string_n(kod, aciklama, sizeof aciklama);
+    metin += std::string(": ") + aciklama;
+  }
+  return Hata::Yeni(metin);
 }
+
+struct SifreSil {
+  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+using SifreBaglami = std::unique_ptr<EVP_CIPHER_CTX, SifreSil>;
 
 Beklenen<std::string> makineKimligi() {
   for (const char* yol : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
@@ -42,23 +63,7 @@ Beklenen<std::string> makineKimligi() {
   return Hata::Yeni("anahtar: makine kimliği okunamadı");
 }
 
-Hata hmac(BaytGorunum anahtar, std::initializer_list<BaytGorunum> parcalar, Anahtar& cikti) {
-  gcry_mac_hd_t hd = nullptr;
-  if (gcry_error_t k = gcry_mac_open(&hd, GCRY_MAC_HMAC_SHA256, 0, nullptr)) {
-    return gcryptHatasi("HMAC açılamadı", k);
-  }
-  gcry_error_t k = gcry_mac_setkey(hd, anahtar.data(), anahtar.size());
-  for (BaytGorunum p : parcalar) {
-    if (!k) k = gcry_mac_write(hd, p.data(), p.size());
-  }
-  std::size_t boy = cikti.size();
-  if (!k) k = gcry_mac_read(hd, cikti.data(), &boy);
-  gcry_mac_close(hd);
-  if (k) return gcryptHatasi("HMAC hesaplanamadı", k);
-  return {};
-}
-
-// HKDF-SHA256 (RFC 5869) with one block of output: salt = the label, info = label 0x00 machine-id.
+// HKDF-SHA256 (RFC 5869), 32 bytes: salt = the label, info = label 0x00 machine-id.
 Hata anahtarTuret(bool olusturulsun, Anahtar& anahtar) {
   if (Hata e = protokol::KriptoHazirla()) return e;
   auto makine = makineKimligi();
@@ -66,36 +71,49 @@ Hata anahtarTuret(bool olusturulsun, Anahtar& anahtar) {
   AnaSir sir{};
   Silici sirSilici(sir);
   if (Hata e = AnaSirAl(olusturulsun, sir)) return e;
-  const BaytGorunum etiket(reinterpret_cast<const std::uint8_t*>(kBaglamEtiketi.data()),
-                           kBaglamEtiketi.size());
-  const BaytGorunum kimlik(reinterpret_cast<const std::uint8_t*>(makine->data()), makine->size());
-  const std::uint8_t sifir = 0, bir = 1;
-  Anahtar prk{};
-  Silici prkSilici(prk);
-  if (Hata e = hmac(etiket, {sir}, prk)) return e;
-  return hmac(prk, {etiket, BaytGorunum(&sifir, 1), kimlik, BaytGorunum(&bir, 1)}, anahtar);
+  // info = label 0x00 machine-id
+  std::string bilgi(kBaglamEtiketi);
+  bilgi.push_back('\0');
+  bilgi += *makine;
+  EVP_KDF* kdf = EVP_KDF_fetch(nullptr, "HKDF", nullptr);
+  EVP_KDF_CTX* baglam = kdf != nullptr ? EVP_KDF_CTX_new(kdf) : nullptr;
+  EVP_KDF_free(kdf);
+  if (baglam == nullptr) return opensslHatasi("HKDF açılamadı");
+  char ozet[] = "SHA256";
+  const OSSL_PARAM ayarlar[] = {
+      OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, ozet, 0),
+      OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, sir.data(), sir.size()),
+      OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, const_cast<char*>(kBaglamEtiketi.data()),
+                                        kBaglamEtiketi.size()),
+      OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, bilgi.data(), bilgi.size()),
+      OSSL_PARAM_construct_end(),
+  };
+  const bool tamam = EVP_KDF_derive(baglam, anahtar.data(), anahtar.size(), ayarlar) == 1;
+  EVP_KDF_CTX_free(baglam);
+  if (!tamam) return opensslHatasi("anahtar türetilemedi");
+  return {};
 }
 
-// An AES-256-GCM handle with key and nonce set and the version byte authenticated.
-Beklenen<gcry_cipher_hd_t> sifreAc(const Anahtar& anahtar, BaytGorunum nonce) {
-  gcry_cipher_hd_t hd = nullptr;
-  if (gcry_error_t k = gcry_cipher_open(&hd, GCRY_CIPHER_AES256, GCRY_CIPHER_MODE_GCM, 0)) {
-    return gcryptHatasi("şifre açılamadı", k);
-  }
+// An AES-256-GCM context with key and nonce set and the version byte authenticated.
+Beklenen<SifreBaglami> sifreAc(const Anahtar& anahtar, BaytGorunum nonce, bool sifrele) {
+  SifreBaglami b(EVP_CIPHER_CTX_new());
+  if (!b) return opensslHatasi("şifre açılamadı");
+  const int yon = sifrele ? 1 : 0;
   const std::uint8_t surum = kSurum;
-  gcry_error_t k = gcry_cipher_setkey(hd, anahtar.data(), anahtar.size());
-  if (!k) k = gcry_cipher_setiv(hd, nonce.data(), nonce.size());
-  if (!k) k = gcry_cipher_authenticate(hd, &surum, 1);
-  if (k) {
-    gcry_cipher_close(hd);
-    return gcryptHatasi("şifre kurulamadı", k);
+  int n = 0;
+  if (EVP_CipherInit_ex(b.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr, yon) != 1 ||
+      EVP_CIPHER_CTX_ctrl(b.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(nonce.size()), nullptr) != 1 ||
+      EVP_CipherInit_ex(b.get(), nullptr, nullptr, anahtar.data(), nonce.data(), yon) != 1 ||
+      EVP_CipherUpdate(b.get(), nullptr, &n, &surum, 1) != 1) {
+    return opensslHatasi("şifre kurulamadı");
   }
-  return hd;
+  return b;
 }
 
 class LinuxKoruyucu final : public Koruyucu {
  public:
   Beklenen<Baytlar> Koru(BaytGorunum duz) override {
+    if (duz.size() > kEnBuyukVeri) return Hata::Yeni("anahtar: korunacak veri çok büyük");
     Anahtar anahtar{};
     Silici anahtarSilici(anahtar);
     if (Hata e = anahtarTuret(true, anahtar)) return e;
@@ -103,39 +121,46 @@ class LinuxKoruyucu final : public Koruyucu {
     blob[0] = kSurum;
     const std::span<std::uint8_t> nonce(blob.data() + 1, kNonceBoyu);
     if (Hata e = protokol::RastgeleDoldur(nonce)) return e;
-    auto hd = sifreAc(anahtar, nonce);
-    if (!hd) return hd.hata();
+    auto b = sifreAc(anahtar, nonce, true);
+    if (!b) return b.hata();
     std::uint8_t* govde = blob.data() + 1 + kNonceBoyu;
-    gcry_error_t k = gcry_cipher_final(*hd);
-    if (!k) k = gcry_cipher_encrypt(*hd, govde, duz.size(), duz.data(), duz.size());
-    if (!k) k = gcry_cipher_gettag(*hd, govde + duz.size(), kEtiketBoyu);
-    gcry_cipher_close(*hd);
-    if (k) return gcryptHatasi("şifrelenemedi", k);
+    int n = 0, son = 0;
+    if (EVP_CipherUpdate(b->get(), govde, &n, duz.data(), static_cast<int>(duz.size())) != 1 ||
+        EVP_CipherFinal_ex(b->get(), govde + n, &son) != 1 ||
+        static_cast<std::size_t>(n) + static_cast<std::size_t>(son) != duz.size() ||
+        EVP_CIPHER_CTX_ctrl(b->get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kEtiketBoyu), govde + duz.size()) !=
+            1) {
+      BellekSil(blob);
+      return opensslHatasi("şifrelenemedi");
+    }
     return blob;
   }
 
   Beklenen<Baytlar> Coz(BaytGorunum blob) override {
     if (blob.size() < 1 + kNonceBoyu + kEtiketBoyu) return Hata::Yeni("anahtar: koruma kısa");
     if (blob[0] != kSurum) return Hata::Yeni("anahtar: koruma sürümü bilinmiyor");
+    if (blob.size() > kEnBuyukVeri) return Hata::Yeni("anahtar: koruma çok büyük");
     Anahtar anahtar{};
     Silici anahtarSilici(anahtar);
     if (Hata e = anahtarTuret(false, anahtar)) return e;
     const BaytGorunum nonce = blob.subspan(1, kNonceBoyu);
     const BaytGorunum govde = blob.subspan(1 + kNonceBoyu, blob.size() - 1 - kNonceBoyu - kEtiketBoyu);
     const BaytGorunum etiket = blob.last(kEtiketBoyu);
-    auto hd = sifreAc(anahtar, nonce);
-    if (!hd) return hd.hata();
+    auto b = sifreAc(anahtar, nonce, false);
+    if (!b) return b.hata();
     Baytlar duz(govde.size());
-    gcry_error_t k = gcry_cipher_final(*hd);
-    if (!k) k = gcry_cipher_decrypt(*hd, duz.data(), duz.size(), govde.data(), govde.size());
-    if (!k) k = gcry_cipher_checktag(*hd, etiket.data(), etiket.size());
-    gcry_cipher_close(*hd);
-    if (k) {
+    int n = 0, son = 0;
+    if (EVP_CipherUpdate(b->get(), duz.data(), &n, govde.data(), static_cast<int>(govde.size())) != 1 ||
+        EVP_CIPHER_CTX_ctrl(b->get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kEtiketBoyu),
+                            const_cast<std::uint8_t*>(etiket.data())) != 1) {
       BellekSil(duz);
-      if (gcry_err_code(k) == GPG_ERR_CHECKSUM) {
-        return Hata::Yeni("anahtar: koruma doğrulanamadı (başka kullanıcı, başka makine ya da bozuk)");
-      }
-      return gcryptHatasi("çözülemedi", k);
+      return opensslHatasi("çözülemedi");
+    }
+    // The tag is checked here: a blob of another user or machine, or a changed one, fails.
+    if (EVP_CipherFinal_ex(b->get(), duz.data() + n, &son) != 1) {
+      ERR_clear_error();
+      BellekSil(duz);
+      return Hata::Yeni("anahtar: koruma doğrulanamadı (başka kullanıcı, başka makine ya da bozuk)");
     }
     return duz;
   }
