@@ -18,6 +18,7 @@
 #include "anahtar/koruma.h"
 #include "anahtar/posix_linux.h"
 #include "protokol/imza.h"
+#include "protokol/openssl_hatasi_linux.h"
 #include "temel/metin.h"
 
 namespace yorvel::anahtar::ic {
@@ -33,19 +34,6 @@ constexpr std::size_t kEnBuyukVeri = 1u << 20;
 constexpr std::string_view kBaglamEtiketi = "yorvel anahtar koruma v1";
 
 using Anahtar = std::array<std::uint8_t, kAnahtarBoyu>;
-
-// The library's reason for the last failure of this thread (its queue is emptied).
-Hata opensslHatasi(std::string_view islem) {
-  const unsigned long kod = ERR_get_error();
-  ERR_clear_error();
-  std::string metin = "anahtar: " + std::string(islem);
-  if (kod != 0) {
-    char aciklama[256];
-    ERR_error_string_n(kod, aciklama, sizeof aciklama);
-    metin += std::string(": ") + aciklama;
-  }
-  return Hata::Yeni(metin);
-}
 
 struct SifreSil {
   void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
@@ -78,7 +66,7 @@ Hata anahtarTuret(bool olusturulsun, Anahtar& anahtar) {
   EVP_KDF* kdf = EVP_KDF_fetch(nullptr, "HKDF", nullptr);
   EVP_KDF_CTX* baglam = kdf != nullptr ? EVP_KDF_CTX_new(kdf) : nullptr;
   EVP_KDF_free(kdf);
-  if (baglam == nullptr) return opensslHatasi("HKDF açılamadı");
+  if (baglam == nullptr) return protokol::OpensslHatasi("anahtar: HKDF açılamadı");
   char ozet[] = "SHA256";
   const OSSL_PARAM ayarlar[] = {
       OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, ozet, 0),
@@ -90,14 +78,14 @@ Hata anahtarTuret(bool olusturulsun, Anahtar& anahtar) {
   };
   const bool tamam = EVP_KDF_derive(baglam, anahtar.data(), anahtar.size(), ayarlar) == 1;
   EVP_KDF_CTX_free(baglam);
-  if (!tamam) return opensslHatasi("anahtar türetilemedi");
+  if (!tamam) return protokol::OpensslHatasi("anahtar: anahtar türetilemedi");
   return {};
 }
 
 // An AES-256-GCM context with key and nonce set and the version byte authenticated.
 Beklenen<SifreBaglami> sifreAc(const Anahtar& anahtar, BaytGorunum nonce, bool sifrele) {
   SifreBaglami b(EVP_CIPHER_CTX_new());
-  if (!b) return opensslHatasi("şifre açılamadı");
+  if (!b) return protokol::OpensslHatasi("anahtar: şifre açılamadı");
   const int yon = sifrele ? 1 : 0;
   const std::uint8_t surum = kSurum;
   int n = 0;
@@ -105,7 +93,7 @@ Beklenen<SifreBaglami> sifreAc(const Anahtar& anahtar, BaytGorunum nonce, bool s
       EVP_CIPHER_CTX_ctrl(b.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(nonce.size()), nullptr) != 1 ||
       EVP_CipherInit_ex(b.get(), nullptr, nullptr, anahtar.data(), nonce.data(), yon) != 1 ||
       EVP_CipherUpdate(b.get(), nullptr, &n, &surum, 1) != 1) {
-    return opensslHatasi("şifre kurulamadı");
+    return protokol::OpensslHatasi("anahtar: şifre kurulamadı");
   }
   return b;
 }
@@ -131,7 +119,7 @@ class LinuxKoruyucu final : public Koruyucu {
         EVP_CIPHER_CTX_ctrl(b->get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kEtiketBoyu), govde + duz.size()) !=
             1) {
       BellekSil(blob);
-      return opensslHatasi("şifrelenemedi");
+      return protokol::OpensslHatasi("anahtar: şifrelenemedi");
     }
     return blob;
   }
@@ -154,7 +142,7 @@ class LinuxKoruyucu final : public Koruyucu {
         EVP_CIPHER_CTX_ctrl(b->get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kEtiketBoyu),
                             const_cast<std::uint8_t*>(etiket.data())) != 1) {
       BellekSil(duz);
-      return opensslHatasi("çözülemedi");
+      return protokol::OpensslHatasi("anahtar: çözülemedi");
     }
     // The tag is checked here: a blob of another user or machine, or a changed one, fails.
     if (EVP_CipherFinal_ex(b->get(), duz.data() + n, &son) != 1) {

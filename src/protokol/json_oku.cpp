@@ -12,7 +12,7 @@
 #include <rapidjson/error/error.h>
 #include <rapidjson/reader.h>
 
-#include "protokol/kod_noktasi.h"
+#include "protokol/ascii.h"
 #include "temel/metin.h"
 
 namespace yorvel::protokol::json {

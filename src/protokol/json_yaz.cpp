@@ -9,7 +9,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "protokol/kod_noktasi.h"
+#include "protokol/ascii.h"
+#include "temel/utf8.h"
 
 namespace yorvel::protokol::json {
 namespace {
@@ -87,7 +88,7 @@ void MetinYaz(std::string& cikti, std::string_view s) {
       ++i;
       continue;
     }
-    const ic::Adim a = ic::KodNoktasi(s, i);
+    const Utf8Adim a = Utf8Oku(s, i);
     if (a.gecersiz) {
       cikti.append("\xEF\xBF\xBD");  // U+FFFD, written like any other non-ASCII character
     } else if (a.kod == 0x2028 || a.kod == 0x2029) {

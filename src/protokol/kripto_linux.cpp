@@ -9,6 +9,23 @@
 #include <string>
 
 #include "protokol/kripto.h"
+#include "protokol/openssl_hatasi_linux.h"
+
+namespace yorvel::protokol {
+
+Hata OpensslHatasi(std::string_view onek) {
+  const unsigned long kod = ERR_get_error();
+  ERR_clear_error();
+  std::string metin(onek);
+  if (kod != 0) {
+    char aciklama[256];
+    ERR_error_string_n(kod, aciklama, sizeof aciklama);
+    metin += std::string(": ") + aciklama;
+  }
+  return Hata::Yeni(metin);
+}
+
+}  // namespace yorvel::protokol
 
 namespace yorvel::protokol::kripto {
 namespace {
@@ -21,19 +38,6 @@ struct MdSil {
   void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
 };
 using MdBaglam = std::unique_ptr<EVP_MD_CTX, MdSil>;
-
-// The library's reason for the last failure of this thread (its queue is emptied).
-Hata opensslHatasi(std::string_view ne) {
-  const unsigned long kod = ERR_get_error();
-  ERR_clear_error();
-  std::string metin = "protokol: " + std::string(ne);
-  if (kod != 0) {
-    char aciklama[256];
-    ERR_error_string_n(kod, aciklama, sizeof aciklama);
-    metin += std::string(": ") + aciklama;
-  }
-  return Hata::Yeni(metin);
-}
 
 // Fills `hedef` in pieces the library's int lengths can carry.
 bool doldur(std::span<std::uint8_t> hedef, int (*kaynak)(unsigned char*, int)) {
@@ -50,17 +54,17 @@ bool doldur(std::span<std::uint8_t> hedef, int (*kaynak)(unsigned char*, int)) {
 Hata Hazirla() { return Hata(); }
 
 Hata Rastgele(std::span<std::uint8_t> hedef) {
-  if (!doldur(hedef, &RAND_bytes)) return opensslHatasi("rastgele bayt alınamadı");
+  if (!doldur(hedef, &RAND_bytes)) return OpensslHatasi("protokol: rastgele bayt alınamadı");
   return Hata();
 }
 
 Beklenen<Genel> GenelTuret(BaytGorunum tohum) {
   Pkey anahtar(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, tohum.data(), tohum.size()));
-  if (!anahtar) return opensslHatasi("anahtar okunamadı");
+  if (!anahtar) return OpensslHatasi("protokol: anahtar okunamadı");
   Genel genel{};
   std::size_t boy = genel.size();
   if (EVP_PKEY_get_raw_public_key(anahtar.get(), genel.data(), &boy) != 1 || boy != genel.size()) {
-    return opensslHatasi("genel anahtar türetilemedi");
+    return OpensslHatasi("protokol: genel anahtar türetilemedi");
   }
   return genel;
 }
@@ -77,13 +81,13 @@ std::array<std::uint8_t, 32> Sha256(std::string_view veri) {
 
 Beklenen<ImzaBaytlari> Imzala(BaytGorunum tohum, const Genel&, BaytGorunum mesaj) {
   Pkey anahtar(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, tohum.data(), tohum.size()));
-  if (!anahtar) return opensslHatasi("imzalanamadı");
+  if (!anahtar) return OpensslHatasi("protokol: imzalanamadı");
   MdBaglam baglam(EVP_MD_CTX_new());
   ImzaBaytlari imza{};
   std::size_t boy = imza.size();
   if (!baglam || EVP_DigestSignInit(baglam.get(), nullptr, nullptr, nullptr, anahtar.get()) != 1 ||
       EVP_DigestSign(baglam.get(), imza.data(), &boy, mesaj.data(), mesaj.size()) != 1 || boy != imza.size()) {
-    return opensslHatasi("imzalanamadı");
+    return OpensslHatasi("protokol: imzalanamadı");
   }
   return imza;
 }

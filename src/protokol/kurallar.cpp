@@ -7,7 +7,8 @@
 #include <string>
 
 #include "protokol/katalog.h"
-#include "protokol/kod_noktasi.h"
+#include "protokol/ascii.h"
+#include "temel/utf8.h"
 #include "temel/metin.h"
 
 namespace yorvel::protokol {
@@ -126,16 +127,16 @@ std::string kisalt(std::string_view metin, std::size_t n) {
   std::size_t say = 0, kesim = 0;
   for (std::size_t i = 0; i < metin.size(); ++say) {
     if (say == n) kesim = i;
-    i += ic::KodNoktasi(metin, i).genislik;
+    i += Utf8Oku(metin, i).genislik;
   }
   if (say <= n) return std::string(metin);
   // Shortened like a list of code points: an invalid byte in the kept part becomes U+FFFD.
   std::string sonuc;
   sonuc.reserve(kesim + 3);
   for (std::size_t i = 0; i < kesim;) {
-    const ic::Adim a = ic::KodNoktasi(metin, i);
+    const Utf8Adim a = Utf8Oku(metin, i);
     if (a.gecersiz) {
-      ic::KodEkle(sonuc, ic::kYerine);
+      Utf8Ekle(sonuc, kYerineKoyma);
     } else {
       sonuc.append(metin.substr(i, a.genislik));
     }
@@ -207,7 +208,7 @@ Beklenen<std::string> TakmaAdNormalize(std::string_view metin) {
   if (kirpik.empty()) return std::string();
   std::string sonuc;
   for (std::size_t i = 0; i < kirpik.size();) {
-    const ic::Adim a = ic::KodNoktasi(kirpik, i);
+    const Utf8Adim a = Utf8Oku(kirpik, i);
     i += a.genislik;
     if (a.gecersiz) continue;
     const char32_t c = TakmaAdHarfi(a.kod);

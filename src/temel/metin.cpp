@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "temel/utf8.h"
+
 namespace yorvel {
 namespace {
 
@@ -16,66 +18,7 @@ constexpr Aralik kYazdirilabilir[] = {
 #include "temel/metin_yazdirilabilir.inc"
 };
 
-constexpr char32_t kGecersiz = 0xFFFD;
 constexpr char kOnaltilik[] = "0123456789abcdef";
-
-struct Cozulen {
-  char32_t kod;
-  std::size_t genislik;  // 1 with kod == kGecersiz for an invalid byte
-};
-
-// One code point from the front of a non-empty text. An invalid sequence yields U+FFFD and a width
-// of one byte, so every invalid byte is reported on its own.
-Cozulen Coz(std::string_view s) {
-  const auto b0 = static_cast<unsigned char>(s[0]);
-  if (b0 < 0x80) return {b0, 1};
-  std::size_t n;
-  unsigned char alt = 0x80, ust = 0xBF;
-  char32_t kod;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    n = 2;
-    kod = b0 & 0x1Fu;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    n = 3;
-    kod = b0 & 0x0Fu;
-    if (b0 == 0xE0) alt = 0xA0;  // overlong
-    if (b0 == 0xED) ust = 0x9F;  // surrogates
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    n = 4;
-    kod = b0 & 0x07u;
-    if (b0 == 0xF0) alt = 0x90;  // overlong
-    if (b0 == 0xF4) ust = 0x8F;  // above U+10FFFF
-  } else {
-    return {kGecersiz, 1};
-  }
-  if (s.size() < n) return {kGecersiz, 1};
-  for (std::size_t i = 1; i < n; ++i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < alt || b > ust) return {kGecersiz, 1};
-    alt = 0x80;
-    ust = 0xBF;
-    kod = (kod << 6) | (b & 0x3Fu);
-  }
-  return {kod, n};
-}
-
-void Ekle(std::string& hedef, char32_t kod) {
-  if (kod < 0x80) {
-    hedef.push_back(static_cast<char>(kod));
-  } else if (kod < 0x800) {
-    hedef.push_back(static_cast<char>(0xC0 | (kod >> 6)));
-    hedef.push_back(static_cast<char>(0x80 | (kod & 0x3F)));
-  } else if (kod < 0x10000) {
-    hedef.push_back(static_cast<char>(0xE0 | (kod >> 12)));
-    hedef.push_back(static_cast<char>(0x80 | ((kod >> 6) & 0x3F)));
-    hedef.push_back(static_cast<char>(0x80 | (kod & 0x3F)));
-  } else {
-    hedef.push_back(static_cast<char>(0xF0 | (kod >> 18)));
-    hedef.push_back(static_cast<char>(0x80 | ((kod >> 12) & 0x3F)));
-    hedef.push_back(static_cast<char>(0x80 | ((kod >> 6) & 0x3F)));
-    hedef.push_back(static_cast<char>(0x80 | (kod & 0x3F)));
-  }
-}
 
 bool Yazdirilabilir(char32_t kod) {
   const auto* son = std::end(kYazdirilabilir);
@@ -111,8 +54,8 @@ bool Utf8Gecerli(std::string_view s) {
       s.remove_prefix(1);
       continue;
     }
-    const Cozulen c = Coz(s);
-    if (c.genislik == 1) return false;
+    const Utf8Adim c = Utf8Oku(s, 0);
+    if (c.gecersiz) return false;
     s.remove_prefix(c.genislik);
   }
   return true;
@@ -121,7 +64,7 @@ bool Utf8Gecerli(std::string_view s) {
 std::size_t KodNoktasiSayisi(std::string_view s) {
   std::size_t sayi = 0;
   while (!s.empty()) {
-    s.remove_prefix(Coz(s).genislik);
+    s.remove_prefix(Utf8Oku(s, 0).genislik);
     ++sayi;
   }
   return sayi;
@@ -131,9 +74,9 @@ std::string Utf8Onar(std::string_view s) {
   std::string sonuc;
   sonuc.reserve(s.size());
   while (!s.empty()) {
-    const Cozulen c = Coz(s);
-    if (c.genislik == 1 && c.kod == kGecersiz) {
-      Ekle(sonuc, kGecersiz);
+    const Utf8Adim c = Utf8Oku(s, 0);
+    if (c.gecersiz) {
+      Utf8Ekle(sonuc, kYerineKoyma);
     } else {
       sonuc.append(s.substr(0, c.genislik));
     }
@@ -147,11 +90,11 @@ std::string Tirnakla(std::string_view s) {
   sonuc.reserve(s.size() + 2);
   sonuc.push_back('"');
   while (!s.empty()) {
-    const Cozulen c = Coz(s);
+    const Utf8Adim c = Utf8Oku(s, 0);
     const std::string_view parca = s.substr(0, c.genislik);
     s.remove_prefix(c.genislik);
     const char32_t r = c.kod;
-    if (c.genislik == 1 && r == kGecersiz) {
+    if (c.gecersiz) {
       OnaltilikEkle(sonuc, "\\x", static_cast<unsigned char>(parca[0]), 2);
     } else if (r == '"' || r == '\\') {
       sonuc.push_back('\\');
@@ -186,8 +129,8 @@ std::string Tirnakla(std::string_view s) {
 
 std::string_view Kirp(std::string_view s) {
   while (!s.empty()) {
-    const Cozulen c = Coz(s);
-    if ((c.genislik == 1 && c.kod == kGecersiz) || !Bosluk(c.kod)) break;
+    const Utf8Adim c = Utf8Oku(s, 0);
+    if (c.gecersiz || !Bosluk(c.kod)) break;
     s.remove_prefix(c.genislik);
   }
   // From the end: step back over one complete code point at a time.
@@ -195,8 +138,8 @@ std::string_view Kirp(std::string_view s) {
     std::size_t bas = s.size() - 1;
     const std::size_t enFazla = s.size() >= 4 ? s.size() - 4 : 0;
     while (bas > enFazla && (static_cast<unsigned char>(s[bas]) & 0xC0) == 0x80) --bas;
-    const Cozulen c = Coz(s.substr(bas));
-    if (bas + c.genislik != s.size() || (c.genislik == 1 && c.kod == kGecersiz) || !Bosluk(c.kod)) break;
+    const Utf8Adim c = Utf8Oku(s, bas);
+    if (bas + c.genislik != s.size() || c.gecersiz || !Bosluk(c.kod)) break;
     s.remove_suffix(c.genislik);
   }
   return s;

@@ -1,23 +1,24 @@
-// One UTF-8 step for the protocol's own scanners (writer, shortening, alias normaliser): the code
-// point at the front of a text and its width. An invalid byte yields U+FFFD with width one, so
-// every invalid byte counts as one character, as everywhere else in the agent.
+// UTF-8 one code point at a time, for the text helpers and the protocol's scanners. An invalid
+// byte reads as U+FFFD with a width of one, so every invalid byte counts as one character,
+// everywhere in the agent.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace yorvel::protokol::ic {
+namespace yorvel {
 
-inline constexpr char32_t kYerine = 0xFFFD;
+inline constexpr char32_t kYerineKoyma = 0xFFFD;
 
-struct Adim {
+struct Utf8Adim {
   char32_t kod;
   std::size_t genislik;
   bool gecersiz;
 };
 
-inline Adim KodNoktasi(std::string_view s, std::size_t i) {
+// The code point that starts at s[i] (i < s.size()).
+inline Utf8Adim Utf8Oku(std::string_view s, std::size_t i) {
   const auto b0 = static_cast<unsigned char>(s[i]);
   if (b0 < 0x80) return {b0, 1, false};
   std::size_t n;
@@ -29,20 +30,20 @@ inline Adim KodNoktasi(std::string_view s, std::size_t i) {
   } else if (b0 >= 0xE0 && b0 <= 0xEF) {
     n = 3;
     kod = b0 & 0x0Fu;
-    if (b0 == 0xE0) alt = 0xA0;
-    if (b0 == 0xED) ust = 0x9F;
+    if (b0 == 0xE0) alt = 0xA0;  // overlong
+    if (b0 == 0xED) ust = 0x9F;  // surrogates
   } else if (b0 >= 0xF0 && b0 <= 0xF4) {
     n = 4;
     kod = b0 & 0x07u;
-    if (b0 == 0xF0) alt = 0x90;
-    if (b0 == 0xF4) ust = 0x8F;
+    if (b0 == 0xF0) alt = 0x90;  // overlong
+    if (b0 == 0xF4) ust = 0x8F;  // above U+10FFFF
   } else {
-    return {kYerine, 1, true};
+    return {kYerineKoyma, 1, true};
   }
-  if (s.size() - i < n) return {kYerine, 1, true};
+  if (s.size() - i < n) return {kYerineKoyma, 1, true};
   for (std::size_t k = 1; k < n; ++k) {
     const auto b = static_cast<unsigned char>(s[i + k]);
-    if (b < alt || b > ust) return {kYerine, 1, true};
+    if (b < alt || b > ust) return {kYerineKoyma, 1, true};
     alt = 0x80;
     ust = 0xBF;
     kod = (kod << 6) | (b & 0x3Fu);
@@ -50,7 +51,8 @@ inline Adim KodNoktasi(std::string_view s, std::size_t i) {
   return {kod, n, false};
 }
 
-inline void KodEkle(std::string& hedef, char32_t kod) {
+// Appends the UTF-8 form of a code point (at most U+10FFFF).
+inline void Utf8Ekle(std::string& hedef, char32_t kod) {
   if (kod < 0x80) {
     hedef.push_back(static_cast<char>(kod));
   } else if (kod < 0x800) {
@@ -68,7 +70,4 @@ inline void KodEkle(std::string& hedef, char32_t kod) {
   }
 }
 
-// Length of the leading run of ASCII bytes, eight at a time.
-std::size_t AsciiOnek(const char* p, std::size_t n);
-
-}  // namespace yorvel::protokol::ic
+}  // namespace yorvel
