@@ -2,8 +2,6 @@
 #include <signal.h>
 
 #include <atomic>
-#include <cerrno>
-#include <ctime>
 #include <thread>
 
 #include "ajan/sinyal_izleyici.h"
@@ -12,8 +10,9 @@ namespace yorvel::ajan {
 
 namespace {
 
-// SIGINT and SIGTERM are blocked in the process's threads and taken by sigtimedwait here, so no
-// handler runs in the middle of other code.
+// SIGINT and SIGTERM are blocked in the process's threads and taken by sigwaitinfo here, so no
+// handler runs in the middle of other code. The watcher sleeps until a signal comes; to stop it,
+// its own thread is sent SIGTERM after the stop flag is set.
 class LinuxIzleyici final : public SinyalIzleyici {
  public:
   explicit LinuxIzleyici(IptalFn iptal) {
@@ -22,14 +21,16 @@ class LinuxIzleyici final : public SinyalIzleyici {
     sigaddset(&kume_, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &kume_, nullptr);
     is_ = std::thread([this, iptal = std::move(iptal)] {
-      const timespec bekleme{0, 200 * 1000 * 1000};
-      while (!dur_.load()) {
-        if (sigtimedwait(&kume_, nullptr, &bekleme) > 0 && iptal) iptal();
+      for (;;) {
+        const int sinyal = sigwaitinfo(&kume_, nullptr);  // -1 with EINTR: another signal's handler ran
+        if (dur_.load()) return;
+        if (sinyal > 0 && iptal) iptal();
       }
     });
   }
   ~LinuxIzleyici() override {
     dur_.store(true);
+    pthread_kill(is_.native_handle(), SIGTERM);  // stays pending until the watcher takes it
     is_.join();
   }
 

@@ -247,7 +247,7 @@ class BeastBaglanti final : public Baglanti {
     });
     {
       auto abone = baglam->BitinceCagir([this] { asio::post(io_, [this] { kir(); }); });
-      while (!sonuc->bitti->Bekle(std::chrono::milliseconds(500))) {
+      while (!sonuc->bitti->Bekle(std::chrono::seconds(1))) {
         asio::post(io_, [this] { kapanisiDenetle(); });
       }
     }

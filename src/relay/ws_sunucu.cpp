@@ -207,6 +207,10 @@ void WsSunucu::kabulEt() {
       if (ec == asio::error::operation_aborted) return;
       log_->Uyari("bağlantı kabul edilemedi", {Alan("hata", ec.message())});
     } else {
+      // Small frames (challenge, decisions, commands) go out at once rather than waiting for the
+      // peer's delayed acknowledgement.
+      beast::error_code yok;
+      soket.set_option(tcp::no_delay(true), yok);
       auto b = std::make_shared<WsBaglanti>(std::move(soket), tls_, relay_, log_);
       {
         std::lock_guard<std::mutex> k(kilit_);
