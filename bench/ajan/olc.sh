@@ -3,7 +3,8 @@
 #   - time from process start to the "kayıt başarılı" log line (median, min, max of N runs; the
 #     first start of a fresh home, which also makes the device key, is shown on its own),
 #   - resident memory of an idle registered agent (VmRSS, VmHWM, threads; pmap -x summary),
-#   - CPU used by the idle registered agent over a period (utime+stime from /proc/PID/stat).
+#   - CPU used by the idle registered agent over a period (utime+stime from /proc/PID/stat, and
+#     the run time and number of wake-ups of all its threads from /proc/PID/task/*/schedstat).
 #
 # Usage: bench/ajan/olc.sh [BUILD_DIR] [RUNS] [IDLE_SECONDS]
 #   BUILD_DIR defaults to build-bench (configure it with -DCMAKE_BUILD_TYPE=Release and build the
@@ -115,8 +116,14 @@ pmap -x "$ajan_pid" | awk 'NR > 2 && $1 ~ /^[0-9a-f]+$/ { ad = $6; for (i = 7; i
 
 hz=$(getconf CLK_TCK)
 cpu() { awk '{ print $14 + $15 }' "/proc/$ajan_pid/stat"; }
+# Run time in nanoseconds and the number of times a thread was put on a CPU, over all threads.
+zamanlama() { cat /proc/"$ajan_pid"/task/*/schedstat | awk '{ ns += $1; kez += $3 } END { print ns, kez }'; }
 once=$(cpu)
+read -r ns_once kez_once < <(zamanlama)
 sleep "$bosta"
 sonra=$(cpu)
+read -r ns_sonra kez_sonra < <(zamanlama)
 echo "  ${bosta} s boşta CPU (utime+stime): $((sonra - once)) tık ($(awk -v t=$((sonra - once)) -v hz="$hz" 'BEGIN { printf "%.0f", t * 1000 / hz }') ms)"
+awk -v ns=$((ns_sonra - ns_once)) -v kez=$((kez_sonra - kez_once)) -v s="$bosta" \
+  'BEGIN { printf "  %d s boşta çalışma süresi (schedstat): %.2f ms, %d kez CPU'"'"'ya alındı\n", s, ns / 1e6, kez }'
 durdur
