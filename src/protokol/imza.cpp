@@ -77,8 +77,9 @@ std::string ParmakIzi(std::string_view pubkeyMetni) {
 }
 
 std::string AnahtarOzeti(std::string_view metin) {
-  if (metin.empty() || KriptoHazirla()) return {};
-  return Onaltilik(kripto::Sha256(metin));
+  std::array<std::uint8_t, 32> ozet{};
+  if (metin.empty() || !kripto::Sha256(metin, ozet)) return {};
+  return Onaltilik(ozet);
 }
 
 Beklenen<std::string> RelayHost(std::string_view adres) {

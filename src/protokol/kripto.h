@@ -20,7 +20,8 @@ Hata Hazirla();
 Hata Rastgele(std::span<std::uint8_t> hedef);
 // The public key of a 32-byte seed.
 Beklenen<Genel> GenelTuret(BaytGorunum tohum);
-std::array<std::uint8_t, 32> Sha256(std::string_view veri);
+// False when the library could not compute it.
+bool Sha256(std::string_view veri, std::array<std::uint8_t, 32>& ozet);
 // The signature of `mesaj` under the 32-byte seed whose public key is `genel`.
 Beklenen<ImzaBaytlari> Imzala(BaytGorunum tohum, const Genel& genel, BaytGorunum mesaj);
 bool Dogrula(BaytGorunum genel, BaytGorunum mesaj, const ImzaBaytlari& imza);

@@ -69,14 +69,13 @@ Beklenen<Genel> GenelTuret(BaytGorunum tohum) {
   return genel;
 }
 
-std::array<std::uint8_t, 32> Sha256(std::string_view veri) {
-  std::array<std::uint8_t, 32> ozet{};
+bool Sha256(std::string_view veri, std::array<std::uint8_t, 32>& ozet) {
   unsigned int boy = 0;
-  if (EVP_Digest(veri.data(), veri.size(), ozet.data(), &boy, EVP_sha256(), nullptr) != 1) {
+  if (EVP_Digest(veri.data(), veri.size(), ozet.data(), &boy, EVP_sha256(), nullptr) != 1 || boy != ozet.size()) {
     ERR_clear_error();
-    ozet.fill(0);
+    return false;
   }
-  return ozet;
+  return true;
 }
 
 Beklenen<ImzaBaytlari> Imzala(BaytGorunum tohum, const Genel&, BaytGorunum mesaj) {

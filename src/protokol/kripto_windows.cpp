@@ -79,10 +79,10 @@ Beklenen<Genel> GenelTuret(BaytGorunum tohum) {
   return genel;
 }
 
-std::array<std::uint8_t, 32> Sha256(std::string_view veri) {
-  std::array<std::uint8_t, 32> ozet{};
+bool Sha256(std::string_view veri, std::array<std::uint8_t, 32>& ozet) {
+  if (Hazirla()) return false;
   gcry_md_hash_buffer(GCRY_MD_SHA256, ozet.data(), veri.data(), veri.size());
-  return ozet;
+  return true;
 }
 
 Beklenen<ImzaBaytlari> Imzala(BaytGorunum tohum, const Genel& genel, BaytGorunum mesaj) {
