@@ -80,9 +80,15 @@ if(NOT TARGET yorvel_kripto)
   endif()
 endif()
 
-# Every *.cpp of the calling folder except platform files of the other platform.
+# Every *.cpp of the calling folder except platform files of the other platform; with ALTLAR also
+# those of its sub-folders.
 function(yorvel_kaynaklar sonuc)
-  file(GLOB hepsi CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(K "ALTLAR" "" "" ${ARGN})
+  if(K_ALTLAR)
+    file(GLOB_RECURSE hepsi CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  else()
+    file(GLOB hepsi CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   set(secilen)
   foreach(f IN LISTS hepsi)
     if(f MATCHES "_(linux|windows)\\.cpp$" AND NOT f MATCHES "_${YORVEL_PLATFORM}\\.cpp$")

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "baglanti/istemci.h"
+#include "komut/kayit_defteri.h"
 #include "komut/yurutucu.h"
 #include "protokol/katalog.h"
 
@@ -12,24 +13,6 @@ namespace yorvel::baglanti {
 namespace {
 
 constexpr std::chrono::seconds kKurulumOnaySuresi{60};
-
-// The name the installation question shows: the catalogue's name of the package, or "Program".
-std::string programKurAdi(const protokol::Harita& parametreler) {
-  auto it = parametreler.find("paket");
-  if (it != parametreler.end()) {
-    if (const std::string* anahtar = it->second.Metin()) {
-      auto paket = protokol::PaketBul(*anahtar);
-      if (paket && !paket->Ad.empty()) return paket->Ad;
-    }
-  }
-  return "Program";
-}
-
-std::string kurulumSorusu(const std::string& ad) {
-  return "Vori destek isteği\n\n" + ad +
-         " programı bilgisayarınıza kurulacak (Velnor onaylı katalogdan, sizin hesabınıza).\n\n"
-         "Kurulumu onaylıyor musunuz?";
-}
 
 protokol::Sonuc retSonucu(const protokol::Komut& komut, const char* kod) {
   protokol::Sonuc s;
@@ -72,10 +55,12 @@ void Istemci::komutIsle(const BaglamPtr& baglam, const BaglantiPtr& b, const pro
   }
   const BaglamPtr calisma = oturumBaglami ? oturumBaglami : baglam;
 
-  if (komut.Komut == "program_kur" && yap.Arayuz && yap.Arayuz->Kullanilabilir()) {
-    const std::string ad = programKurAdi(komut.Parametreler);
+  const komut::KomutKaydi* kayit = komut::KomutKaydiBul(komut.Komut);
+  const komut::IkinciOnay* ikinci = kayit != nullptr ? kayit->ikinciOnay : nullptr;
+  if (ikinci != nullptr && yap.Arayuz && yap.Arayuz->Kullanilabilir()) {
+    const std::string ad = ikinci->konu(komut.Parametreler);
     auto [onayCtx, birak] = yap.Saat->Sureli(calisma, kKurulumOnaySuresi);
-    const ui::OnaySonucu cevap = yap.Arayuz->Onay(onayCtx, kurulumSorusu(ad));
+    const ui::OnaySonucu cevap = yap.Arayuz->Onay(onayCtx, ikinci->soru(ad));
     birak();
     if (cevap != ui::OnayKabul) {
       log->Bilgi("kurulum reddedildi/onaylanmadı",

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "komut/ag.h"
-#include "komut/isleyiciler.h"
-#include "komut/sistem.h"
+#include "komut/ag_tani/ag.h"
+#include "komut/kayit_defteri.h"
+#include "komut/sistem_bilgisi/sistem.h"
 #include "protokol/katalog.h"
 
 namespace yorvel::komut {
@@ -49,14 +49,6 @@ std::string kisaltMetin(std::string_view metin) {
   return std::string(metin.substr(0, konum));
 }
 
-Servisler YerelServisler() {
-  Servisler s;
-  s.sistem = YerelSistemOkuyucu();
-  s.ag = YerelAgServisi();
-  s.simdi = [] { return std::chrono::steady_clock::now(); };
-  return s;
-}
-
 Yurutucu::Yurutucu(bool icAgIzin, Servisler servisler)
     : icAgIzin_(icAgIzin), servisler_(std::move(servisler)) {
   if (!servisler_.simdi) servisler_.simdi = [] { return std::chrono::steady_clock::now(); };
@@ -82,9 +74,9 @@ std::vector<protokol::Sonuc> Yurutucu::Yurut(const BaglamPtr& baglam,
     if (protokol::KomutParametreDogrula(komut.Komut, komut.Parametreler)) {
       return {hataliSonuc(komut, "gecersiz_parametre")};
     }
-    const Isleyici isleyici = IsleyiciBul(komut.Komut);
-    if (isleyici == nullptr) return {hataliSonuc(komut, "desteklenmiyor")};
-    auto sonuclar = isleyici(*this, baglam ? baglam : Baglam::Arka(), komut);
+    const KomutKaydi* kayit = KomutKaydiBul(komut.Komut);
+    if (kayit == nullptr || kayit->isleyici == nullptr) return {hataliSonuc(komut, "desteklenmiyor")};
+    auto sonuclar = kayit->isleyici(*this, baglam ? baglam : Baglam::Arka(), komut);
     if (sonuclar.empty()) return {hataliSonuc(komut, "desteklenmiyor")};
     for (auto& s : sonuclar) {
       s.OturumID = komut.OturumID;

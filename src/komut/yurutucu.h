@@ -6,10 +6,14 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "protokol/mesaj.h"
@@ -17,19 +21,30 @@
 
 namespace yorvel::komut {
 
-class SistemOkuyucu;  // komut/sistem.h: raw readings behind "sistem_bilgisi"
-class AgServisi;      // komut/ag.h: name resolution and TCP connect behind "ag_tani"
+// The platform services that the handlers read the machine through, one per reader interface
+// (for example `SistemOkuyucu` of "sistem_bilgisi"). Tests hand in fakes; a service left empty
+// makes its commands answer "desteklenmiyor".
+class Servisler {
+ public:
+  template <class T>
+  void Koy(std::shared_ptr<T> servis) {
+    servisler_[std::type_index(typeid(T))] = std::move(servis);
+  }
+  // The service of interface T, or null when none was put in.
+  template <class T>
+  std::shared_ptr<T> Al() const {
+    const auto it = servisler_.find(std::type_index(typeid(T)));
+    return it == servisler_.end() ? nullptr : std::static_pointer_cast<T>(it->second);
+  }
 
-// The platform services that the handlers read the machine through. Tests hand in fakes; a service
-// left empty makes its commands answer "desteklenmiyor".
-struct Servisler {
-  std::shared_ptr<SistemOkuyucu> sistem;
-  std::shared_ptr<AgServisi> ag;
   // The monotonic clock that durations in results ("sure_ms") are measured with.
   std::function<std::chrono::steady_clock::time_point()> simdi;
+
+ private:
+  std::map<std::type_index, std::shared_ptr<void>> servisler_;
 };
 
-// The real services of this platform (shared, stateless; cheap to call).
+// The real services of this platform: every command's readers (shared, stateless; cheap to call).
 Servisler YerelServisler();
 
 class Yurutucu {

@@ -20,7 +20,7 @@
 #include "anahtar/anahtar.h"
 #include "baglanti/istemci.h"
 #include "baglanti/tasima.h"
-#include "komut/sistem.h"
+#include "komut/sistem_bilgisi/sistem.h"
 #include "komut/yurutucu.h"
 #include "protokol/mesaj.h"
 #include "temel/baglam.h"

@@ -228,7 +228,7 @@ Duzenek::Duzenek() {
   auto sistemOkuyucu = sistem;
   yap.YurutucuUret = [sistemOkuyucu](bool icAgIzin) {
     komut::Servisler s;
-    s.sistem = sistemOkuyucu;
+    s.Koy<komut::SistemOkuyucu>(sistemOkuyucu);
     return komut::YeniYurutucu(icAgIzin, s);
   };
 }

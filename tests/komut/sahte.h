@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "komut/ag.h"
-#include "komut/sistem.h"
+#include "komut/ag_tani/ag.h"
+#include "komut/sistem_bilgisi/sistem.h"
 #include "komut/yurutucu.h"
 
 namespace yorvel::komut::test {
@@ -78,8 +78,8 @@ struct SahteAg final : AgServisi {
 
 inline Servisler SahteServisler(std::shared_ptr<SahteSistem> sistem, std::shared_ptr<SahteAg> ag) {
   Servisler s;
-  s.sistem = std::move(sistem);
-  s.ag = ag;
+  if (sistem) s.Koy<SistemOkuyucu>(std::move(sistem));
+  if (ag) s.Koy<AgServisi>(ag);
   if (ag) s.simdi = [saat = ag->saat] { return saat->Simdi(); };
   return s;
 }

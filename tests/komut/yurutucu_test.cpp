@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "komut/isleyiciler.h"
+#include "komut/kayit_defteri.h"
 #include "protokol/katalog.h"
 #include "sahte.h"
 #include "temel/metin.h"
@@ -59,7 +59,8 @@ TEST(Yurutucu, ParametreDenetimiIsleyicidenOnceGelir) {
 TEST(Yurutucu, IsleyicisiOlmayanKatalogKomutuDesteklenmiyor) {
   int denenen = 0;
   for (const auto& tanim : protokol::KomutKatalogu()) {
-    if (IsleyiciBul(tanim.ad) != nullptr) continue;
+    const KomutKaydi* kayit = KomutKaydiBul(tanim.ad);
+    if (kayit != nullptr && kayit->isleyici != nullptr) continue;
     // Commands without parameters reach the handler guard with an empty parameter object.
     auto y = SahteYurutucu();
     const auto sonuclar = y->Yurut(Baglam::Arka(), KomutYap(std::string(tanim.ad)));

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "komut/sistem.h"
+#include "komut/sistem_bilgisi/sistem.h"
 
 namespace yorvel::komut {
 namespace {

@@ -1,9 +1,9 @@
-#include "komut/ag.h"
+#include "komut/ag_tani/ag.h"
 
 #include <utility>
 
 #include "komut/ip.h"
-#include "komut/isleyiciler.h"
+#include "komut/kayit_defteri.h"
 #include "protokol/katalog.h"
 
 namespace yorvel::komut {
@@ -20,7 +20,7 @@ std::string Yurutucu::izinliIP(const std::vector<std::string>& adresler) const {
 }
 
 protokol::Sonuc agTani(Yurutucu& yurutucu, const BaglamPtr& baglam, const protokol::Komut& komut) {
-  auto& ag = yurutucu.servisler().ag;
+  const auto ag = yurutucu.servisler().Al<AgServisi>();
   if (!ag) return hataliSonuc(komut, "desteklenmiyor");
   // Counted before anything else, so refused and failed runs use up the quota too.
   if (!yurutucu.agTaniHakkiAl()) return hataliSonuc(komut, "ag_tani_kotasi_doldu");
@@ -64,5 +64,7 @@ protokol::Sonuc agTani(Yurutucu& yurutucu, const BaglamPtr& baglam, const protok
 std::vector<protokol::Sonuc> agTaniIsle(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k) {
   return {agTani(y, b, k)};
 }
+
+void agServisKur(Servisler& s) { s.Koy(YerelAgServisi()); }
 
 }  // namespace yorvel::komut

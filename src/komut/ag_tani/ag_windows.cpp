@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "komut/ag.h"
+#include "komut/ag_tani/ag.h"
 #include "komut/arka_is.h"
 
 namespace yorvel::komut {

@@ -1,7 +1,7 @@
 // The readers of this machine give real readings.
 #include <gtest/gtest.h>
 
-#include "komut/sistem.h"
+#include "komut/sistem_bilgisi/sistem.h"
 
 namespace yorvel::komut {
 namespace {

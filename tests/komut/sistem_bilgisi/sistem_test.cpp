@@ -1,4 +1,4 @@
-#include "komut/sistem.h"
+#include "komut/sistem_bilgisi/sistem.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include <thread>
 
-#include "komut/ag.h"
+#include "komut/ag_tani/ag.h"
 #include "sahte.h"
 
 namespace yorvel::komut {

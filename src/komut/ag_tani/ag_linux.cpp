@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "komut/ag.h"
+#include "komut/ag_tani/ag.h"
 #include "komut/arka_is.h"
 
 namespace yorvel::komut {

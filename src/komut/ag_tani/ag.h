@@ -37,4 +37,8 @@ inline constexpr std::chrono::milliseconds kBaglantiSuresi{3000};
 // The one record of "ag_tani".
 protokol::Sonuc agTani(Yurutucu& yurutucu, const BaglamPtr& baglam, const protokol::Komut& komut);
 
+// The registry's entries: the handler, and the real service put into the executor's services.
+std::vector<protokol::Sonuc> agTaniIsle(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k);
+void agServisKur(Servisler& s);
+
 }  // namespace yorvel::komut

@@ -1,4 +1,4 @@
-#include "komut/ag.h"
+#include "komut/ag_tani/ag.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "komut/ag.h"
+#include "komut/ag_tani/ag.h"
 #include "sahte.h"
 
 namespace yorvel::komut {

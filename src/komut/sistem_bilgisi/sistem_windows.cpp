@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "komut/sistem.h"
+#include "komut/sistem_bilgisi/sistem.h"
 
 namespace yorvel::komut {
 namespace {

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <vector>
 
-#include "komut/sistem.h"
+#include "komut/sistem_bilgisi/sistem.h"
 
 namespace yorvel::komut {
 namespace {

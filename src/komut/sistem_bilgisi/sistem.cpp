@@ -1,9 +1,9 @@
-#include "komut/sistem.h"
+#include "komut/sistem_bilgisi/sistem.h"
 
 #include <string>
 #include <utility>
 
-#include "komut/isleyiciler.h"
+#include "komut/kayit_defteri.h"
 #include "temel/metin.h"
 
 namespace yorvel::komut {
@@ -96,8 +96,11 @@ protokol::Sonuc sistemBilgisi(SistemOkuyucu& okuyucu, const protokol::Komut& kom
 
 std::vector<protokol::Sonuc> sistemBilgisiIsle(Yurutucu& y, const BaglamPtr&,
                                                const protokol::Komut& k) {
-  if (!y.servisler().sistem) return {hataliSonuc(k, "desteklenmiyor")};
-  return {sistemBilgisi(*y.servisler().sistem, k)};
+  const auto okuyucu = y.servisler().Al<SistemOkuyucu>();
+  if (!okuyucu) return {hataliSonuc(k, "desteklenmiyor")};
+  return {sistemBilgisi(*okuyucu, k)};
 }
+
+void sistemServisKur(Servisler& s) { s.Koy(YerelSistemOkuyucu()); }
 
 }  // namespace yorvel::komut

@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "komut/yurutucu.h"
 #include "protokol/mesaj.h"
+#include "temel/baglam.h"
 #include "temel/beklenen.h"
 
 namespace yorvel::komut {
@@ -52,5 +54,9 @@ std::string LinuxSurumMetni(std::string_view dagitim, std::string_view cekirdekA
 
 // The one record of "sistem_bilgisi"; it never fails.
 protokol::Sonuc sistemBilgisi(SistemOkuyucu& okuyucu, const protokol::Komut& komut);
+
+// The registry's entries: the handler, and the real reader put into the executor's services.
+std::vector<protokol::Sonuc> sistemBilgisiIsle(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k);
+void sistemServisKur(Servisler& s);
 
 }  // namespace yorvel::komut
