@@ -2,49 +2,16 @@
 
 #include <utility>
 
-#include "komut/ag_tani/ag.h"
 #include "komut/kayit_defteri.h"
-#include "komut/sistem_bilgisi/sistem.h"
 #include "protokol/katalog.h"
+#include "temel/utf8.h"
 
 namespace yorvel::komut {
-namespace {
-
-// Bytes taken by the code point at the front of `s`; an invalid byte is a code point of its own.
-std::size_t kodNoktasiGenisligi(std::string_view s) {
-  const auto b0 = static_cast<unsigned char>(s[0]);
-  std::size_t n;
-  unsigned char alt = 0x80, ust = 0xBF;
-  if (b0 < 0x80) return 1;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    n = 2;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    n = 3;
-    if (b0 == 0xE0) alt = 0xA0;
-    if (b0 == 0xED) ust = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    n = 4;
-    if (b0 == 0xF0) alt = 0x90;
-    if (b0 == 0xF4) ust = 0x8F;
-  } else {
-    return 1;
-  }
-  if (s.size() < n) return 1;
-  for (std::size_t i = 1; i < n; ++i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < alt || b > ust) return 1;
-    alt = 0x80;
-    ust = 0xBF;
-  }
-  return n;
-}
-
-}  // namespace
 
 std::string kisaltMetin(std::string_view metin) {
   std::size_t konum = 0;
   for (std::size_t sayi = 0; sayi < kOzetSiniri && konum < metin.size(); ++sayi) {
-    konum += kodNoktasiGenisligi(metin.substr(konum));
+    konum += Utf8Oku(metin, konum).genislik;
   }
   return std::string(metin.substr(0, konum));
 }
