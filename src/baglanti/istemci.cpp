@@ -21,6 +21,9 @@ using namespace std::chrono_literals;
 
 constexpr nanoseconds kIlkGeciken = 1s;
 constexpr nanoseconds kGecikenTavani = 30s;
+// Collisions in a row, without a registration in between, after which the key is still renewed but
+// the next dial waits like after any other failure.
+constexpr int kArdisikCakismaSiniri = 3;
 // How long Calistir lets the tasks of its connections finish before it returns.
 constexpr nanoseconds kGorevBekleme = 5s;
 
@@ -82,7 +85,16 @@ Hata Istemci::Calistir(const BaglamPtr& surec) {
     if (h.Iceriyor(ErrGuncellemeGerekli())) return don(ErrGuncellemeGerekli());
     if (h.Iceriyor(ErrKodCakismasi())) {
       anahtarYenile("çakışmada anahtar yenilenemedi");
-      geciken = kIlkGeciken;
+      // A relay that reports a collision on every registration must not have the key renewed (two
+      // fsyncs each) as fast as it can answer.
+      if (++ardisikCakisma < kArdisikCakismaSiniri) {
+        geciken = kIlkGeciken;
+        continue;
+      }
+      log->Uyari("kod çakışması sürüyor, yeniden denenecek",
+                 {HataAlani(h), Alan("ardisik", ardisikCakisma), Alan("bekleme", geciken)});
+      if (!bekle(surec, geciken)) return don(surec->Neden());
+      geciken = sonrakiGeciken(geciken);
       continue;
     }
     log->Uyari("bağlantı koptu, yeniden denenecek", {HataAlani(h), Alan("bekleme", geciken)});
@@ -173,6 +185,7 @@ Hata Istemci::birKez(const BaglamPtr& surec) {
 
   auto kayit = kayitOl(baglantiCtx, b);
   if (!kayit) return kayit.hata();
+  ardisikCakisma = 0;
 
   const std::string pubkey = yap.Anahtarlik->Pubkey();
   log->Bilgi("kayıt başarılı", {Alan("kod", protokol::KodMaskele(kayit->Kod)),

@@ -118,7 +118,12 @@ class Istemci : public std::enable_shared_from_this<Istemci> {
 
   // Sessions.
   Hata oturumDongusu(const BaglamPtr& baglam, const BaglantiPtr& b);
+  // Gives up the request's place (istekYeriAl) once its decision has been written.
   void istekIsle(const BaglamPtr& baglam, const BaglantiPtr& b, const protokol::Istek& istek);
+  // A place among the requests that wait for the user; false when all are taken.
+  bool istekYeriAl();
+  void istekYeriBirak();
+  void fazlaIstegiReddet(const BaglamPtr& baglam, const BaglantiPtr& b, const protokol::Istek& istek);
   BaglamPtr oturumAc(const BaglamPtr& baglam, const protokol::Istek& istek);
   void oturumPenceresiAc(const BaglamPtr& baglam, const BaglantiPtr& b, const std::string& oturum,
                          const BaglamPtr& oturumCtx);
@@ -134,6 +139,7 @@ class Istemci : public std::enable_shared_from_this<Istemci> {
   void gorevBaslat(std::function<void()> is);
 
   Yapilandirma yap;
+  int ardisikCakisma = 0;  // supervisor thread only: "cakisma" answers since the last registration
   GunlukcuPtr log;
   TasimaPtr tasima;
 
@@ -144,6 +150,7 @@ class Istemci : public std::enable_shared_from_this<Istemci> {
   BaglamPtr oturumCtx;
   std::set<std::string> oturumKomutlar;
   std::shared_ptr<komut::Yurutucu> yurutucu;
+  int bekleyenIstek = 0;  // requests taken by the session loop whose decision is not yet written
 
   std::mutex yenileKilit;
   bool yenilenecek = false;

@@ -13,6 +13,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::chrono::seconds kVarsayilanKararSuresi{60};
+// Requests that may wait for the user at one time: the one on screen and the next in line. Each
+// waits on a task of its own for up to ten minutes, so a relay must not be able to pile them up.
+constexpr int kEnCokBekleyenIstek = 2;
 
 }  // namespace
 
@@ -26,7 +29,11 @@ Hata Istemci::oturumDongusu(const BaglamPtr& baglam, const BaglantiPtr& b) {
     std::shared_ptr<const protokol::Mesaj> m = std::move(*okunan);
     auto self = shared_from_this();
     if (auto istek = std::dynamic_pointer_cast<const protokol::Istek>(m)) {
-      gorevBaslat([self, baglam, b, istek] { self->istekIsle(baglam, b, *istek); });
+      if (istekYeriAl()) {
+        gorevBaslat([self, baglam, b, istek] { self->istekIsle(baglam, b, *istek); });
+      } else {
+        fazlaIstegiReddet(baglam, b, *istek);
+      }
     } else if (auto komut = std::dynamic_pointer_cast<const protokol::Komut>(m)) {
       gorevBaslat([self, baglam, b, komut] { self->komutIsle(baglam, b, *komut); });
     } else if (auto* kapat = dynamic_cast<const protokol::Kapat*>(m.get())) {
@@ -55,8 +62,10 @@ void Istemci::istekIsle(const BaglamPtr& baglam, const BaglantiPtr& b, const pro
   BaglamPtr acilan;
   if (karar.Onay) acilan = oturumAc(baglam, istek);
 
-  if (Hata h = yaz(baglam, b, karar)) {
-    log->Hatali("karar gönderilemedi", {HataAlani(h)});
+  Hata yazma = yaz(baglam, b, karar);
+  istekYeriBirak();  // the decision is out: the next request may come before the user
+  if (yazma) {
+    log->Hatali("karar gönderilemedi", {HataAlani(yazma)});
     if (acilan) oturumBitir(acilan.get());
     birak();
     return;
@@ -68,6 +77,30 @@ void Istemci::istekIsle(const BaglamPtr& baglam, const BaglantiPtr& b, const pro
     if (yap.KodPencere) yap.KodPencere(true);
   }
   birak();
+}
+
+bool Istemci::istekYeriAl() {
+  std::lock_guard k(kilit);
+  if (bekleyenIstek >= kEnCokBekleyenIstek) return false;
+  ++bekleyenIstek;
+  return true;
+}
+
+void Istemci::istekYeriBirak() {
+  std::lock_guard k(kilit);
+  --bekleyenIstek;
+}
+
+// Refused at once, without a dialog and without a task: written by the reader itself, so a relay
+// that keeps sending requests is slowed down by its own reading of the answers.
+void Istemci::fazlaIstegiReddet(const BaglamPtr& baglam, const BaglantiPtr& b, const protokol::Istek& istek) {
+  protokol::Karar karar;
+  karar.OturumID = istek.OturumID;
+  karar.Onay = false;
+  karar.Neden = "gosterilemedi";
+  log->Bilgi("sırada bekleyen istek çok, istek reddedildi",
+             {Alan("neden", karar.Neden), Alan("oturum", istek.OturumID)});
+  if (Hata h = yaz(baglam, b, karar)) log->Hatali("karar gönderilemedi", {HataAlani(h)});
 }
 
 BaglamPtr Istemci::oturumAc(const BaglamPtr& baglam, const protokol::Istek& istek) {

@@ -13,9 +13,11 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 
+#include "baglanti/canli_tutma.h"
 #include "baglanti/tasima.h"
 #include "baglanti/vekil.h"
 #include "protokol/url.h"
@@ -84,8 +86,14 @@ class BeastBaglanti final : public Baglanti {
 
     h = bekle(baglam, "bağlanılamadı", [&](auto bitti) {
       beast::get_lowest_layer(*ws_).async_connect(adresler, [this, bitti](error_code ec, const tcp::endpoint&) {
-        error_code yok;
-        if (!ec) beast::get_lowest_layer(*ws_).socket().set_option(tcp::no_delay(true), yok);
+        if (!ec) {
+          auto& soket = beast::get_lowest_layer(*ws_).socket();
+          error_code yok;
+          soket.set_option(tcp::no_delay(true), yok);
+          // A failure here leaves a working connection that only a dead path would outlast;
+          // on a connected TCP socket it does not happen.
+          (void)CanliTutmaAc(static_cast<std::uintptr_t>(soket.native_handle()));
+        }
         bitti(ec);
       });
     });

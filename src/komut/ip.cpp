@@ -1,7 +1,5 @@
 #include "komut/ip.h"
 
-#include <vector>
-
 namespace yorvel::komut {
 namespace {
 
@@ -159,30 +157,90 @@ std::string IPAdres::Metin() const {
   return m;
 }
 
+namespace {
+
+IPAdres v4Yap(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
+  IPAdres ip;
+  for (std::size_t i = 0; i < 12; ++i) ip.bayt[i] = kV4Onek[i];
+  ip.bayt[12] = a;
+  ip.bayt[13] = b;
+  ip.bayt[14] = c;
+  ip.bayt[15] = d;
+  return ip;
+}
+
+bool sifirMi(const IPAdres& ip, std::size_t bas, std::size_t son) {
+  for (std::size_t i = bas; i < son; ++i) {
+    if (ip.bayt[i] != 0) return false;
+  }
+  return true;
+}
+
+// True when `sinif` holds for any IPv4 address that the IPv6 address `ip` carries.
+bool tasinandaVar(const IPAdres& ip, bool (IPAdres::*sinif)() const) {
+  for (const auto& v4 : ip.TasinanV4()) {
+    if ((v4.*sinif)()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<IPAdres> IPAdres::TasinanV4() const {
+  if (V4()) return {};
+  const auto& b = bayt;
+  auto sondaki = [&] { return v4Yap(b[12], b[13], b[14], b[15]); };
+  // IPv4-compatible ::a.b.c.d (:: and ::1 themselves are judged as IPv6 as well).
+  if (sifirMi(*this, 0, 12)) return {sondaki()};
+  // SIIT ::ffff:0:a.b.c.d.
+  if (sifirMi(*this, 0, 8) && b[8] == 0xff && b[9] == 0xff && b[10] == 0 && b[11] == 0) return {sondaki()};
+  if (b[0] == 0x00 && b[1] == 0x64 && b[2] == 0xff && b[3] == 0x9b) {
+    // NAT64, well-known prefix 64:ff9b::/96.
+    if (sifirMi(*this, 4, 12)) return {sondaki()};
+    // NAT64, local-use prefix 64:ff9b:1::/48. The network chooses where the IPv4 sits (a /48, /56,
+    // /64 or /96 prefix); every placement whose reserved octet and suffix are zero is a possible
+    // reading, and the last 32 bits always are one.
+    if (b[4] == 0x00 && b[5] == 0x01) {
+      std::vector<IPAdres> okumalar{sondaki()};
+      if (b[8] == 0) {
+        if (sifirMi(*this, 11, 16)) okumalar.push_back(v4Yap(b[6], b[7], b[9], b[10]));
+        if (sifirMi(*this, 12, 16)) okumalar.push_back(v4Yap(b[7], b[9], b[10], b[11]));
+        if (sifirMi(*this, 13, 16)) okumalar.push_back(v4Yap(b[9], b[10], b[11], b[12]));
+      }
+      return okumalar;
+    }
+    return {};
+  }
+  // 6to4 2002:a.b.c.d::/48: the relay router at a.b.c.d.
+  if (b[0] == 0x20 && b[1] == 0x02) return {v4Yap(b[2], b[3], b[4], b[5])};
+  // Teredo 2001::/32: the server in bits 32-63, the client (the address packets go to) inverted
+  // in the last 32 bits.
+  if (b[0] == 0x20 && b[1] == 0x01 && b[2] == 0 && b[3] == 0) {
+    return {v4Yap(b[4], b[5], b[6], b[7]),
+            v4Yap(static_cast<std::uint8_t>(~b[12]), static_cast<std::uint8_t>(~b[13]),
+                  static_cast<std::uint8_t>(~b[14]), static_cast<std::uint8_t>(~b[15]))};
+  }
+  return {};
+}
+
 bool IPAdres::GeriDongu() const {
   if (V4()) return bayt[12] == 127;
-  for (std::size_t i = 0; i < 15; ++i) {
-    if (bayt[i] != 0) return false;
-  }
-  return bayt[15] == 1;
+  return (sifirMi(*this, 0, 15) && bayt[15] == 1) || tasinandaVar(*this, &IPAdres::GeriDongu);
 }
 
 bool IPAdres::YerelBaglanti() const {
   if (V4()) return bayt[12] == 169 && bayt[13] == 254;
-  return bayt[0] == 0xfe && (bayt[1] & 0xc0) == 0x80;
+  return (bayt[0] == 0xfe && (bayt[1] & 0xc0) == 0x80) || tasinandaVar(*this, &IPAdres::YerelBaglanti);
 }
 
 bool IPAdres::CokluYayin() const {
   if (V4()) return (bayt[12] & 0xf0) == 224;
-  return bayt[0] == 0xff;
+  return bayt[0] == 0xff || tasinandaVar(*this, &IPAdres::CokluYayin);
 }
 
 bool IPAdres::Belirsiz() const {
-  if (V4()) return bayt[12] == 0 && bayt[13] == 0 && bayt[14] == 0 && bayt[15] == 0;
-  for (auto b : bayt) {
-    if (b != 0) return false;
-  }
-  return true;
+  if (V4()) return sifirMi(*this, 12, 16);
+  return sifirMi(*this, 0, 16) || tasinandaVar(*this, &IPAdres::Belirsiz);
 }
 
 bool IPAdres::Ozel() const {
@@ -190,7 +248,9 @@ bool IPAdres::Ozel() const {
     return bayt[12] == 10 || (bayt[12] == 172 && (bayt[13] & 0xf0) == 16) ||
            (bayt[12] == 192 && bayt[13] == 168);
   }
-  return (bayt[0] & 0xfe) == 0xfc;
+  // fc00::/7 unique local, and the withdrawn site-local fec0::/10 that some networks still route.
+  return (bayt[0] & 0xfe) == 0xfc || (bayt[0] == 0xfe && (bayt[1] & 0xc0) == 0xc0) ||
+         tasinandaVar(*this, &IPAdres::Ozel);
 }
 
 }  // namespace yorvel::komut

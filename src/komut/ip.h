@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace yorvel::komut {
 
@@ -19,11 +20,18 @@ struct IPAdres {
   // Dotted quad for IPv4, compressed lower-case form for IPv6.
   std::string Metin() const;
 
+  // The classes below also hold for an IPv6 address when they hold for an IPv4 address that it
+  // carries (see TasinanV4), so an IPv4 target cannot be reached by an IPv6 spelling of it.
   bool GeriDongu() const;        // 127.0.0.0/8, ::1
   bool YerelBaglanti() const;    // 169.254.0.0/16, fe80::/10
   bool CokluYayin() const;       // 224.0.0.0/4, ff00::/8 (link-local multicast included)
   bool Belirsiz() const;         // 0.0.0.0, ::
-  bool Ozel() const;             // 10/8, 172.16/12, 192.168/16, fc00::/7
+  bool Ozel() const;             // 10/8, 172.16/12, 192.168/16, fc00::/7, fec0::/10 (old site-local)
+
+  // The IPv4 addresses that a packet to this IPv6 address may end up at (none for IPv4 itself):
+  // IPv4-compatible ::a.b.c.d, SIIT ::ffff:0:a.b.c.d, NAT64 64:ff9b::/96 and 64:ff9b:1::/48,
+  // 6to4 2002::/16, and both ends of Teredo 2001::/32 (its server and its client).
+  std::vector<IPAdres> TasinanV4() const;
 };
 
 // Dotted decimal IPv4 (four parts 0..255, no leading zeros) or IPv6 (with "::" and a trailing

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "protokol/imza.h"
 #include "sahte.h"
@@ -181,6 +182,41 @@ TEST(Kayit, CakismaAnahtariYenileyipHemenBaglanir) {
   ASSERT_TRUE(diskteki);
   EXPECT_EQ(kayit->Pubkey, (*diskteki)->Pubkey());
   EXPECT_TRUE(d.saat->Beklemeler().empty()) << "çakışmadan sonra beklenmez";
+  EXPECT_TRUE(d.Durdur().Ayni(ErrIptal()));
+}
+
+// A relay that keeps answering "cakisma": the first two renewals in a row reconnect at once; from
+// the third on each is logged and followed by the growing wait. A registration starts the count
+// again.
+TEST(Kayit, ArdisikCakismalarGeriCekilir) {
+  Duzenek d;
+  d.Baslat();
+  std::set<std::string> anahtarlar;
+  auto cakismalar = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      auto relay = d.tasima->Kabul();
+      ASSERT_TRUE(relay);
+      auto kayit = relay->Bekle<protokol::Kayit>();
+      ASSERT_TRUE(kayit);
+      anahtarlar.insert(kayit->Pubkey);
+      protokol::KayitHata kh;
+      kh.Neden = "cakisma";
+      relay->Gonder(kh);
+    }
+  };
+  cakismalar(2);
+  auto relay = d.BaglanKaydol();
+  ASSERT_TRUE(relay);
+  EXPECT_TRUE(d.saat->Beklemeler().empty());
+  relay->Kopar();  // a dropped registered connection: the ordinary wait
+  cakismalar(5);
+  ASSERT_TRUE(d.tasima->Kabul());
+  EXPECT_EQ(d.saat->Beklemeler(), (std::vector<nanoseconds>{1s, 1s, 2s, 4s}));
+  EXPECT_EQ(anahtarlar.size(), 7u) << "her çakışmada anahtar yenilenir";
+  EXPECT_TRUE(d.gunluk.Var("level=WARN msg=\"kod çakışması sürüyor, yeniden denenecek\" hata=\"" +
+                           ErrKodCakismasi().Metin() + "\" ardisik=3 bekleme=1s"));
+  EXPECT_TRUE(d.gunluk.Var("ardisik=5 bekleme=4s"));
+  EXPECT_FALSE(d.gunluk.Var("ardisik=2"));
   EXPECT_TRUE(d.Durdur().Ayni(ErrIptal()));
 }
 

@@ -106,6 +106,48 @@ TEST(Istek, KabulRetVeZamanAsimi) {
   }
 }
 
+// A relay that floods requests: only the request on screen and the next one wait for the user;
+// every other is refused at once with "gosterilemedi", without a dialog. The places free up again.
+TEST(Istek, IkidenFazlaBekleyenIstekHemenReddedilir) {
+  Oturumlu d;
+  auto birak = Sinyal::Yeni();
+  d.arayuz->OnayAyarla([birak](const BaglamPtr&, std::string_view) {
+    birak->Bekle(kUzun);
+    return ui::OnayRet;
+  });
+  d.Hazirla();
+  for (const char* o : {"o1", "o2", "o3", "o4", "o5"}) d.relay->Gonder(istekYap(o, {"sistem_bilgisi"}, 600));
+  for (const char* o : {"o3", "o4", "o5"}) {
+    auto karar = d.relay->Bekle<protokol::Karar>();
+    ASSERT_TRUE(karar);
+    EXPECT_EQ(karar->OturumID, o);
+    EXPECT_FALSE(karar->Onay);
+    EXPECT_EQ(karar->Neden, "gosterilemedi");
+  }
+  EXPECT_TRUE(d.gunluk.Var("msg=\"sırada bekleyen istek çok, istek reddedildi\" neden=gosterilemedi oturum=o5"));
+  ASSERT_TRUE(OrtakOlaylar().Bekle([&] { return d.arayuz->Sorular().size() == 2; }));
+  EXPECT_EQ(d.KodPencereleri(), (std::vector<bool>{false, false})) << "fazla istekler kod penceresine dokunmaz";
+
+  birak->Ver();
+  std::set<std::string> cevaplanan;
+  for (int i = 0; i < 2; ++i) {
+    auto karar = d.relay->Bekle<protokol::Karar>();
+    ASSERT_TRUE(karar);
+    EXPECT_EQ(karar->Neden, "kullanici");
+    cevaplanan.insert(karar->OturumID);
+  }
+  EXPECT_EQ(cevaplanan, (std::set<std::string>{"o1", "o2"}));
+  // Both places are free once their decisions are out: the next two requests reach the user.
+  ASSERT_TRUE(OrtakOlaylar().Bekle([&] { return d.KodPencereleri().size() == 4; }));
+  for (const char* o : {"o6", "o7"}) d.relay->Gonder(istekYap(o, {"sistem_bilgisi"}));
+  for (int i = 0; i < 2; ++i) {
+    auto karar = d.relay->Bekle<protokol::Karar>();
+    ASSERT_TRUE(karar);
+    EXPECT_EQ(karar->Neden, "kullanici");
+  }
+  EXPECT_EQ(d.arayuz->Sorular().size(), 4u);
+}
+
 TEST(Komut, OnayliCalisirOnaysizVeYabanciReddedilir) {
   Oturumlu d;
   d.Hazirla();
