@@ -33,11 +33,20 @@ std::string zenityCikisi(const SurecSonucu& s) {
   return "zenity " + std::to_string(s.cikisKodu);
 }
 
-// What the user pressed in the code window's extra button, printed by zenity as its label.
-bool yeniKodIstendi(const SurecSonucu& s) {
+// Whether the box ended with a press of the button labelled `etiket`: zenity printed the label,
+// alone on its line, and exited as it does for an extra button. A window destroyed or killed from
+// outside prints nothing, so it never reads as a press.
+bool dugmeBasildi(const SurecSonucu& s, std::string_view etiket) {
+  if (s.hata || s.sinyal != 0) return false;
+  if (s.cikisKodu != kZenityKapatildi && s.cikisKodu != kZenityEkDugme) return false;
   std::string_view cikti = s.cikti;
-  while (!cikti.empty() && (cikti.back() == '\n' || cikti.back() == '\r')) cikti.remove_suffix(1);
-  return cikti == kYeniKodUret && (s.cikisKodu == kZenityKapatildi || s.cikisKodu == kZenityEkDugme);
+  if (!cikti.empty() && cikti.back() == '\n') cikti.remove_suffix(1);
+  return cikti == etiket;
+}
+
+// Closed through the title bar or with Escape: no button was pressed.
+bool kapatildi(const SurecSonucu& s) {
+  return !s.hata && s.sinyal == 0 && s.cikisKodu == kZenityKapatildi && s.cikti.empty();
 }
 
 }  // namespace
@@ -56,20 +65,16 @@ OnaySonucu ZenityArayuz::Onay(const BaglamPtr& baglam, std::string_view soru) {
   KutuKilitTutucu kilit(OnayKutusuKilidi(), baglam);
   if (!kilit.Alindi() || baglam->Bitti()) return baglamaGore(*baglam);
 
-  auto surec = calistirici_->Baslat(ZenityIstegi(*calistirici_, OnayArgumanlari(soru)));
+  auto istek = ZenityIstegi(*calistirici_, OnayArgumanlari(soru));
+  istek.ciktiOku = true;  // the answer is the label of the pressed button
+  auto surec = calistirici_->Baslat(istek);
   if (!surec) return baglamaGore(*baglam);
   SurecSonucu s = (*surec)->Bekle(baglam);
   if (s.baglamBitti || baglam->Bitti() || sureDoldu(*baglam)) return baglamaGore(*baglam);
-  if (s.hata || s.sinyal != 0) return OnayGosterilemedi;
-  switch (s.cikisKodu) {
-    case kZenityTamam:
-      return OnayKabul;
-    case kZenityIptal:      // "Reddet"
-    case kZenityKapatildi:  // closed or Escape: the user dismissed the question
-      return OnayRet;
-    default:
-      return OnayGosterilemedi;
-  }
+  if (dugmeBasildi(s, kKabulEt)) return OnayKabul;
+  if (dugmeBasildi(s, kReddet) || kapatildi(s)) return OnayRet;  // dismissed counts as refused
+  // Anything else, a window destroyed from outside (exit code 0) among it, answered nothing.
+  return OnayGosterilemedi;
 }
 
 std::pair<KodSonucu, Hata> ZenityArayuz::KodGoster(const BaglamPtr& baglam, std::string_view kod) {
@@ -79,17 +84,17 @@ std::pair<KodSonucu, Hata> ZenityArayuz::KodGoster(const BaglamPtr& baglam, std:
   if (!kilit.Alindi() || baglam->Bitti()) return {KodSecimYok, {}};
 
   auto istek = ZenityIstegi(*calistirici_, KodArgumanlari(KodPenceresiMetni(kod)));
-  istek.ciktiOku = true;  // the extra button answers with its label
+  istek.ciktiOku = true;  // the answer is the label of the pressed button
   auto surec = calistirici_->Baslat(istek);
   if (!surec) return {KodSecimYok, Hata::Sar("kod penceresi gösterilemedi: ", surec.hata())};
   SurecSonucu s = (*surec)->Bekle(baglam);
   // A window closed because the context ended is no choice, whatever zenity reports.
   if (s.baglamBitti || baglam->Bitti()) return {KodSecimYok, {}};
-  if (!s.hata && s.sinyal == 0) {
-    if (s.cikisKodu == kZenityTamam) return {KodKapat, {}};
-    if (yeniKodIstendi(s)) return {KodYenile, {}};
-    if (s.cikisKodu == kZenityKapatildi) return {KodSecimYok, {}};  // closed without a choice
-  }
+  if (dugmeBasildi(s, kKapat)) return {KodKapat, {}};
+  if (dugmeBasildi(s, kYeniKodUret)) return {KodYenile, {}};
+  if (kapatildi(s)) return {KodSecimYok, {}};
+  // Anything else, a window destroyed from outside (exit code 0) among it, is no choice either;
+  // the error says what zenity reported.
   return {KodSecimYok, Hata::Yeni("kod penceresi gösterilemedi (" + zenityCikisi(s) + ")")};
 }
 

@@ -17,13 +17,16 @@ class ZenityArayuz final : public Arayuz {
 
   // An information box with one acknowledge button; waits until it is dismissed.
   Hata Bilgi(std::string_view metin) override;
-  // "Kapat" → KodKapat, "Yeni kod üret" → KodYenile; a window closed without either, or closed
-  // because the context ended, → KodSecimYok without an error.
+  // A press of "Kapat" → KodKapat, of "Yeni kod üret" → KodYenile; a window closed without
+  // either, or closed because the context ended, → KodSecimYok without an error. A window that
+  // ended any other way (destroyed from outside, killed) → KodSecimYok with an error.
   std::pair<KodSonucu, Hata> KodGoster(const BaglamPtr& baglam, std::string_view kod) override;
   // zenity is on the search path and there is a display to show it on.
   bool Kullanilabilir() override;
-  // "Kabul et" / "Reddet" (the default: Enter refuses). A deadline that passed before the answer
-  // gives OnayZamanAsimi whatever was pressed; any other end of the context OnayGosterilemedi.
+  // OnayKabul only for a press of "Kabul et"; "Reddet" (which has the focus: Enter refuses), the
+  // title bar's close and Escape → OnayRet; a window destroyed from outside or killed →
+  // OnayGosterilemedi. A deadline that passed before the answer gives OnayZamanAsimi whatever was
+  // pressed; any other end of the context OnayGosterilemedi.
   OnaySonucu Onay(const BaglamPtr& baglam, std::string_view soru) override;
   Beklenen<std::unique_ptr<OturumPenceresi>> OturumAc(std::string_view baslik) override;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 
 #include "temel/metin.h"
 #include "ui/arayuz.h"
@@ -23,6 +24,17 @@ std::string secenek(std::string_view ad, std::string_view deger) {
 std::vector<std::string> kutu(std::string_view tur, std::string_view metin) {
   return {"zenity", std::string("--") + std::string(tur), secenek("title", kVarsayilanBaslik),
           secenek("text", metin), "--no-markup"};
+}
+
+// A box whose only buttons are `dugmeler`, left to right, each answering with its label; the
+// leftmost has the focus. It looks like the question or information box with relabelled buttons.
+std::vector<std::string> secimKutusu(std::string_view metin, std::string_view simge,
+                                     std::initializer_list<std::string_view> dugmeler) {
+  auto a = kutu("question", metin);
+  a.push_back("--switch");  // no OK or cancel button: an exit code alone answers nothing
+  a.push_back(secenek("icon-name", simge));
+  for (auto d : dugmeler) a.push_back(secenek("extra-button", d));
+  return a;
 }
 
 bool utf8Mi(std::string ad) {
@@ -56,18 +68,11 @@ std::string DurumSatiri(std::string_view metin) {
 }
 
 std::vector<std::string> OnayArgumanlari(std::string_view soru) {
-  auto a = kutu("question", soru);
-  a.push_back(secenek("ok-label", kKabulEt));
-  a.push_back(secenek("cancel-label", kReddet));
-  a.push_back("--default-cancel");  // Enter refuses
-  return a;
+  return secimKutusu(soru, "dialog-question", {kReddet, kKabulEt});
 }
 
 std::vector<std::string> KodArgumanlari(std::string_view pencereMetni) {
-  auto a = kutu("info", pencereMetni);
-  a.push_back(secenek("ok-label", kKapat));
-  a.push_back(secenek("extra-button", kYeniKodUret));
-  return a;
+  return secimKutusu(pencereMetni, "dialog-information", {kKapat, kYeniKodUret});
 }
 
 std::vector<std::string> BilgiArgumanlari(std::string_view metin) { return kutu("info", metin); }

@@ -13,9 +13,14 @@
 namespace yorvel::ui {
 
 // Exit codes that the child is told to use; anything else means zenity itself failed.
+// The consent question and the code window have no OK or cancel button: each of their buttons is
+// an extra button, which prints its label on standard output and exits with kZenityKapatildi (or
+// kZenityEkDugme where zenity honours it). Only a press of the button prints the label; a window
+// that another X client destroys makes zenity exit with kZenityTamam and print nothing, so an exit
+// code alone never stands for a choice.
 inline constexpr int kZenityTamam = 0;
-inline constexpr int kZenityIptal = 11;      // the cancel button ("Reddet", "Kes")
-inline constexpr int kZenityKapatildi = 12;  // closed through the title bar or Escape; also the extra button
+inline constexpr int kZenityIptal = 11;      // the cancel button ("Kes")
+inline constexpr int kZenityKapatildi = 12;  // closed through the title bar or Escape; also an extra button
 inline constexpr int kZenityHata = 13;
 inline constexpr int kZenityEkDugme = 14;
 inline constexpr int kZenitySureDoldu = 15;
@@ -35,7 +40,9 @@ std::string KodPenceresiMetni(std::string_view kod);
 // that the line is one atomic write.
 std::string DurumSatiri(std::string_view metin);
 
+// The consent question: "Reddet" then "Kabul et"; the first has the focus, so Enter refuses.
 std::vector<std::string> OnayArgumanlari(std::string_view soru);
+// The code window: "Kapat" then "Yeni kod üret", beside the information icon.
 std::vector<std::string> KodArgumanlari(std::string_view pencereMetni);
 std::vector<std::string> BilgiArgumanlari(std::string_view metin);
 std::vector<std::string> OturumArgumanlari(std::string_view baslik);

@@ -1,6 +1,8 @@
 #include "gui_ortam.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -105,6 +107,42 @@ void SanalEkran::Tusla(unsigned long pencere, const std::vector<std::string>& tu
                                 "--delay", "100"};
   a.insert(a.end(), tuslar.begin(), tuslar.end());
   calistir(a);
+}
+
+void SanalEkran::Tikla(unsigned long pencere, int sira, int kac) {
+  auto* d = static_cast<Display*>(baglanti_);
+  XWindowAttributes o{};
+  if (kac <= 0 || XGetWindowAttributes(d, pencere, &o) == 0 || o.width < 4 || o.height < 30) return;
+  // The buttons sit in a row along the bottom edge of a GTK dialog, about 24 px above it to their
+  // middle, and nothing else is drawn at that height: the first and the last pixel of that line
+  // that differ from the dialog's background are the outer edges of the first and the last button,
+  // and the buttons between share the width equally.
+  const int y = o.height - 24;
+  XImage* satir = XGetImage(d, pencere, 0, y, static_cast<unsigned>(o.width), 1, AllPlanes, ZPixmap);
+  if (satir == nullptr) return;
+  auto farkli = [&](int x) {
+    unsigned long a = XGetPixel(satir, x, 0), b = XGetPixel(satir, 0, 0);
+    for (int kaydir = 0; kaydir < 24; kaydir += 8) {
+      long fark = static_cast<long>((a >> kaydir) & 0xff) - static_cast<long>((b >> kaydir) & 0xff);
+      if (fark > 8 || fark < -8) return true;
+    }
+    return false;
+  };
+  int sol = 1, sag = o.width - 1;
+  while (sol < sag && !farkli(sol)) ++sol;
+  while (sag > sol && !farkli(sag)) --sag;
+  XDestroyImage(satir);
+  if (sag - sol < 10 * kac) return;  // no buttons found: click nothing
+  const int x = sol + (sag - sol) * (2 * sira + 1) / (2 * kac);
+  calistir({"xdotool", "mousemove", "--window", std::to_string(pencere), "--sync", std::to_string(x),
+            std::to_string(y), "click", "1"});
+}
+
+void SanalEkran::YokEt(unsigned long pencere) { calistir({"xdotool", "windowclose", std::to_string(pencere)}); }
+
+void SanalEkran::SureciOldur(unsigned long pencere) {
+  const std::string pid = calistir({"xdotool", "getwindowpid", std::to_string(pencere)});
+  if (!pid.empty()) ::kill(static_cast<pid_t>(std::stol(pid)), SIGKILL);
 }
 
 void SanalEkran::KapatIstegi(unsigned long pencere) {

@@ -27,8 +27,15 @@ class SanalEkran {
   bool PencereKalmadi(const std::string& baslik, std::chrono::seconds sure = std::chrono::seconds(10));
   // Gives the window the keyboard and types the keys ("Return", "Tab", ...).
   void Tusla(unsigned long pencere, const std::vector<std::string>& tuslar);
+  // Clicks button `sira` (from 0, left to right) of the `kac` equal buttons along the bottom of a
+  // dialog window, with the mouse; clicks nothing when it finds no buttons there.
+  void Tikla(unsigned long pencere, int sira, int kac);
   // Asks the window to close as its title bar's close button does (WM_DELETE_WINDOW).
   void KapatIstegi(unsigned long pencere);
+  // Destroys the window as any other client of the display can (XDestroyWindow).
+  void YokEt(unsigned long pencere);
+  // Kills (SIGKILL) the process that shows the window.
+  void SureciOldur(unsigned long pencere);
   // Saves the whole screen as <dir>/<ad>.png when YORVEL_GUI_GORUNTU names a directory.
   void Goruntu(const std::string& ad);
 

@@ -83,7 +83,7 @@ class SahteCalistirici final : public SurecCalistirici {
   Beklenen<std::unique_ptr<Surec>> Baslat(const SurecIstegi& istek) override {
     std::lock_guard<std::mutex> k(kilit_);
     istekler_.push_back(istek);
-    Senaryo s = Biter(Cikis(0));  // unscripted: the first button at once
+    Senaryo s = Biter(Cikis(0));  // unscripted: ends at once with exit code 0, printing nothing
     if (!senaryolar_.empty()) {
       s = std::move(senaryolar_.front());
       senaryolar_.pop_front();

@@ -46,15 +46,26 @@ SurecSonucu sinyalle(int sinyal) {
   return s;
 }
 
+// The label a pressed button prints, as zenity writes it.
+std::string basildi(std::string_view etiket) { return std::string(etiket) + "\n"; }
+
 TEST(ZenityOnay, ZenityCikisiniCevabaCevirir) {
   const struct {
     const char* ad;
     Senaryo senaryo;
     OnaySonucu beklenen;
   } durumlar[] = {
-      {"Kabul et", Biter(Cikis(kZenityTamam)), OnayKabul},
-      {"Reddet", Biter(Cikis(kZenityIptal)), OnayRet},
+      {"Kabul et", Biter(Cikis(kZenityKapatildi, basildi(kKabulEt))), OnayKabul},
+      {"Kabul et, ek düğme kendi koduyla", Biter(Cikis(kZenityEkDugme, basildi(kKabulEt))), OnayKabul},
+      {"Reddet", Biter(Cikis(kZenityKapatildi, basildi(kReddet))), OnayRet},
       {"başlık çubuğu ya da Escape", Biter(Cikis(kZenityKapatildi)), OnayRet},
+      // A window destroyed by another X client: zenity exits 0 and prints nothing.
+      {"dışarıdan yok edilen pencere", Biter(Cikis(kZenityTamam)), OnayGosterilemedi},
+      {"etiket başka bir çıkış koduyla", Biter(Cikis(kZenityTamam, basildi(kKabulEt))), OnayGosterilemedi},
+      {"etiketin bir parçası", Biter(Cikis(kZenityKapatildi, "Kabul\n")), OnayGosterilemedi},
+      {"etiketten sonra başka satır", Biter(Cikis(kZenityKapatildi, basildi(kKabulEt) + "x\n")),
+       OnayGosterilemedi},
+      {"iptal kodu", Biter(Cikis(kZenityIptal)), OnayGosterilemedi},
       {"ekrana ulaşamayan zenity", Biter(Cikis(1)), OnayGosterilemedi},
       {"zenity hatası", Biter(Cikis(255)), OnayGosterilemedi},
       {"sinyalle ölen zenity", Biter(sinyalle(9)), OnayGosterilemedi},
@@ -89,7 +100,7 @@ TEST(ZenityOnay, BaglaminSonuCevabiBelirler) {
   }
   {  // "Kabul et" pressed after the deadline is still a time-out
     Kurulum k;
-    k.c->Ekle(Gecikir(Cikis(kZenityTamam), 80ms));
+    k.c->Ekle(Gecikir(Cikis(kZenityKapatildi, basildi(kKabulEt)), 80ms));
     auto [baglam, iptal] = Baglam::Sureli(Baglam::Arka(), 20ms);
     EXPECT_EQ(k.arayuz.Onay(baglam, "soru"), OnayZamanAsimi);
   }
@@ -105,16 +116,25 @@ TEST(ZenityOnay, BaglaminSonuCevabiBelirler) {
 TEST(ZenityOnay, MetinTekArgumanVeDuzMetinOlarakGider) {
   Kurulum k;
   const std::string soru = "--help <b>Acil</b> & \"tıkla\"\nikinci satır \\n";
+  k.c->Ekle(Biter(Cikis(kZenityKapatildi, basildi(kKabulEt))));
   EXPECT_EQ(k.arayuz.Onay(Baglam::Arka(), soru), OnayKabul);
   auto istekler = k.c->Istekler();
   ASSERT_EQ(istekler.size(), 1u);
   const auto& i = istekler[0];
   EXPECT_EQ(i.argumanlar[0], "zenity");
-  for (const char* a : {"--question", "--no-markup", "--default-cancel", "--title=Velnor uzak destek",
-                        "--ok-label=Kabul et", "--cancel-label=Reddet"})
+  for (const char* a : {"--question", "--no-markup", "--switch", "--title=Velnor uzak destek"})
     EXPECT_TRUE(argumanVar(i, a)) << a;
   EXPECT_TRUE(argumanVar(i, "--text=" + soru));
   EXPECT_FALSE(argumanVar(i, "--help"));
+  // Only the two labelled buttons, "Reddet" first: it takes the focus, so Enter refuses.
+  std::vector<std::string> dugmeler;
+  for (const auto& a : i.argumanlar) {
+    EXPECT_NE(a.rfind("--ok-label", 0), 0u) << a;
+    EXPECT_NE(a.rfind("--cancel-label", 0), 0u) << a;
+    if (a.rfind("--extra-button=", 0) == 0) dugmeler.push_back(a.substr(15));
+  }
+  EXPECT_EQ(dugmeler, (std::vector<std::string>{"Reddet", "Kabul et"}));
+  EXPECT_TRUE(i.ciktiOku);
   // zenity is told which exit code means what, whatever this process's environment says
   EXPECT_EQ(ortamDegeri(i, "ZENITY_CANCEL"), std::to_string(kZenityIptal));
   EXPECT_EQ(ortamDegeri(i, "ZENITY_ESC"), std::to_string(kZenityKapatildi));
@@ -128,9 +148,9 @@ TEST(ZenityOnay, MetinTekArgumanVeDuzMetinOlarakGider) {
 TEST(ZenityOnay, IkinciSoruBirincisiKapanincaGelir) {
   Kurulum k;
   auto serbest = Sinyal::Yeni();
-  k.c->Ekle(AcikKalir(serbest, Cikis(kZenityTamam)));  // the first question
-  k.c->Ekle(AcikKalir());                               // the code window
-  k.c->Ekle(Biter(Cikis(kZenityIptal)));                // the second question
+  k.c->Ekle(AcikKalir(serbest, Cikis(kZenityKapatildi, basildi(kKabulEt))));  // the first question
+  k.c->Ekle(AcikKalir());                                                     // the code window
+  k.c->Ekle(Biter(Cikis(kZenityKapatildi, basildi(kReddet))));                // the second question
   auto birinci = std::async(std::launch::async, [&] { return k.arayuz.Onay(Baglam::Arka(), "1"); });
   ASSERT_TRUE(Olunca([&] { return k.c->Acik() == 1; }));
   auto ikinci = std::async(std::launch::async, [&] { return k.arayuz.Onay(Baglam::Arka(), "2"); });
@@ -153,7 +173,7 @@ TEST(ZenityOnay, IkinciSoruBirincisiKapanincaGelir) {
 TEST(ZenityOnay, KilidiBeklerkenBaglamiBitenVazgecer) {
   Kurulum k;
   auto serbest = Sinyal::Yeni();
-  k.c->Ekle(AcikKalir(serbest, Cikis(kZenityIptal)));
+  k.c->Ekle(AcikKalir(serbest, Cikis(kZenityKapatildi, basildi(kReddet))));
   auto birinci = std::async(std::launch::async, [&] { return k.arayuz.Onay(Baglam::Arka(), "1"); });
   ASSERT_TRUE(Olunca([&] { return k.c->Acik() == 1; }));
   auto [baglam, iptal] = Baglam::Sureli(Baglam::Arka(), 30ms);
@@ -164,18 +184,22 @@ TEST(ZenityOnay, KilidiBeklerkenBaglamiBitenVazgecer) {
 }
 
 TEST(ZenityKod, DugmelerVePencereninKapanmasi) {
-  const std::string yeni = std::string(kYeniKodUret) + "\n";
+  const std::string yeni = basildi(kYeniKodUret);
   const struct {
     const char* ad;
     Senaryo senaryo;
     KodSonucu beklenen;
     bool hata;
   } durumlar[] = {
-      {"Kapat", Biter(Cikis(kZenityTamam)), KodKapat, false},
+      {"Kapat", Biter(Cikis(kZenityKapatildi, basildi(kKapat))), KodKapat, false},
+      {"Kapat, ek düğme kendi koduyla", Biter(Cikis(kZenityEkDugme, basildi(kKapat))), KodKapat, false},
       {"Yeni kod üret", Biter(Cikis(kZenityKapatildi, yeni)), KodYenile, false},
       {"ek düğme kendi koduyla", Biter(Cikis(kZenityEkDugme, yeni)), KodYenile, false},
       {"başlık çubuğundan kapatıldı", Biter(Cikis(kZenityKapatildi)), KodSecimYok, false},
-      {"başka bir çıktı yeni kod değildir", Biter(Cikis(kZenityKapatildi, "Yeni\n")), KodSecimYok, false},
+      // A window destroyed by another X client must not end the program.
+      {"dışarıdan yok edilen pencere", Biter(Cikis(kZenityTamam)), KodSecimYok, true},
+      {"etiket başka bir çıkış koduyla", Biter(Cikis(kZenityTamam, yeni)), KodSecimYok, true},
+      {"başka bir çıktı yeni kod değildir", Biter(Cikis(kZenityKapatildi, "Yeni\n")), KodSecimYok, true},
       {"zenity ekrana ulaşamadı", Biter(Cikis(1)), KodSecimYok, true},
       {"sinyalle öldü", Biter(sinyalle(9)), KodSecimYok, true},
       {"başlatılamadı", Baslamaz(Hata::Yeni("yok")), KodSecimYok, true},
@@ -192,8 +216,7 @@ TEST(ZenityKod, DugmelerVePencereninKapanmasi) {
 TEST(ZenityKod, BaglamBitincePencereKapanirVeSecimSayilmaz) {
   Kurulum k;
   // Even when zenity reports the "Kapat" button as the window goes, the program must not end.
-  auto serbest = Sinyal::Yeni();
-  k.c->Ekle(Gecikir(Cikis(kZenityTamam), 60ms));
+  k.c->Ekle(Gecikir(Cikis(kZenityKapatildi, basildi(kKapat)), 60ms));
   auto [baglam, iptal] = Baglam::Sureli(Baglam::Arka(), 10ms);
   auto [sonuc, hata] = k.arayuz.KodGoster(baglam, "123 456");
   EXPECT_EQ(sonuc, KodSecimYok);
@@ -216,10 +239,11 @@ TEST(ZenityKod, PencereMetniVeArgumanlar) {
   Kurulum k;
   (void)k.arayuz.KodGoster(Baglam::Arka(), "Kod: 123 456\nTakma ad: mavi-deniz");
   auto i = k.c->Istekler().at(0);
-  EXPECT_TRUE(argumanVar(i, "--info"));
-  EXPECT_TRUE(argumanVar(i, "--ok-label=Kapat"));
-  EXPECT_TRUE(argumanVar(i, "--extra-button=Yeni kod üret"));
-  EXPECT_TRUE(argumanVar(i, "--no-markup"));
+  for (const char* a : {"--question", "--switch", "--icon-name=dialog-information",
+                        "--extra-button=Kapat", "--extra-button=Yeni kod üret", "--no-markup"})
+    EXPECT_TRUE(argumanVar(i, a)) << a;
+  EXPECT_LT(std::find(i.argumanlar.begin(), i.argumanlar.end(), "--extra-button=Kapat"),
+            std::find(i.argumanlar.begin(), i.argumanlar.end(), "--extra-button=Yeni kod üret"));
   EXPECT_TRUE(argumanVar(i, "--title=Velnor uzak destek"));
   EXPECT_TRUE(argumanVar(
       i,

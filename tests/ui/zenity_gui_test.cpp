@@ -1,10 +1,13 @@
-// Real zenity windows on a private Xvfb display, answered with xdotool the way a user would: the
-// keyboard for the buttons, WM_DELETE_WINDOW for the title bar's close button. Skipped when Xvfb,
-// zenity or xdotool is missing.
+// Real zenity windows on a private Xvfb display, answered with xdotool the way a user would (the
+// keyboard or the mouse for the buttons, WM_DELETE_WINDOW for the title bar's close button) or
+// ended the way another client of the display or of the machine can (XDestroyWindow, SIGKILL).
+// Skipped when Xvfb, zenity or xdotool is missing.
 #include <gtest/gtest.h>
 
 #include <future>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "gui_ortam.h"
 #include "ui/zenity_arayuz.h"
@@ -60,17 +63,53 @@ class ZenityPencere : public ::testing::Test {
       "Kabul ediyor musunuz?";
 };
 
-TEST_F(ZenityPencere, OnayDugmeleri) {
-  EXPECT_EQ(soruYanitla(sinir_,
-                        [&](unsigned long p) {
-                          ekran_->Goruntu("onay");
-                          ekran_->Tusla(p, {"Tab", "Return"});
-                        }),
-            OnayKabul);
-  // Enter on a fresh question presses its default button, "Reddet".
-  EXPECT_EQ(soruYanitla(sinir_, [&](unsigned long p) { ekran_->Tusla(p, {"Return"}); }),
-            OnayRet);
-  EXPECT_EQ(soruYanitla(sinir_, [&](unsigned long p) { ekran_->KapatIstegi(p); }), OnayRet);
+// What happens to a window, by the user or by another client of the display.
+enum class Eylem { Tus, Tik, KapatIstegi, YokEt, SureciOldur };
+
+struct PencereEylemi {
+  const char* ad;
+  Eylem eylem;
+  std::vector<std::string> tuslar = {};  // Eylem::Tus
+  int dugme = 0;                         // Eylem::Tik: which of the two buttons, from the left
+};
+
+void uygula(SanalEkran& ekran, unsigned long p, const PencereEylemi& e) {
+  switch (e.eylem) {
+    case Eylem::Tus: ekran.Tusla(p, e.tuslar); break;
+    case Eylem::Tik: ekran.Tikla(p, e.dugme, 2); break;
+    case Eylem::KapatIstegi: ekran.KapatIstegi(p); break;
+    case Eylem::YokEt: ekran.YokEt(p); break;
+    case Eylem::SureciOldur: ekran.SureciOldur(p); break;
+  }
+}
+
+// Only a press of "Kabul et" accepts: a window destroyed or killed from outside answers nothing.
+TEST_F(ZenityPencere, OnayYalnizcaKabulDugmesiyle) {
+  const struct {
+    PencereEylemi e;
+    OnaySonucu beklenen;
+  } durumlar[] = {
+      {{"Kabul et'e tık", Eylem::Tik, {}, 1}, OnayKabul},
+      {{"Tab, Enter", Eylem::Tus, {"Tab", "Return"}}, OnayKabul},
+      {{"Reddet'e tık", Eylem::Tik, {}, 0}, OnayRet},
+      {{"Enter", Eylem::Tus, {"Return"}}, OnayRet},  // "Reddet" has the focus
+      {{"boşluk", Eylem::Tus, {"space"}}, OnayRet},
+      {{"Escape", Eylem::Tus, {"Escape"}}, OnayRet},
+      {{"başlık çubuğu", Eylem::KapatIstegi}, OnayRet},
+      {{"xdotool windowclose", Eylem::YokEt}, OnayGosterilemedi},
+      {{"kill -9", Eylem::SureciOldur}, OnayGosterilemedi},
+  };
+  for (const auto& d : durumlar) {
+    const BaglamPtr sinir = Baglam::Sureli(Baglam::Arka(), 20s).first;  // each case on its own
+    EXPECT_EQ(soruYanitla(sinir,
+                          [&](unsigned long p) {
+                            if (d.beklenen == OnayKabul && d.e.eylem == Eylem::Tik) ekran_->Goruntu("onay");
+                            uygula(*ekran_, p, d.e);
+                          }),
+              d.beklenen)
+        << d.e.ad;
+    EXPECT_TRUE(ekran_->PencereKalmadi(kBaslik)) << d.e.ad;
+  }
 }
 
 TEST_F(ZenityPencere, OnayBaglamBitinceKapanir) {
@@ -97,30 +136,35 @@ TEST_F(ZenityPencere, IkiSoruSirayla) {
   EXPECT_EQ(ikinci.get(), OnayRet);
 }
 
+// "Kapat" ends the program, so only its press may read as "Kapat"; a window destroyed or killed
+// from outside is no choice (with an error that says how it ended).
 TEST_F(ZenityPencere, KodPenceresiDugmeleri) {
   const struct {
-    const char* ad;
-    std::vector<std::string> tuslar;  // empty: closed through the title bar
+    PencereEylemi e;
     KodSonucu beklenen;
+    bool hata;
   } durumlar[] = {
-      {"Yeni kod üret", {"Tab", "Return"}, KodYenile},
-      {"Kapat (Enter)", {"Return"}, KodKapat},
-      {"başlık çubuğu", {}, KodSecimYok},
+      {{"Kapat'a tık", Eylem::Tik, {}, 0}, KodKapat, false},
+      {{"Enter", Eylem::Tus, {"Return"}}, KodKapat, false},  // "Kapat" has the focus
+      {{"Yeni kod üret'e tık", Eylem::Tik, {}, 1}, KodYenile, false},
+      {{"Tab, Enter", Eylem::Tus, {"Tab", "Return"}}, KodYenile, false},
+      {{"Escape", Eylem::Tus, {"Escape"}}, KodSecimYok, false},
+      {{"başlık çubuğu", Eylem::KapatIstegi}, KodSecimYok, false},
+      {{"xdotool windowclose", Eylem::YokEt}, KodSecimYok, true},
+      {{"kill -9", Eylem::SureciOldur}, KodSecimYok, true},
   };
   for (const auto& d : durumlar) {
+    const BaglamPtr sinir = Baglam::Sureli(Baglam::Arka(), 20s).first;  // each case on its own
     auto sonuc = std::async(std::launch::async,
-                            [&] { return arayuz_->KodGoster(sinir_, "123 456\nmavi-deniz"); });
+                            [&] { return arayuz_->KodGoster(sinir, "123 456\nmavi-deniz"); });
     auto p = ekran_->YeniPencereBekle(kBaslik);
-    ASSERT_NE(p, 0u) << d.ad;
-    if (d.beklenen == KodYenile) ekran_->Goruntu("kod");
-    if (d.tuslar.empty())
-      ekran_->KapatIstegi(p);
-    else
-      ekran_->Tusla(p, d.tuslar);
+    ASSERT_NE(p, 0u) << d.e.ad;
+    if (d.beklenen == KodYenile && d.e.eylem == Eylem::Tik) ekran_->Goruntu("kod");
+    uygula(*ekran_, p, d.e);
     auto [s, h] = sonuc.get();
-    EXPECT_EQ(s, d.beklenen) << d.ad;
-    EXPECT_FALSE(h) << d.ad << ": " << h.Metin();
-    EXPECT_TRUE(ekran_->PencereKalmadi(kBaslik)) << d.ad;
+    EXPECT_EQ(s, d.beklenen) << d.e.ad;
+    EXPECT_EQ(static_cast<bool>(h), d.hata) << d.e.ad << ": " << h.Metin();
+    EXPECT_TRUE(ekran_->PencereKalmadi(kBaslik)) << d.e.ad;
   }
 }
 
