@@ -59,7 +59,7 @@ class DizinKilidi {
     if (olustur) {
       if (Hata e = PosixDizinOlustur(dizin)) return e;
     }
-    fd_ = ::open(dizin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    fd_ = ::open(dizin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) return PosixHatasi(dizin, errno);
     while (::flock(fd_, LOCK_EX) != 0) {
       if (errno != EINTR) return PosixHatasi(dizin, errno);
