@@ -37,19 +37,32 @@ int ajaniCalistir(const Secenekler& s, const std::string& dizin, const GunlukcuP
 
   calisanSurumYaz(dizin);
 
-  auto halka = anahtar::Yukle(dizin);
-  if (!halka) {
-    log->Hatali("anahtar yüklenemedi", {HataAlani(halka.hata())});
-    return 1;
-  }
-  std::shared_ptr<const anahtar::Anahtarlik> anahtarlik = *halka;
+  std::shared_ptr<const anahtar::Anahtarlik> anahtarlik;
   if (s.yeniKod) {
+    // The old key is about to go: one that cannot be read (its protection secret lost, say) is
+    // replaced like any other, and said so.
+    if (auto eski = anahtar::Yukle(dizin); !eski) {
+      log->Uyari("eski anahtar okunamadı; yenisiyle değiştiriliyor", {HataAlani(eski.hata())});
+    }
     auto yeni = anahtar::Yenile(dizin);
     if (!yeni) {
       log->Hatali("anahtar yenilenemedi", {HataAlani(yeni.hata())});
       return 1;
     }
     anahtarlik = *yeni;
+    // A setup key protected under the same lost secret would fail every registration: it goes, and
+    // the user enters it again with --kur.
+    if (auto ozet = anahtarlik->KurulumAnahtariOzeti(); !ozet && anahtar::AcilamazAnahtar(ozet.hata())) {
+      log->Uyari("kurulum anahtarı açılamıyor; silindi (yeniden girmek için --kur)", {HataAlani(ozet.hata())});
+      (void)anahtarlik->KurulumAnahtariKaydet("");
+    }
+  } else {
+    auto halka = anahtar::Yukle(dizin);
+    if (!halka) {
+      log->Hatali("anahtar yüklenemedi", {HataAlani(halka.hata())});
+      return 1;
+    }
+    anahtarlik = *halka;
   }
   if (!s.anahtarDosya.empty()) {
     auto kurulumAnahtari = dosyadanAnahtar(s.anahtarDosya);
@@ -164,7 +177,7 @@ int ajanCalistir(const std::vector<std::string>& argumanlar) {
   }
 
   if (s.kur) {
-    if (Hata h = kurulumuTamamla(*dizin, s.anahtarDosya, s.otomatikBaslat)) {
+    if (Hata h = kurulumuTamamla(*dizin, s.anahtarDosya, s.otomatikBaslat, log.get())) {
       log->Hatali("kurulum başarısız", {HataAlani(h)});
       return 1;
     }

@@ -10,6 +10,8 @@ namespace yorvel::ajan {
 namespace {
 
 constexpr const char* kDosyaAdi = "calisan-surum";
+// A version and a path; anything longer is not ours.
+constexpr std::size_t kEnBuyukBoy = 16 * 1024;
 
 std::string dosyaYolu(const std::string& dizin) { return dizin + "/" + kDosyaAdi; }
 
@@ -26,7 +28,7 @@ void calisanSurumYaz(const std::string& dizin, std::string_view surum, std::stri
   icerik += '\n';
   icerik += dosya;
   icerik += '\n';
-  (void)DosyaYaz(dosyaYolu(dizin), icerik, 0600);
+  (void)GuvenliYaz(dosyaYolu(dizin), icerik, 0600);
 }
 
 void calisanSurumYaz(const std::string& dizin) {
@@ -36,7 +38,7 @@ void calisanSurumYaz(const std::string& dizin) {
 }
 
 std::pair<std::string, std::string> calisanSurumOku(const std::string& dizin) {
-  auto icerik = DosyaOku(dosyaYolu(dizin));
+  auto icerik = GuvenliOku(dosyaYolu(dizin), kEnBuyukBoy);
   if (!icerik) return {};
   std::string_view s = *icerik;
   while (!s.empty() && s.back() == '\n') s.remove_suffix(1);

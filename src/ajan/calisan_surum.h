@@ -13,7 +13,8 @@
 namespace yorvel::ajan {
 
 // Writes "<surum>\n<dosya>\n" to "calisan-surum" in `dizin` (mode 0600); failures are ignored, and
-// a missing directory is not created.
+// a missing directory is not created. The file is neither written nor read through a link, a FIFO
+// or a second name of another file, and an oversized one is not read.
 void calisanSurumYaz(const std::string& dizin, std::string_view surum, std::string_view dosya);
 // The same with this build's version and executable path.
 void calisanSurumYaz(const std::string& dizin);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,13 @@ Hata DosyaYaz(const std::string& yol, std::string_view icerik, unsigned mod);
 // Replaces `yol` by writing a temporary sibling, flushing it to disk and renaming it; nothing is
 // left half-written, and the temporary file is gone on every failure.
 Hata AtomikYaz(const std::string& yol, std::string_view icerik, unsigned mod);
+// A small file in a folder that others may have tampered with: the last path component is never
+// followed through a link, the open never blocks on a FIFO, and only a regular file of this user
+// with no second name and at most `enFazla` bytes is read.
+Beklenen<std::string> GuvenliOku(const std::string& yol, std::size_t enFazla);
+// Writes such a file in place (created with `mod`): never through a link, and an existing one only
+// when it is a regular file of this user with no second name.
+Hata GuvenliYaz(const std::string& yol, std::string_view icerik, unsigned mod);
 // Removes a file; a missing file is no error.
 Hata DosyaSil(const std::string& yol);
 // Creates a folder with its parents.
@@ -25,6 +33,10 @@ Hata DizinOlustur(const std::string& yol, unsigned mod);
 Beklenen<std::string> CalisanDosya();
 // Reads at most `n` bytes of standard input; 0 at its end.
 Beklenen<std::size_t> StdinOku(char* tampon, std::size_t n);
+// When standard input is a terminal, stops it echoing what is typed until the returned function
+// runs (which then also ends the line the user's Enter did not show); otherwise does nothing. The
+// echo also comes back when an interrupt ends the program meanwhile.
+std::function<void()> StdinYankisiz();
 // The value of an environment variable; empty when unset.
 std::string OrtamDegiskeni(const char* ad);
 

@@ -1,7 +1,10 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -29,11 +32,8 @@ Hata hepsiniYaz(int fd, std::string_view veri) {
   return {};
 }
 
-}  // namespace
-
-Beklenen<std::string> DosyaOku(const std::string& yol) {
-  const int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return sistemHatasi("open", yol, errno);
+// Reads `fd` to its end and closes it; more than `enFazla` bytes is an error.
+Beklenen<std::string> tumunuOku(int fd, const std::string& yol, std::size_t enFazla) {
   std::string icerik;
   char tampon[8192];
   for (;;) {
@@ -45,10 +45,22 @@ Beklenen<std::string> DosyaOku(const std::string& yol) {
       return sistemHatasi("read", yol, no);
     }
     if (n == 0) break;
+    if (icerik.size() + static_cast<size_t>(n) > enFazla) {
+      ::close(fd);
+      return Hata::Yeni("read " + yol + ": dosya çok büyük");
+    }
     icerik.append(tampon, static_cast<size_t>(n));
   }
   ::close(fd);
   return icerik;
+}
+
+}  // namespace
+
+Beklenen<std::string> DosyaOku(const std::string& yol) {
+  const int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return sistemHatasi("open", yol, errno);
+  return tumunuOku(fd, yol, std::string().max_size());
 }
 
 Hata DosyaYaz(const std::string& yol, std::string_view icerik, unsigned mod) {
@@ -71,6 +83,34 @@ Hata AtomikYaz(const std::string& yol, std::string_view icerik, unsigned mod) {
   if (::close(fd) != 0 && !h) h = sistemHatasi("close", gecici, errno);
   if (!h && ::rename(gecici.c_str(), yol.c_str()) != 0) h = sistemHatasi("rename", gecici, errno);
   if (h) ::unlink(gecici.c_str());
+  return h;
+}
+
+Beklenen<std::string> GuvenliOku(const std::string& yol, std::size_t enFazla) {
+  const int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return sistemHatasi("open", yol, errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1) {
+    ::close(fd);
+    return Hata::Yeni("open " + yol + ": kullanıcının tek adlı düzenli dosyası değil");
+  }
+  return tumunuOku(fd, yol, enFazla);
+}
+
+Hata GuvenliYaz(const std::string& yol, std::string_view icerik, unsigned mod) {
+  const int fd = ::open(yol.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, static_cast<mode_t>(mod));
+  if (fd < 0) return sistemHatasi("open", yol, errno);
+  struct stat st {};
+  Hata h;
+  if (::fstat(fd, &st) != 0) {
+    h = sistemHatasi("stat", yol, errno);
+  } else if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1) {
+    h = Hata::Yeni("open " + yol + ": kullanıcının tek adlı düzenli dosyası değil");
+  }
+  if (!h && ::ftruncate(fd, 0) != 0) h = sistemHatasi("truncate", yol, errno);
+  if (!h) h = hepsiniYaz(fd, icerik);
+  if (!h && ::fchmod(fd, static_cast<mode_t>(mod)) != 0) h = sistemHatasi("chmod", yol, errno);
+  if (::close(fd) != 0 && !h) h = sistemHatasi("close", yol, errno);
   return h;
 }
 
@@ -114,6 +154,46 @@ Beklenen<std::size_t> StdinOku(char* tampon, std::size_t n) {
     if (r >= 0) return static_cast<std::size_t>(r);
     if (errno != EINTR) return Hata::Yeni(std::string("read /dev/stdin: ") + std::strerror(errno));
   }
+}
+
+namespace {
+
+// The terminal settings to bring back if a signal ends the program while echo is off.
+struct termios gYankiOncesi {};
+std::atomic<bool> gYankiKapali{false};
+struct sigaction gOncekiKesme {};
+struct sigaction gOncekiSonlandirma {};
+
+void yankiGeriGetirSinyal(int sinyal) {
+  if (gYankiKapali.exchange(false)) (void)::tcsetattr(STDIN_FILENO, TCSANOW, &gYankiOncesi);
+  // The signal's own effect, as if the handler had not been there.
+  ::sigaction(SIGINT, &gOncekiKesme, nullptr);
+  ::sigaction(SIGTERM, &gOncekiSonlandirma, nullptr);
+  ::raise(sinyal);
+}
+
+}  // namespace
+
+std::function<void()> StdinYankisiz() {
+  struct termios t {};
+  if (::isatty(STDIN_FILENO) != 1 || ::tcgetattr(STDIN_FILENO, &t) != 0) return [] {};
+  gYankiOncesi = t;
+  struct sigaction sa {};
+  sa.sa_handler = yankiGeriGetirSinyal;
+  ::sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGINT, &sa, &gOncekiKesme);
+  ::sigaction(SIGTERM, &sa, &gOncekiSonlandirma);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
+  gYankiKapali.store(true);
+  if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &t) != 0) gYankiKapali.store(false);
+  return [] {
+    if (gYankiKapali.exchange(false)) {
+      (void)::tcsetattr(STDIN_FILENO, TCSANOW, &gYankiOncesi);
+      (void)hepsiniYaz(STDOUT_FILENO, "\n");
+    }
+    ::sigaction(SIGINT, &gOncekiKesme, nullptr);
+    ::sigaction(SIGTERM, &gOncekiSonlandirma, nullptr);
+  };
 }
 
 std::string OrtamDegiskeni(const char* ad) {

@@ -30,12 +30,8 @@ Hata yaz(const std::string& yol, std::string_view icerik, bool kalici) {
   return hata;
 }
 
-}  // namespace
-
-Beklenen<std::string> DosyaOku(const std::string& yol) {
-  HANDLE h = CreateFileW(Genis(yol).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return SistemHatasi("open " + yol, GetLastError());
+// Reads `h` to its end and closes it; more than `enFazla` bytes is an error.
+Beklenen<std::string> tumunuOku(HANDLE h, const std::string& yol, std::size_t enFazla) {
   std::string icerik;
   char tampon[8192];
   for (;;) {
@@ -46,10 +42,23 @@ Beklenen<std::string> DosyaOku(const std::string& yol) {
       return SistemHatasi("read " + yol, no);
     }
     if (okunan == 0) break;
+    if (icerik.size() + okunan > enFazla) {
+      CloseHandle(h);
+      return Hata::Yeni("read " + yol + ": dosya çok büyük");
+    }
     icerik.append(tampon, okunan);
   }
   CloseHandle(h);
   return icerik;
+}
+
+}  // namespace
+
+Beklenen<std::string> DosyaOku(const std::string& yol) {
+  HANDLE h = CreateFileW(Genis(yol).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return SistemHatasi("open " + yol, GetLastError());
+  return tumunuOku(h, yol, std::string().max_size());
 }
 
 Hata DosyaYaz(const std::string& yol, std::string_view icerik, unsigned) { return yaz(yol, icerik, false); }
@@ -62,6 +71,39 @@ Hata AtomikYaz(const std::string& yol, std::string_view icerik, unsigned) {
     hata = SistemHatasi("rename " + gecici, GetLastError());
   }
   if (hata) DeleteFileW(Genis(gecici).c_str());
+  return hata;
+}
+
+Beklenen<std::string> GuvenliOku(const std::string& yol, std::size_t enFazla) {
+  // The reparse point itself is opened, not what it points to, and then refused.
+  HANDLE h = CreateFileW(Genis(yol).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return SistemHatasi("open " + yol, GetLastError());
+  BY_HANDLE_FILE_INFORMATION bilgi{};
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &bilgi) ||
+      (bilgi.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
+      bilgi.nNumberOfLinks != 1) {
+    CloseHandle(h);
+    return Hata::Yeni("open " + yol + ": kullanıcının tek adlı düzenli dosyası değil");
+  }
+  return tumunuOku(h, yol, enFazla);
+}
+
+Hata GuvenliYaz(const std::string& yol, std::string_view icerik, unsigned) {
+  HANDLE h = CreateFileW(Genis(yol).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return SistemHatasi("open " + yol, GetLastError());
+  BY_HANDLE_FILE_INFORMATION bilgi{};
+  Hata hata;
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &bilgi) ||
+      (bilgi.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
+      bilgi.nNumberOfLinks != 1) {
+    hata = Hata::Yeni("open " + yol + ": kullanıcının tek adlı düzenli dosyası değil");
+  } else if (!SetEndOfFile(h)) {  // the new file pointer is 0: empties it
+    hata = SistemHatasi("truncate " + yol, GetLastError());
+  }
+  if (!hata) hata = yazHepsini(h, icerik);
+  if (!CloseHandle(h) && !hata) hata = SistemHatasi("close " + yol, GetLastError());
   return hata;
 }
 
@@ -112,6 +154,19 @@ Beklenen<std::size_t> StdinOku(char* tampon, std::size_t n) {
     return SistemHatasi("read stdin", no);
   }
   return static_cast<std::size_t>(okunan);
+}
+
+std::function<void()> StdinYankisiz() {
+  HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD kip = 0;
+  if (h == nullptr || h == INVALID_HANDLE_VALUE || !GetConsoleMode(h, &kip)) return [] {};
+  if (!SetConsoleMode(h, kip & ~static_cast<DWORD>(ENABLE_ECHO_INPUT))) return [] {};
+  return [h, kip] {
+    SetConsoleMode(h, kip);
+    DWORD yazilan = 0;
+    HANDLE cikti = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (cikti != nullptr && cikti != INVALID_HANDLE_VALUE) WriteFile(cikti, "\r\n", 2, &yazilan, nullptr);
+  };
 }
 
 std::string OrtamDegiskeni(const char* ad) {

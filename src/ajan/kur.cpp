@@ -6,8 +6,13 @@
 
 namespace yorvel::ajan {
 
-Hata kurulumuTamamla(const std::string& dizin, const std::string& anahtarDosya, bool otomatikBaslat) {
+Hata kurulumuTamamla(const std::string& dizin, const std::string& anahtarDosya, bool otomatikBaslat,
+                     const Gunlukcu* log) {
   auto halka = anahtar::Yukle(dizin);
+  if (!halka && anahtar::AcilamazAnahtar(halka.hata())) {
+    if (log != nullptr) log->Uyari("eski cihaz anahtarı açılamıyor; yenisi oluşturuluyor", {HataAlani(halka.hata())});
+    halka = anahtar::Yenile(dizin);
+  }
   if (!halka) return Hata::Sar("anahtar hazırlanamadı: ", halka.hata());
 
   auto kurulumAnahtari = anahtarDosya.empty() ? stdinAnahtar() : dosyadanAnahtar(anahtarDosya);

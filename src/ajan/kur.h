@@ -7,11 +7,15 @@
 #include <string_view>
 
 #include "temel/beklenen.h"
+#include "temel/gunluk.h"
 
 namespace yorvel::ajan {
 
-// The whole installation; the first failing step ends it with its error.
-Hata kurulumuTamamla(const std::string& dizin, const std::string& anahtarDosya, bool otomatikBaslat);
+// The whole installation; the first failing step ends it with its error. A stored device key that
+// can never be opened here (its protection secret lost, damaged) is replaced by a new one, with a
+// warning in `log` (may be null).
+Hata kurulumuTamamla(const std::string& dizin, const std::string& anahtarDosya, bool otomatikBaslat,
+                     const Gunlukcu* log = nullptr);
 
 // The report printed after a successful installation (eight lines).
 std::string kurulumRaporu(std::string_view kurulanYol, bool kurumsal, std::string_view pubkey,

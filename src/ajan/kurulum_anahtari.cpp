@@ -13,6 +13,11 @@ Beklenen<std::string> dosyadanAnahtar(const std::string& yol) {
 }
 
 Beklenen<std::string> stdinAnahtar() {
+  // Typed on a terminal, the key is not echoed (and not left on the screen).
+  struct YankiGeri {
+    std::function<void()> getir;
+    ~YankiGeri() { getir(); }
+  } yanki{StdinYankisiz()};
   (void)AkisaYaz(Akis::Cikti, "Kurulum anahtarı (yoksa boş bırakın): ");
   std::string satir;
   char tampon[4096];

@@ -1,4 +1,4 @@
-// The lock is an exclusive flock on a file of the user's runtime folder; the wake-up channel is a
+// The lock is an exclusive flock on a file of the user's own runtime (or cache) folder; the wake-up channel is a
 // FIFO beside it, which the first instance keeps open for reading (and, so that it never sees an
 // end of input, for writing too). A later start opens the FIFO without blocking (which fails when
 // no instance reads it) and writes one byte; the listener drains whatever has arrived, so several
@@ -29,18 +29,32 @@ constexpr const char* kUyandirmaAdi = "VelnorYorvelGoster";
 
 Hata sistemHatasi(const std::string& ne, int no) { return Hata::Yeni(ne + ": " + std::strerror(no)); }
 
-// A folder of this user only: $XDG_RUNTIME_DIR, else /tmp/yorvel-<uid> created 0700 and checked to
-// be a real folder of ours that no one else can enter.
+// Whether `dizin` is a real folder (not a link) of this user that no one else can enter.
+Hata kendiDiziniMi(const std::string& dizin) {
+  struct stat st {};
+  if (::lstat(dizin.c_str(), &st) != 0) return sistemHatasi("stat " + dizin, errno);
+  if (!S_ISDIR(st.st_mode)) return Hata::Yeni(dizin + ": dizin değil");
+  if (st.st_uid != ::geteuid()) return Hata::Yeni(dizin + ": başka bir kullanıcıya ait");
+  if ((st.st_mode & 0077) != 0) return Hata::Yeni(dizin + ": başkalarına açık");
+  return {};
+}
+
+// A folder of this user only: $XDG_RUNTIME_DIR when it is the user's own and 0700 (a shared one
+// would let others take or fake the lock), else "VelnorYorvel" in the user's cache folder
+// ($XDG_CACHE_HOME, else ~/.cache). Never a name in a shared folder such as /tmp, which another
+// user could take first.
 Beklenen<std::string> oturumDizini() {
   const std::string xdg = OrtamDegiskeni("XDG_RUNTIME_DIR");
-  struct stat st {};
-  if (!xdg.empty() && xdg[0] == '/' && ::stat(xdg.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return xdg;
-  const std::string dizin = "/tmp/yorvel-" + std::to_string(::getuid());
-  if (::mkdir(dizin.c_str(), 0700) != 0 && errno != EEXIST) return sistemHatasi("mkdir " + dizin, errno);
-  if (::lstat(dizin.c_str(), &st) != 0) return sistemHatasi("stat " + dizin, errno);
-  if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 0077) != 0) {
-    return Hata::Yeni(dizin + ": başka kullanıcıya ait ya da herkese açık");
+  if (!xdg.empty() && xdg[0] == '/' && !kendiDiziniMi(xdg)) return xdg;
+  std::string onbellek = OrtamDegiskeni("XDG_CACHE_HOME");
+  if (onbellek.empty() || onbellek[0] != '/') {
+    const std::string ev = OrtamDegiskeni("HOME");
+    if (ev.empty() || ev[0] != '/') return Hata::Yeni("XDG_RUNTIME_DIR, XDG_CACHE_HOME ve HOME kullanılamıyor");
+    onbellek = ev + "/.cache";
   }
+  const std::string dizin = onbellek + "/VelnorYorvel";
+  if (Hata h = DizinOlustur(dizin, 0700)) return h;
+  if (Hata h = kendiDiziniMi(dizin)) return h;
   return dizin;
 }
 

@@ -1,16 +1,26 @@
-// The per-user master secret file of the Linux data protection.
+// The per-user master secret: in the Secret Service where the session has one, else in a file.
+// Every change (creating, moving the file into the service, removing leftovers) happens under an
+// exclusive flock of the secret's folder, so that concurrent first uses agree on one secret.
 #include "anahtar/ana_sir_linux.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
 
 #include "anahtar/dosya.h"
 #include "anahtar/gizli.h"
+#include "anahtar/gizli_servis_linux.h"
 #include "anahtar/posix_linux.h"
 #include "protokol/imza.h"
 
@@ -18,45 +28,132 @@ namespace yorvel::anahtar::ic {
 
 namespace {
 
-Hata oku(const std::string& yol, AnaSir& sir) {
+constexpr std::string_view kGeciciOnEki = "ana-sir.";
+constexpr std::size_t kGeciciSonEkBoyu = 6;  // mkostemp's XXXXXX
+
+// Reads the file secret; false when there is no file.
+Beklenen<bool> dosyadanOku(const std::string& yol, AnaSir& sir) {
   auto veri = PosixOku(yol, kAnaSirBoyu + 1);
-  if (!veri) return veri.hata();
+  if (!veri) {
+    if (veri.hata().Iceriyor(ErrDosyaYok())) return false;
+    return Hata::Sar("anahtar: ana sır okunamadı: ", veri.hata());
+  }
   Silici silici(*veri);
   if (veri->size() != kAnaSirBoyu) return Hata::Yeni("anahtar: ana sır bozuk: " + yol);
   std::copy(veri->begin(), veri->end(), sir.begin());
-  return {};
+  return true;
 }
 
-// Writes a fresh secret to a private temporary name and links it into place; link() fails when
-// another process got there first, and then its secret is the one to use.
-Hata olustur(const std::string& yol, AnaSir& sir) {
+// The secret's folder, locked exclusively until the object goes.
+class DizinKilidi {
+ public:
+  DizinKilidi() = default;
+  DizinKilidi(const DizinKilidi&) = delete;
+  DizinKilidi& operator=(const DizinKilidi&) = delete;
+  ~DizinKilidi() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+  }
+
+  // Without `olustur` a missing folder gives ErrDosyaYok (wrapped).
+  Hata Al(const std::string& dizin, bool olustur) {
+    if (olustur) {
+      if (Hata e = PosixDizinOlustur(dizin)) return e;
+    }
+    fd_ = ::open(dizin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return PosixHatasi(dizin, errno);
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) return PosixHatasi(dizin, errno);
+    }
+    return {};
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// Removes temporaries that a process killed while creating the secret left behind. Called with the
+// folder locked, so no live creation is in progress.
+void artiklariSil(const std::string& dizin) {
+  DIR* d = ::opendir(dizin.c_str());
+  if (d == nullptr) return;
+  while (const dirent* g = ::readdir(d)) {
+    const std::string_view ad = g->d_name;
+    if (ad.size() == kGeciciOnEki.size() + kGeciciSonEkBoyu && ad.substr(0, kGeciciOnEki.size()) == kGeciciOnEki) {
+      (void)::unlinkat(::dirfd(d), g->d_name, 0);
+    }
+  }
+  ::closedir(d);
+}
+
+// Writes `sir` to a private temporary name and renames it into place without replacing a file that
+// is there; the temporary is never a second name of the secret. With the folder locked.
+Hata dosyayaYaz(const std::string& yol, const AnaSir& sir) {
   const std::string dizin = PosixUstDizin(yol);
-  if (Hata e = PosixDizinOlustur(dizin)) return e;
-  if (Hata e = protokol::RastgeleDoldur(sir)) return e;
   std::string gecici = yol + ".XXXXXX";
   int fd = ::mkostemp(gecici.data(), O_CLOEXEC);  // mode 0600
   if (fd < 0) return PosixHatasi(gecici, errno);
   Hata e = PosixTumunuYaz(fd, gecici, sir);
   if (!e && ::fsync(fd) != 0) e = PosixHatasi(gecici, errno);
   if (::close(fd) != 0 && !e) e = PosixHatasi(gecici, errno);
-  if (!e && ::link(gecici.c_str(), yol.c_str()) != 0) {
-    if (errno == EEXIST) {
-      BellekSil(sir);
-      e = oku(yol, sir);
-    } else {
+  if (!e && ::renameat2(AT_FDCWD, gecici.c_str(), AT_FDCWD, yol.c_str(), RENAME_NOREPLACE) != 0) {
+    // A file system without the flag: every writer holds the folder lock, so a check before a plain
+    // rename is as good.
+    struct stat st {};
+    if (errno != EINVAL) {
+      e = PosixHatasi(yol, errno);
+    } else if (::lstat(yol.c_str(), &st) == 0) {
+      e = PosixHatasi(yol, EEXIST);
+    } else if (::rename(gecici.c_str(), yol.c_str()) != 0) {
       e = PosixHatasi(yol, errno);
     }
   }
-  ::unlink(gecici.c_str());
   if (e) {
-    BellekSil(sir);
+    ::unlink(gecici.c_str());
     return e;
   }
   PosixDizinEsitle(dizin);
   return {};
 }
 
+// The file secret goes into the Secret Service; the file is removed once the service gives the
+// same secret back. With the folder locked.
+void servisetasi(const std::string& yol, const AnaSir& dosyaSirri) {
+  if (ServiseYaz(dosyaSirri)) return;
+  AnaSir geri{};
+  Silici silici(geri);
+  auto bulundu = ServistenOku(geri);
+  if (!bulundu || !*bulundu || geri != dosyaSirri) return;
+  if (::unlink(yol.c_str()) == 0) PosixDizinEsitle(PosixUstDizin(yol));
+}
+
+Hata kilitle(const std::string& yol, DizinKilidi& kilit) {
+  if (Hata e = kilit.Al(PosixUstDizin(yol), true)) return Hata::Sar("anahtar: ana sır dizini: ", e);
+  return {};
+}
+
+// Leftovers are looked for once per process, at its first use of the secret.
+void artiklariBirKezSil(const std::string& yol) {
+  static std::mutex kilitli;
+  static std::set<std::string> bakilan;
+  const std::string dizin = PosixUstDizin(yol);
+  {
+    std::lock_guard k(kilitli);
+    if (!bakilan.insert(dizin).second) return;
+  }
+  DizinKilidi kilit;
+  if (!kilit.Al(dizin, false)) artiklariSil(dizin);
+}
+
 }  // namespace
+
+const Hata& ErrAnaSirYok() {
+  static const Hata h = Hata::Yeni("anahtar: ana sır yok");
+  return h;
+}
+
+CozmeSirlari::~CozmeSirlari() {
+  for (AnaSir& s : sirlar) BellekSil(s);
+}
 
 Beklenen<std::string> AnaSirYolu() {
   std::string ayar;
@@ -72,16 +169,60 @@ Beklenen<std::string> AnaSirYolu() {
   return YolBirlestir(YolBirlestir(ayar, "VelnorVori"), "ana-sir");
 }
 
-Hata AnaSirAl(bool olusturulsun, AnaSir& sir) {
+Hata KorumaSirri(AnaSir& sir) {
   auto yol = AnaSirYolu();
   if (!yol) return yol.hata();
-  Hata e = oku(*yol, sir);
-  if (!e) return {};
-  if (e.Iceriyor(ErrDosyaYok())) {
-    if (olusturulsun) return Hata::Sar("anahtar: ana sır oluşturulamadı: ", olustur(*yol, sir));
-    return Hata::Yeni("anahtar: ana sır yok: " + *yol);
+  artiklariBirKezSil(*yol);
+  DizinKilidi kilit;
+  if (Hata e = kilitle(*yol, kilit)) return e;
+
+  AnaSir dosyaSirri{};
+  Silici dosyaSilici(dosyaSirri);
+  auto dosyada = dosyadanOku(*yol, dosyaSirri);
+  if (!dosyada) return dosyada.hata();
+
+  auto serviste = ServistenOku(sir);
+  if (serviste && *serviste) {
+    if (*dosyada && dosyaSirri == sir && ::unlink(yol->c_str()) == 0) PosixDizinEsitle(PosixUstDizin(*yol));
+    return {};
   }
-  return Hata::Sar("anahtar: ana sır okunamadı: ", e);
+  if (!serviste && !serviste.hata().Iceriyor(ErrServisYok())) return serviste.hata();
+  if (*dosyada) {
+    sir = dosyaSirri;
+    if (serviste) servisetasi(*yol, dosyaSirri);
+    return {};
+  }
+  if (Hata e = protokol::RastgeleDoldur(sir)) return e;
+  // A service that cannot store (no default keyring, say) leaves the file as the place.
+  if (serviste && !ServiseYaz(sir)) return {};
+  if (Hata e = dosyayaYaz(*yol, sir)) {
+    BellekSil(sir);
+    return Hata::Sar("anahtar: ana sır oluşturulamadı: ", e);
+  }
+  return {};
+}
+
+Hata CozmeSirlariAl(CozmeSirlari& c) {
+  auto yol = AnaSirYolu();
+  if (!yol) return yol.hata();
+  artiklariBirKezSil(*yol);
+  AnaSir sir{};
+  Silici silici(sir);
+  auto serviste = ServistenOku(sir);
+  if (serviste && *serviste) c.sirlar.push_back(sir);
+  if (!serviste && !serviste.hata().Iceriyor(ErrServisYok())) c.servisHatasi = serviste.hata();
+
+  auto dosyada = dosyadanOku(*yol, sir);
+  if (!dosyada) return dosyada.hata();
+  if (*dosyada) {
+    if (serviste && !*serviste) {
+      DizinKilidi kilit;
+      if (!kilitle(*yol, kilit)) servisetasi(*yol, sir);
+    }
+    if (c.sirlar.empty() || c.sirlar.front() != sir) c.sirlar.push_back(sir);
+  }
+  if (c.sirlar.empty() && !c.servisHatasi) return Hata::Sar("", ErrAnaSirYok(), ": " + *yol);
+  return {};
 }
 
 }  // namespace yorvel::anahtar::ic

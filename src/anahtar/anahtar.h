@@ -3,7 +3,9 @@
 //
 // Files in the key directory: "anahtar" (the protected private key) and "kurulum" (the protected
 // setup key). On Windows the protection is the user-scope data-protection API; on Linux an
-// authenticated cipher under a key bound to the user and the machine. Every file is replaced by
+// authenticated cipher under a key bound to the user, the machine and the file's role, derived from
+// a master secret kept in the session's keyring where there is one. The key directory must be the
+// user's own and writable by no one else. Every file is replaced by
 // writing a "<name>.tmp" sibling and renaming it, so a reader sees the old or the new content only.
 //
 // The package takes no locks and keeps no state apart from its files. It never logs.
@@ -65,6 +67,12 @@ Beklenen<std::string> VarsayilanDizin();
 // Loads the key ring stored in `dizin`, creating the directory and a new key pair when no key file
 // exists. A damaged or foreign key file is an error and is left as it is.
 Beklenen<std::shared_ptr<const Anahtarlik>> Yukle(const std::string& dizin);
+
+// An error of Yukle (or of KurulumAnahtariOzeti) that says the stored file can never be opened
+// here: damaged, or protected under a secret that is gone (another user or machine, a lost master
+// secret). Only then may a caller that wants a key at all costs replace it; an unreadable file, an
+// unsafe key directory or a keyring that does not answer now are not such errors.
+bool AcilamazAnahtar(const Hata& h);
 
 // Writes a new key pair to `dizin` and returns its ring; the stored setup key is kept.
 Beklenen<std::shared_ptr<const Anahtarlik>> Yenile(const std::string& dizin);

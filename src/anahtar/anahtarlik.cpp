@@ -37,19 +37,21 @@ std::string_view metni(BaytGorunum b) {
 }
 
 // Protection with the empty input answered here, without the system.
-Beklenen<Baytlar> sifrele(ic::Koruyucu& k, BaytGorunum duz) {
+// The file's name is its role in the protection.
+Beklenen<Baytlar> sifrele(ic::Koruyucu& k, BaytGorunum duz, std::string_view rol) {
   if (duz.empty()) return Baytlar{};
-  return k.Koru(duz);
+  return k.Koru(duz, rol);
 }
 
-Beklenen<Baytlar> sifreCoz(ic::Koruyucu& k, BaytGorunum blob) {
+Beklenen<Baytlar> sifreCoz(ic::Koruyucu& k, BaytGorunum blob, std::string_view rol) {
   if (blob.empty()) return Baytlar{};
-  return k.Coz(blob);
+  return k.Coz(blob, rol);
 }
 
-// Protects `duz` and replaces the file at `yol` with it through "<yol>.tmp".
-Hata yaz(const ic::Hizmetler& h, const std::string& yol, BaytGorunum duz) {
-  auto blob = sifrele(*h.koruyucu, duz);
+// Protects `duz` for the file `ad` of `dizin` and replaces the file with it through "<ad>.tmp".
+Hata yaz(const ic::Hizmetler& h, const std::string& dizin, std::string_view ad, BaytGorunum duz) {
+  const std::string yol = ic::YolBirlestir(dizin, ad);
+  auto blob = sifrele(*h.koruyucu, duz, ad);
   if (!blob) return Hata::Sar("anahtar: şifrelenemedi: ", blob.hata());
   const std::string gecici = yol + ".tmp";
   if (Hata e = h.dosyalar->Yaz(gecici, *blob)) {
@@ -91,6 +93,7 @@ Hata ozelCoz(BaytGorunum duz, std::array<std::uint8_t, 64>& ozel) {
 Hata dizinHazirla(const ic::Hizmetler& h, const std::string& dizin) {
   if (dizin.empty()) return errDizinBos();
   if (Hata e = h.dosyalar->DizinOlustur(dizin)) {
+    if (e.Iceriyor(ic::ErrDizinGuvensiz())) return e;
     return Hata::Sar("anahtar: dizin oluşturulamadı: ", e);
   }
   return {};
@@ -128,7 +131,7 @@ Beklenen<std::string> Anahtarlik::KurulumAnahtariKaydet(std::string_view anahtar
     if (e && !e.Iceriyor(ic::ErrDosyaYok())) return Hata::Sar("anahtar: kurulum silinemedi: ", e);
     return std::string();
   }
-  if (Hata e = yaz(*hizmetler_, yol, baytlari(kirpik))) return e;
+  if (Hata e = yaz(*hizmetler_, dizin_, kKurulumDosyasi, baytlari(kirpik))) return e;
   return protokol::AnahtarOzeti(kirpik);
 }
 
@@ -138,7 +141,7 @@ Beklenen<std::string> Anahtarlik::KurulumAnahtariOzeti() const {
     if (blob.hata().Iceriyor(ic::ErrDosyaYok())) return std::string();
     return Hata::Sar("anahtar: kurulum okunamadı: ", blob.hata());
   }
-  auto duz = sifreCoz(*hizmetler_->koruyucu, *blob);
+  auto duz = sifreCoz(*hizmetler_->koruyucu, *blob, kKurulumDosyasi);
   if (!duz) return Hata::Sar("anahtar: kurulum çözülemedi: ", duz.hata());
   ic::Silici silici(*duz);
   const std::string_view kirpik = Kirp(metni(*duz));
@@ -156,7 +159,7 @@ Beklenen<std::shared_ptr<const Anahtarlik>> Yenile(const std::string& dizin,
   Silici ozelSilici(cift->ozel);
   std::string metin = ozelKodla(cift->ozel);
   Silici metinSilici(metin);
-  if (Hata e = yaz(*h, YolBirlestir(dizin, kAnahtarDosyasi), baytlari(metin))) return e;
+  if (Hata e = yaz(*h, dizin, kAnahtarDosyasi, baytlari(metin))) return e;
   return AnahtarlikYapici::Yap(dizin, cift->ozel, std::move(h));
 }
 
@@ -168,7 +171,7 @@ Beklenen<std::shared_ptr<const Anahtarlik>> Yukle(const std::string& dizin,
     if (blob.hata().Iceriyor(ErrDosyaYok())) return Yenile(dizin, std::move(h));
     return Hata::Sar("anahtar: okunamadı: ", blob.hata());
   }
-  auto duz = sifreCoz(*h->koruyucu, *blob);
+  auto duz = sifreCoz(*h->koruyucu, *blob, kAnahtarDosyasi);
   if (!duz) return Hata::Sar("anahtar: çözülemedi: ", duz.hata());
   Silici duzSilici(*duz);
   std::array<std::uint8_t, 64> ozel{};
@@ -188,9 +191,16 @@ const Hata& ErrDosyaYok() {
   return h;
 }
 
+const Hata& ErrDizinGuvensiz() {
+  static const Hata h = Hata::Yeni("anahtar: dizin güvenli değil");
+  return h;
+}
+
 }  // namespace ic
 
 Beklenen<std::string> VarsayilanDizin() { return ic::VarsayilanDizin(); }
+
+bool AcilamazAnahtar(const Hata& h) { return h.Iceriyor(errBicimBozuk()) || ic::KorumaAcilamaz(h); }
 
 Beklenen<std::shared_ptr<const Anahtarlik>> Yukle(const std::string& dizin) {
   return ic::Yukle(dizin, ic::YerelHizmetler());

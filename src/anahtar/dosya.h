@@ -15,6 +15,10 @@ namespace yorvel::anahtar::ic {
 // The file (or directory) to read or delete does not exist; recognised with Hata::Iceriyor.
 const Hata& ErrDosyaYok();
 
+// The key directory belongs to another user or others can write in it; recognised with
+// Hata::Iceriyor. Its text names the directory and the reason.
+const Hata& ErrDizinGuvensiz();
+
 // Key files are a few hundred bytes; anything far larger is not one of ours.
 inline constexpr std::size_t kEnBuyukDosya = 64 * 1024;
 

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "anahtar/dosya.h"
 #include "anahtar/posix_linux.h"
@@ -27,7 +29,9 @@ std::string PosixUstDizin(const std::string& yol) {
   return ust == std::string::npos ? "/" : yol.substr(0, ust + 1);
 }
 
-Hata PosixDizinOlustur(const std::string& yol) {
+namespace {
+
+Hata dizinOlustur(const std::string& yol) {
   struct stat st {};
   if (::stat(yol.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return {};
@@ -38,13 +42,38 @@ Hata PosixDizinOlustur(const std::string& yol) {
   if (hataNo == ENOENT) {
     const std::string ust = PosixUstDizin(yol);
     if (ust != yol) {
-      if (Hata e = PosixDizinOlustur(ust)) return e;
+      if (Hata e = dizinOlustur(ust)) return e;
       if (::mkdir(yol.c_str(), 0700) == 0) return {};
       hataNo = errno;
     }
   }
   if (hataNo == EEXIST && ::stat(yol.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
   return Hata::Yeni(yol + ": " + std::strerror(hataNo));
+}
+
+std::string sekizli(unsigned mod) {
+  char metin[8];
+  std::snprintf(metin, sizeof metin, "%04o", mod & 07777u);
+  return metin;
+}
+
+}  // namespace
+
+Hata PosixDizinOlustur(const std::string& yol) {
+  if (Hata e = dizinOlustur(yol)) return e;
+  // The folder (not its parents) must be the user's own and closed to others' writes: whoever can
+  // write in it can swap the files the agent reads and writes.
+  struct stat st {};
+  if (::stat(yol.c_str(), &st) != 0) return PosixHatasi(yol, errno);
+  if (st.st_uid != ::geteuid()) {
+    return Hata::Sar("", ErrDizinGuvensiz(),
+                     ": " + yol + ": başka bir kullanıcıya ait (uid " + std::to_string(st.st_uid) + ")");
+  }
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    return Hata::Sar("", ErrDizinGuvensiz(),
+                     ": " + yol + ": başkalarınca yazılabilir (mod " + sekizli(st.st_mode) + ")");
+  }
+  return {};
 }
 
 Hata PosixTumunuYaz(int fd, std::string_view yol, BaytGorunum veri) {
@@ -59,9 +88,11 @@ Hata PosixTumunuYaz(int fd, std::string_view yol, BaytGorunum veri) {
   return {};
 }
 
-Beklenen<Baytlar> PosixOku(const std::string& yol, std::size_t enFazla) {
+Beklenen<Baytlar> PosixOku(const std::string& yol, std::size_t enFazla, bool baglantiIzle) {
   // Non-blocking, so that a FIFO in place of a key file cannot hang the open; it is refused below.
-  int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // A key file is never a symbolic link: one there points somewhere the agent must not read.
+  int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (baglantiIzle ? 0 : O_NOFOLLOW));
+  if (fd < 0 && errno == ELOOP) return Hata::Yeni(yol + ": sembolik bağlantı");
   if (fd < 0) return PosixHatasi(yol, errno);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -79,12 +79,17 @@ Beklenen<Baytlar> dpapi(BaytGorunum giris, bool koru) {
 
 class WindowsKoruyucu final : public Koruyucu {
  public:
-  Beklenen<Baytlar> Koru(BaytGorunum duz) override { return dpapi(duz, true); }
-  Beklenen<Baytlar> Coz(BaytGorunum blob) override { return dpapi(blob, false); }
+  // The files hold the data-protection output exactly, with no entropy: the role is not bound here.
+  Beklenen<Baytlar> Koru(BaytGorunum duz, std::string_view) override { return dpapi(duz, true); }
+  Beklenen<Baytlar> Coz(BaytGorunum blob, std::string_view) override { return dpapi(blob, false); }
 };
 
 }  // namespace
 
 std::shared_ptr<Koruyucu> YerelKoruyucu() { return std::make_shared<WindowsKoruyucu>(); }
+
+// The system's refusals do not tell a damaged blob from a passing failure reliably enough to
+// replace a key on them.
+bool KorumaAcilamaz(const Hata&) { return false; }
 
 }  // namespace yorvel::anahtar::ic

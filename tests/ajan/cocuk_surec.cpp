@@ -13,9 +13,7 @@ extern char** environ;
 
 namespace yorvel::ajan::test {
 
-namespace {
-
-std::vector<std::string> ortamKur(const OrtamDegisikligi& d) {
+std::vector<std::string> OrtamKur(const OrtamDegisikligi& d) {
   std::vector<std::string> sonuc;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string s(*e);
@@ -28,13 +26,11 @@ std::vector<std::string> ortamKur(const OrtamDegisikligi& d) {
   return sonuc;
 }
 
-}  // namespace
-
 Cocuk::Cocuk(const std::vector<std::string>& arg, const OrtamDegisikligi& ortam, std::optional<std::string> girdi,
              bool girdiAcik) {
   int gb[2], cb[2], hb[2];
   if (::pipe2(gb, O_CLOEXEC) != 0 || ::pipe2(cb, O_CLOEXEC) != 0 || ::pipe2(hb, O_CLOEXEC) != 0) return;
-  const auto ortamMetni = ortamKur(ortam);
+  const auto ortamMetni = OrtamKur(ortam);
   std::vector<char*> argv, envp;
   for (const auto& a : arg) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

@@ -14,6 +14,9 @@ namespace yorvel::ajan::test {
 // Environment changes: a value sets the variable, nullopt removes it.
 using OrtamDegisikligi = std::map<std::string, std::optional<std::string>>;
 
+// This process's environment with the changes applied, as "AD=deger" texts for execve.
+std::vector<std::string> OrtamKur(const OrtamDegisikligi& d);
+
 struct Bitis {
   int kod = -1;  // exit code; -1 when killed by a signal or still running after the time limit
   std::string cikti;

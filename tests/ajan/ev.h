@@ -25,6 +25,8 @@ struct Ev {
              {"XDG_RUNTIME_DIR", calisma},
              {"XDG_DATA_HOME", std::nullopt},
              {"XDG_CONFIG_HOME", std::nullopt},
+             {"XDG_CACHE_HOME", std::nullopt},
+             {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
              {"DISPLAY", std::nullopt},
              {"WAYLAND_DISPLAY", std::nullopt},
              {"VORI_GELISTIRME", std::nullopt}};

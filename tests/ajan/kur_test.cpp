@@ -1,8 +1,15 @@
 // The installation run into a private home.
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -120,6 +127,95 @@ TEST(Kurulum, BasarisizKopyaYarimDosyaBirakmaz) {
       << b.hata;
   EXPECT_FALSE(std::filesystem::exists(e.KurulanDosya() + ".yeni"));
   EXPECT_EQ(b.cikti, "");
+}
+
+// The installation on a pseudo-terminal: what the terminal shows, and its echo setting.
+class Terminal {
+ public:
+  explicit Terminal(const Ev& e) {
+    const auto ortam = test::OrtamKur(e.ortam);
+    std::vector<char*> envp;
+    for (const auto& o : ortam) envp.push_back(const_cast<char*>(o.c_str()));
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(YORVEL_PROGRAMI), const_cast<char*>("--kur"), nullptr};
+    pid_ = ::forkpty(&usta_, nullptr, nullptr, nullptr);
+    if (pid_ == 0) {
+      ::execve(argv[0], argv, envp.data());
+      ::_exit(127);
+    }
+  }
+  ~Terminal() {
+    if (pid_ > 0 && durum_ < 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (usta_ >= 0) ::close(usta_);
+  }
+
+  // Reads what the terminal shows until `parca` appears (or the child is gone, or 30 s pass).
+  bool Bekle(const std::string& parca) {
+    const auto son = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ekran_.find(parca) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > son) return false;
+      pollfd p{usta_, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      char tampon[512];
+      const ssize_t n = ::read(usta_, tampon, sizeof tampon);
+      if (n <= 0) return false;  // EIO once the child has closed the terminal
+      ekran_.append(tampon, static_cast<size_t>(n));
+    }
+    return true;
+  }
+  void Yaz(const std::string& s) { ASSERT_EQ(::write(usta_, s.data(), s.size()), static_cast<ssize_t>(s.size())); }
+  bool Yansitiyor() const {
+    termios t{};
+    EXPECT_EQ(::tcgetattr(usta_, &t), 0);
+    return (t.c_lflag & ECHO) != 0;
+  }
+  int Bitir() {
+    Bekle("\x01bitmeyen");
+    ::waitpid(pid_, &durum_, 0);
+    return durum_;
+  }
+  const std::string& Ekran() const { return ekran_; }
+
+ private:
+  pid_t pid_ = -1;
+  int usta_ = -1;
+  int durum_ = -1;
+  std::string ekran_;
+};
+
+TEST(Kurulum, TerminaldenAnahtarYansitilmadanOkunur) {
+  const std::string istem = "Kurulum anahtarı (yoksa boş bırakın): ";
+  {
+    Ev e;
+    Terminal t(e);
+    ASSERT_TRUE(t.Bekle(istem)) << t.Ekran();
+    EXPECT_FALSE(t.Yansitiyor());
+    t.Yaz("terminalden-gizli-anahtar\n");
+    const int durum = t.Bitir();
+    ASSERT_TRUE(WIFEXITED(durum)) << t.Ekran();
+    EXPECT_EQ(WEXITSTATUS(durum), 0) << t.Ekran();
+    EXPECT_EQ(t.Ekran().find("terminalden-gizli-anahtar"), std::string::npos) << t.Ekran();
+    EXPECT_NE(t.Ekran().find(istem + "\r\nKurulum tamamlandı."), std::string::npos) << t.Ekran();
+    EXPECT_NE(t.Ekran().find("kurumsal (kurulum anahtarı kaydedildi)"), std::string::npos);
+    EXPECT_TRUE(t.Yansitiyor());
+  }
+  {
+    // Interrupted at the prompt: the program ends by the signal, and the terminal echoes again.
+    Ev e;
+    Terminal t(e);
+    ASSERT_TRUE(t.Bekle(istem)) << t.Ekran();
+    ASSERT_FALSE(t.Yansitiyor());
+    t.Yaz("yarim");
+    t.Yaz(std::string(1, '\x03'));
+    const int durum = t.Bitir();
+    ASSERT_TRUE(WIFSIGNALED(durum)) << t.Ekran();
+    EXPECT_EQ(WTERMSIG(durum), SIGINT);
+    EXPECT_TRUE(t.Yansitiyor());
+    EXPECT_EQ(t.Ekran().find("yarim"), std::string::npos) << t.Ekran();
+  }
 }
 
 }  // namespace

@@ -130,6 +130,7 @@ struct AnahtarOkuyucu {
     ::setenv("HOME", e.ev.c_str(), 1);
     ::unsetenv("XDG_DATA_HOME");
     ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     dizin_ = e.AnahtarDizini();
   }
   ~AnahtarOkuyucu() { ::setenv("HOME", eskiEv_.c_str(), 1); }
@@ -165,6 +166,47 @@ TEST(Program, AnahtarDosyasiKirpilarakSaklanir_YeniKodAnahtariDegistirir) {
   EXPECT_NE(yeniPubkey, pubkey);
   EXPECT_EQ(yeniOzet, ozet);
   EXPECT_EQ(okuyucu.Ozet("kurum-anahtari"), ozet);  // the trimmed key was stored
+}
+
+TEST(Program, KayipAnaSirYeniKodVeKurulumlaAsilir) {
+  Ev e;
+  const std::string kurulum = e.kok.Yol("kurulum");
+  std::ofstream(kurulum) << "kurum-anahtari\n";
+  ajaniCalistirDurdur(e, {"--anahtar-dosya", kurulum});
+  const std::string sir = e.ev + "/.config/VelnorVori";
+  std::filesystem::remove_all(sir);
+
+  // A plain start still refuses: the identity is not replaced unasked.
+  auto b = test::Calistir(AjanArgumanlari(), e.AjanOrtami());
+  EXPECT_EQ(b.kod, 1);
+  EXPECT_NE(b.hata.find("level=ERROR msg=\"anahtar yüklenemedi\" hata=\"anahtar: çözülemedi: anahtar: ana sır yok: "),
+            std::string::npos)
+      << b.hata;
+
+  // A new code replaces the key, says so, and drops the setup key that cannot be opened either.
+  const std::string hata = ajaniCalistirDurdur(e, {"--yeni-kod"});
+  EXPECT_NE(hata.find("level=WARN msg=\"eski anahtar okunamadı; yenisiyle değiştiriliyor\" hata=\"anahtar: "
+                      "çözülemedi: anahtar: ana sır yok: "),
+            std::string::npos)
+      << hata;
+  EXPECT_NE(hata.find("level=WARN msg=\"kurulum anahtarı açılamıyor; silindi (yeniden girmek için --kur)\""),
+            std::string::npos)
+      << hata;
+  {
+    AnahtarOkuyucu okuyucu(e);
+    EXPECT_EQ(okuyucu.PubkeyVeOzet().second, "");
+  }
+
+  // The installation does the same for the key and stores the setup key again.
+  std::filesystem::remove_all(sir);
+  b = test::Calistir(Yorvel({"--kur", "--anahtar-dosya", kurulum}), e.ortam);
+  EXPECT_EQ(b.kod, 0) << b.hata;
+  EXPECT_NE(b.hata.find("level=WARN msg=\"eski cihaz anahtarı açılamıyor; yenisi oluşturuluyor\" hata="),
+            std::string::npos)
+      << b.hata;
+  EXPECT_NE(b.cikti.find("kurumsal (kurulum anahtarı kaydedildi)"), std::string::npos) << b.cikti;
+  AnahtarOkuyucu okuyucu(e);
+  EXPECT_EQ(okuyucu.PubkeyVeOzet().second, okuyucu.Ozet("kurum-anahtari"));
 }
 
 }  // namespace

@@ -76,5 +76,35 @@ TEST(TekOrnek, KilitSahibiOlunceSerbestKalir) {
   EXPECT_EQ(b.cikti, "kilitli\nbirakti\n");
 }
 
+TEST(TekOrnek, PaylasilanCalismaDiziniYerineKendiOnbellegi) {
+  Ev e;
+  const std::string kilit = e.ev + "/.cache/VelnorYorvel/VelnorYorvel.kilit";
+  // A runtime folder that others can write in, or that is missing, is passed over for a folder in
+  // the user's own cache; nothing goes to a shared place.
+  const std::string ortak = e.kok.Yol("ortak");
+  std::filesystem::create_directories(ortak);
+  std::filesystem::permissions(ortak, std::filesystem::perms::all);
+  auto ortam = e.ortam;
+  ortam["XDG_RUNTIME_DIR"] = ortak;
+  Cocuk ilk(kYardimci, ortam, std::string(), true);
+  ASSERT_TRUE(ilk.Bekle("kilitli", false)) << ilk.Cikti();
+  EXPECT_TRUE(std::filesystem::exists(kilit));
+  EXPECT_TRUE(std::filesystem::is_empty(ortak));
+  EXPECT_EQ(std::filesystem::status(e.ev + "/.cache/VelnorYorvel").permissions(), std::filesystem::perms::owner_all);
+  ortam["XDG_RUNTIME_DIR"] = std::nullopt;
+  auto b = test::Calistir(kYardimci, ortam);
+  EXPECT_EQ(b.cikti, "baska\nuyandirdi\n");
+  EXPECT_TRUE(ilk.Bekle("uyandi", false));
+
+  // A cache folder of that name that others can enter is refused, with the reason.
+  ortam["XDG_CACHE_HOME"] = e.kok.Yol("onbellek");
+  std::filesystem::create_directories(e.kok.Yol("onbellek/VelnorYorvel"));
+  std::filesystem::permissions(e.kok.Yol("onbellek/VelnorYorvel"), std::filesystem::perms::all);
+  b = test::Calistir(kYardimci, ortam);
+  EXPECT_EQ(b.kod, 1);
+  EXPECT_EQ(b.cikti, "hata: tek örnek kilidi oluşturulamadı: " + e.kok.Yol("onbellek/VelnorYorvel") +
+                         ": başkalarına açık\n");
+}
+
 }  // namespace
 }  // namespace yorvel::ajan

@@ -209,7 +209,7 @@ TEST_F(AnahtarTest, KurulumAnahtariKirpilirSaklanirSilinir) {
   ASSERT_TRUE(ring->KurulumAnahtariKaydet(gizli));
   const Baytlar dosya = Oku(Yol("kurulum"));
   EXPECT_FALSE(Iceriyor(dosya, gizli));
-  EXPECT_EQ(Coz(dosya), gizli);
+  EXPECT_EQ(Coz(dosya, "kurulum"), gizli);
 }
 
 TEST_F(AnahtarTest, HataMetinleri) {

@@ -29,6 +29,9 @@ class GeciciEvTest : public ::testing::Test {
     AyarDiziniSec("ayar");
     OrtamAyarla("XDG_DATA_HOME", (kok_ / "veri").string());
     OrtamAyarla("LOCALAPPDATA", (kok_ / "yerel").string());
+    // No session bus unless a test brings its own: the master secret stays in the file.
+    if (!OturumVeriYoluTesti()) OrtamSil("DBUS_SESSION_BUS_ADDRESS");
+    OrtamSil("XDG_RUNTIME_DIR");
     dizin_ = (kok_ / "veri" / "VelnorVori").string();
   }
 
@@ -55,15 +58,15 @@ class GeciciEvTest : public ::testing::Test {
   }
 
   // `duz` as this platform's protection gives it, as the key files hold it.
-  static std::string Koru(std::string_view duz) {
+  static std::string Koru(std::string_view duz, std::string_view rol = "anahtar") {
     auto blob = ic::YerelKoruyucu()->Koru(
-        BaytGorunum(reinterpret_cast<const std::uint8_t*>(duz.data()), duz.size()));
+        BaytGorunum(reinterpret_cast<const std::uint8_t*>(duz.data()), duz.size()), rol);
     EXPECT_TRUE(blob) << blob.hata().Metin();
     return blob ? std::string(blob->begin(), blob->end()) : std::string();
   }
 
-  static std::string Coz(const Baytlar& blob) {
-    auto duz = ic::YerelKoruyucu()->Coz(blob);
+  static std::string Coz(const Baytlar& blob, std::string_view rol = "anahtar") {
+    auto duz = ic::YerelKoruyucu()->Coz(blob, rol);
     EXPECT_TRUE(duz) << duz.hata().Metin();
     return duz ? std::string(duz->begin(), duz->end()) : std::string();
   }

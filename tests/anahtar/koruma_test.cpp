@@ -14,8 +14,8 @@ using KorumaTest = GeciciEvTest;
 
 TEST_F(KorumaTest, KorunanGeriCozulurAmaAcikMetniTasimaz) {
   const std::string duz = "gizli düz metin, bir anahtarın base64 biçimi gibi";
-  const Baytlar blob1 = [&] { auto b = ic::YerelKoruyucu()->Koru(Baytlari(duz)); return b ? *b : Baytlar{}; }();
-  const Baytlar blob2 = [&] { auto b = ic::YerelKoruyucu()->Koru(Baytlari(duz)); return b ? *b : Baytlar{}; }();
+  const Baytlar blob1 = [&] { auto b = ic::YerelKoruyucu()->Koru(Baytlari(duz), "anahtar"); return b ? *b : Baytlar{}; }();
+  const Baytlar blob2 = [&] { auto b = ic::YerelKoruyucu()->Koru(Baytlari(duz), "anahtar"); return b ? *b : Baytlar{}; }();
   ASSERT_FALSE(blob1.empty());
   EXPECT_FALSE(Iceriyor(blob1, duz));
   EXPECT_NE(blob1, blob2);  // a fresh nonce every time
@@ -26,7 +26,7 @@ TEST_F(KorumaTest, KorunanGeriCozulurAmaAcikMetniTasimaz) {
 TEST_F(KorumaTest, DegistirilmisVeyaKisaltilmisKorumaCozulmez) {
   if (!kLinux) GTEST_SKIP() << "the layout of the blob is the Linux protection's";
   const std::string duz(88, 'A');
-  auto blob = ic::YerelKoruyucu()->Koru(Baytlari(duz));
+  auto blob = ic::YerelKoruyucu()->Koru(Baytlari(duz), "anahtar");
   ASSERT_TRUE(blob) << blob.hata().Metin();
   ASSERT_EQ(blob->size(), 1 + 12 + duz.size() + 16);
 
@@ -38,31 +38,31 @@ TEST_F(KorumaTest, DegistirilmisVeyaKisaltilmisKorumaCozulmez) {
     SCOPED_TRACE(d.ad);
     Baytlar bozuk = *blob;
     bozuk[d.konum] ^= 0x20;
-    EXPECT_FALSE(ic::YerelKoruyucu()->Coz(bozuk));
+    EXPECT_FALSE(ic::YerelKoruyucu()->Coz(bozuk, "anahtar"));
   }
   for (std::size_t boy : {std::size_t{1}, std::size_t{28}, blob->size() - 1}) {
     SCOPED_TRACE(boy);
-    EXPECT_FALSE(ic::YerelKoruyucu()->Coz(BaytGorunum(*blob).first(boy)));
+    EXPECT_FALSE(ic::YerelKoruyucu()->Coz(BaytGorunum(*blob).first(boy), "anahtar"));
   }
 }
 
 TEST_F(KorumaTest, AnaSirYalnizKorurkenOlusturulur) {
   if (!kLinux) GTEST_SKIP() << "the master secret is the Linux protection's";
   const fs::path sir = kok_ / "ayar" / "VelnorVori" / "ana-sir";
-  EXPECT_FALSE(ic::YerelKoruyucu()->Coz(Baytlar(40, 1)));
+  EXPECT_FALSE(ic::YerelKoruyucu()->Coz(Baytlar(40, 1), "anahtar"));
   EXPECT_FALSE(fs::exists(sir));
 
-  auto blob = ic::YerelKoruyucu()->Koru(Baytlari("x"));
+  auto blob = ic::YerelKoruyucu()->Koru(Baytlari("x"), "anahtar");
   ASSERT_TRUE(blob) << blob.hata().Metin();
   const Baytlar ilkSir = Oku(sir);
   EXPECT_EQ(ilkSir.size(), 32u);
-  ASSERT_TRUE(ic::YerelKoruyucu()->Koru(Baytlari("y")));
+  ASSERT_TRUE(ic::YerelKoruyucu()->Koru(Baytlari("y"), "anahtar"));
   EXPECT_EQ(Oku(sir), ilkSir);  // kept, not replaced
 
   // A damaged secret is an error, not a reason to make a new one.
   Yaz(sir, "kısa");
-  EXPECT_FALSE(ic::YerelKoruyucu()->Koru(Baytlari("z")));
-  EXPECT_FALSE(ic::YerelKoruyucu()->Coz(*blob));
+  EXPECT_FALSE(ic::YerelKoruyucu()->Koru(Baytlari("z"), "anahtar"));
+  EXPECT_FALSE(ic::YerelKoruyucu()->Coz(*blob, "anahtar"));
   const Baytlar sonra = Oku(sir);
   EXPECT_EQ(std::string(sonra.begin(), sonra.end()), "kısa");
 }

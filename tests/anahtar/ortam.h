@@ -11,6 +11,9 @@ void OrtamSil(const char* ad);
 // Makes a named pipe at `yol`; false where there are none (Windows).
 bool AdliBoruOlustur(const std::string& yol);
 
+// This run is the inner half of the Secret Service test, inside a session bus of its own.
+bool OturumVeriYoluTesti();
+
 // Linux: owner-only modes, symbolic links and the per-user master secret exist.
 extern const bool kLinux;
 

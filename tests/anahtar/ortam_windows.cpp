@@ -14,5 +14,6 @@ void OrtamAyarla(const char* ad, const std::string& deger) {
 void OrtamSil(const char* ad) { SetEnvironmentVariableW(genis(ad).c_str(), nullptr); }
 bool AdliBoruOlustur(const std::string&) { return false; }
 const bool kLinux = false;
+bool OturumVeriYoluTesti() { return false; }
 
 }  // namespace yorvel::anahtar::test

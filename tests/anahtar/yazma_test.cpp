@@ -36,11 +36,11 @@ class ArizaliDosyalar final : public ic::Dosyalar {
 class ArizaliKoruyucu final : public ic::Koruyucu {
  public:
   explicit ArizaliKoruyucu(Ariza a) : ariza_(a) {}
-  Beklenen<Baytlar> Koru(BaytGorunum duz) override {
+  Beklenen<Baytlar> Koru(BaytGorunum duz, std::string_view rol) override {
     if (ariza_ == Ariza::koruma) return Hata::Yeni("koruma yok");
-    return gercek_->Koru(duz);
+    return gercek_->Koru(duz, rol);
   }
-  Beklenen<Baytlar> Coz(BaytGorunum blob) override { return gercek_->Coz(blob); }
+  Beklenen<Baytlar> Coz(BaytGorunum blob, std::string_view rol) override { return gercek_->Coz(blob, rol); }
 
  private:
   Ariza ariza_;
