@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "komut/ag_tani/ag.h"
+#include "komut/kurulu_programlar/kurulu.h"
 #include "komut/program_kur/soru.h"
 #include "komut/sistem_bilgisi/sistem.h"
 
@@ -22,7 +23,7 @@ const std::vector<KomutKaydi>& KomutKayitlari() {
       {"web_erisim_tani", nullptr, false, nullptr, nullptr},
       {"ekran_goruntusu", nullptr, true, nullptr, nullptr},
       {"outlook_adres_defteri", nullptr, false, nullptr, nullptr},
-      {"kurulu_programlar", nullptr, false, nullptr, nullptr},
+      {"kurulu_programlar", &kuruluProgramlarIsle, false, nullptr, &kuruluProgramlarServisKur},
       {"yazici_listesi", nullptr, false, nullptr, nullptr},
       {"disk_durumu", nullptr, false, nullptr, nullptr},
       {"bekleyen_yeniden_baslatma", nullptr, false, nullptr, nullptr},

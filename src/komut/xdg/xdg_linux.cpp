@@ -31,10 +31,11 @@ struct Dizin {
 // Adds the desktop files below `klasor` (`onek` is their path below the top folder) to `bulunan`.
 bool tara(const std::string& klasor, const std::string& onek, bool altlar, int derinlik,
           std::map<std::string, std::string>& bulunan) {
-  const platform::Fd fd(open(klasor.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  platform::Fd fd(open(klasor.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd) return false;
   DIR* d = fdopendir(fd.Al());
   if (d == nullptr) return false;
+  fd.Birak();  // closedir closes it
   Dizin sahip{d};
   const int dfd = dirfd(d);
   std::vector<std::string> alt;
