@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "komut/ag_tani/ag.h"
+#include "komut/kaynak_kullanimi/kaynak.h"
 #include "komut/kurulu_programlar/kurulu.h"
 #include "komut/program_kur/soru.h"
 #include "komut/sistem_bilgisi/sistem.h"
@@ -27,7 +28,7 @@ const std::vector<KomutKaydi>& KomutKayitlari() {
       {"yazici_listesi", nullptr, false, nullptr, nullptr},
       {"disk_durumu", nullptr, false, nullptr, nullptr},
       {"bekleyen_yeniden_baslatma", nullptr, false, nullptr, nullptr},
-      {"kaynak_kullanimi", nullptr, false, nullptr, nullptr},
+      {"kaynak_kullanimi", &kaynakKullanimiIsle, false, nullptr, &kaynakKullanimiServisKur},
       {"olay_gunlugu_ozeti", nullptr, false, nullptr, nullptr},
       {"posta_istemci_tani", nullptr, false, nullptr, nullptr},
       {"proxy_hosts_tani", nullptr, false, nullptr, nullptr},
