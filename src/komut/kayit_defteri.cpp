@@ -5,6 +5,7 @@
 #include "komut/ag_tani/ag.h"
 #include "komut/kaynak_kullanimi/kaynak.h"
 #include "komut/kurulu_programlar/kurulu.h"
+#include "komut/posta_istemci_tani/posta.h"
 #include "komut/program_kur/soru.h"
 #include "komut/sistem_bilgisi/sistem.h"
 
@@ -30,7 +31,7 @@ const std::vector<KomutKaydi>& KomutKayitlari() {
       {"bekleyen_yeniden_baslatma", nullptr, false, nullptr, nullptr},
       {"kaynak_kullanimi", &kaynakKullanimiIsle, false, nullptr, &kaynakKullanimiServisKur},
       {"olay_gunlugu_ozeti", nullptr, false, nullptr, nullptr},
-      {"posta_istemci_tani", nullptr, false, nullptr, nullptr},
+      {"posta_istemci_tani", &postaIstemciTaniIsle, false, nullptr, &postaIstemciTaniServisKur},
       {"proxy_hosts_tani", nullptr, false, nullptr, nullptr},
       {"vpn_durumu", nullptr, false, nullptr, nullptr},
       {"program_kur", nullptr, true, &kProgramKurOnayi, nullptr},
