@@ -3,6 +3,9 @@
 #include <utility>
 
 #include "komut/ag_tani/ag.h"
+#include "komut/kaynak_kullanimi/kaynak.h"
+#include "komut/kurulu_programlar/kurulu.h"
+#include "komut/posta_istemci_tani/posta.h"
 #include "komut/program_kur/soru.h"
 #include "komut/sistem_bilgisi/sistem.h"
 
@@ -22,13 +25,13 @@ const std::vector<KomutKaydi>& KomutKayitlari() {
       {"web_erisim_tani", nullptr, false, nullptr, nullptr},
       {"ekran_goruntusu", nullptr, true, nullptr, nullptr},
       {"outlook_adres_defteri", nullptr, false, nullptr, nullptr},
-      {"kurulu_programlar", nullptr, false, nullptr, nullptr},
+      {"kurulu_programlar", &kuruluProgramlarIsle, false, nullptr, &kuruluProgramlarServisKur},
       {"yazici_listesi", nullptr, false, nullptr, nullptr},
       {"disk_durumu", nullptr, false, nullptr, nullptr},
       {"bekleyen_yeniden_baslatma", nullptr, false, nullptr, nullptr},
-      {"kaynak_kullanimi", nullptr, false, nullptr, nullptr},
+      {"kaynak_kullanimi", &kaynakKullanimiIsle, false, nullptr, &kaynakKullanimiServisKur},
       {"olay_gunlugu_ozeti", nullptr, false, nullptr, nullptr},
-      {"posta_istemci_tani", nullptr, false, nullptr, nullptr},
+      {"posta_istemci_tani", &postaIstemciTaniIsle, false, nullptr, &postaIstemciTaniServisKur},
       {"proxy_hosts_tani", nullptr, false, nullptr, nullptr},
       {"vpn_durumu", nullptr, false, nullptr, nullptr},
       {"program_kur", nullptr, true, &kProgramKurOnayi, nullptr},
