@@ -3,8 +3,11 @@
 #include <utility>
 
 #include "komut/ag_tani/ag.h"
+#include "komut/olay_gunlugu_ozeti/olay.h"
 #include "komut/program_kur/soru.h"
 #include "komut/sistem_bilgisi/sistem.h"
+#include "komut/vpn_durumu/vpn.h"
+#include "komut/yazici_listesi/yazici.h"
 
 namespace yorvel::komut {
 
@@ -23,14 +26,14 @@ const std::vector<KomutKaydi>& KomutKayitlari() {
       {"ekran_goruntusu", nullptr, true, nullptr, nullptr},
       {"outlook_adres_defteri", nullptr, false, nullptr, nullptr},
       {"kurulu_programlar", nullptr, false, nullptr, nullptr},
-      {"yazici_listesi", nullptr, false, nullptr, nullptr},
+      {"yazici_listesi", &yaziciListesiIsle, false, nullptr, &yaziciServisKur},
       {"disk_durumu", nullptr, false, nullptr, nullptr},
       {"bekleyen_yeniden_baslatma", nullptr, false, nullptr, nullptr},
       {"kaynak_kullanimi", nullptr, false, nullptr, nullptr},
-      {"olay_gunlugu_ozeti", nullptr, false, nullptr, nullptr},
+      {"olay_gunlugu_ozeti", &olayGunluguOzetiIsle, false, nullptr, &olayServisKur},
       {"posta_istemci_tani", nullptr, false, nullptr, nullptr},
       {"proxy_hosts_tani", nullptr, false, nullptr, nullptr},
-      {"vpn_durumu", nullptr, false, nullptr, nullptr},
+      {"vpn_durumu", &vpnDurumuIsle, false, nullptr, &vpnServisKur},
       {"program_kur", nullptr, true, &kProgramKurOnayi, nullptr},
       {"ag_surucu_esle", nullptr, true, nullptr, nullptr},
   };
