@@ -5,9 +5,12 @@
 #include "komut/ag_tani/ag.h"
 #include "komut/kaynak_kullanimi/kaynak.h"
 #include "komut/kurulu_programlar/kurulu.h"
+#include "komut/olay_gunlugu_ozeti/olay.h"
 #include "komut/posta_istemci_tani/posta.h"
 #include "komut/program_kur/soru.h"
 #include "komut/sistem_bilgisi/sistem.h"
+#include "komut/vpn_durumu/vpn.h"
+#include "komut/yazici_listesi/yazici.h"
 
 namespace yorvel::komut {
 
@@ -26,14 +29,14 @@ const std::vector<KomutKaydi>& KomutKayitlari() {
       {"ekran_goruntusu", nullptr, true, nullptr, nullptr},
       {"outlook_adres_defteri", nullptr, false, nullptr, nullptr},
       {"kurulu_programlar", &kuruluProgramlarIsle, false, nullptr, &kuruluProgramlarServisKur},
-      {"yazici_listesi", nullptr, false, nullptr, nullptr},
+      {"yazici_listesi", &yaziciListesiIsle, false, nullptr, &yaziciServisKur},
       {"disk_durumu", nullptr, false, nullptr, nullptr},
       {"bekleyen_yeniden_baslatma", nullptr, false, nullptr, nullptr},
       {"kaynak_kullanimi", &kaynakKullanimiIsle, false, nullptr, &kaynakKullanimiServisKur},
-      {"olay_gunlugu_ozeti", nullptr, false, nullptr, nullptr},
+      {"olay_gunlugu_ozeti", &olayGunluguOzetiIsle, false, nullptr, &olayServisKur},
       {"posta_istemci_tani", &postaIstemciTaniIsle, false, nullptr, &postaIstemciTaniServisKur},
       {"proxy_hosts_tani", nullptr, false, nullptr, nullptr},
-      {"vpn_durumu", nullptr, false, nullptr, nullptr},
+      {"vpn_durumu", &vpnDurumuIsle, false, nullptr, &vpnServisKur},
       {"program_kur", nullptr, true, &kProgramKurOnayi, nullptr},
       {"ag_surucu_esle", nullptr, true, nullptr, nullptr},
   };
