@@ -3,7 +3,11 @@
 #include <utility>
 
 #include "komut/ag_tani/ag.h"
+#include "komut/bekleyen_yeniden_baslatma/yeniden_baslatma.h"
+#include "komut/disk_durumu/disk.h"
+#include "komut/outlook_adres_defteri/outlook.h"
 #include "komut/program_kur/soru.h"
+#include "komut/proxy_hosts_tani/proxy.h"
 #include "komut/sistem_bilgisi/sistem.h"
 
 namespace yorvel::komut {
@@ -21,15 +25,16 @@ const std::vector<KomutKaydi>& KomutKayitlari() {
       {"ag_tani", &agTaniIsle, false, nullptr, &agServisKur},
       {"web_erisim_tani", nullptr, false, nullptr, nullptr},
       {"ekran_goruntusu", nullptr, true, nullptr, nullptr},
-      {"outlook_adres_defteri", nullptr, false, nullptr, nullptr},
+      {"outlook_adres_defteri", &outlookIsle, false, nullptr, &outlookServisKur},
       {"kurulu_programlar", nullptr, false, nullptr, nullptr},
       {"yazici_listesi", nullptr, false, nullptr, nullptr},
-      {"disk_durumu", nullptr, false, nullptr, nullptr},
-      {"bekleyen_yeniden_baslatma", nullptr, false, nullptr, nullptr},
+      {"disk_durumu", &diskDurumuIsle, false, nullptr, &diskServisKur},
+      {"bekleyen_yeniden_baslatma", &yenidenBaslatmaIsle, false, nullptr,
+       &yenidenBaslatmaServisKur},
       {"kaynak_kullanimi", nullptr, false, nullptr, nullptr},
       {"olay_gunlugu_ozeti", nullptr, false, nullptr, nullptr},
       {"posta_istemci_tani", nullptr, false, nullptr, nullptr},
-      {"proxy_hosts_tani", nullptr, false, nullptr, nullptr},
+      {"proxy_hosts_tani", &proxyHostsIsle, false, nullptr, &proxyHostsServisKur},
       {"vpn_durumu", nullptr, false, nullptr, nullptr},
       {"program_kur", nullptr, true, &kProgramKurOnayi, nullptr},
       {"ag_surucu_esle", nullptr, true, nullptr, nullptr},
