@@ -1,4 +1,6 @@
 // The Windows reader on the test prefix's drives.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,4 +1,6 @@
 // The Windows walk on a folder tree that the test makes under a LOCALAPPDATA of its own.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <string>

@@ -70,7 +70,9 @@ TEST(WindowsProxyHosts, HostsWindowsDizininde) {
   const bool var = GetFileAttributesW(yol.c_str()) != INVALID_FILE_ATTRIBUTES;
   const auto hosts = YerelProxyHostsOkuyucu()->Hosts(kHostsBaytSiniri);
   EXPECT_EQ(hosts.Tamam(), var);
-  if (hosts) EXPECT_FALSE(hosts->okumaHatasi);
+  if (hosts) {
+    EXPECT_FALSE(hosts->okumaHatasi);
+  }
 }
 
 }  // namespace
