@@ -3,11 +3,15 @@
 #include <utility>
 
 #include "komut/ag_tani/ag.h"
+#include "komut/bekleyen_yeniden_baslatma/yeniden_baslatma.h"
+#include "komut/disk_durumu/disk.h"
 #include "komut/kaynak_kullanimi/kaynak.h"
 #include "komut/kurulu_programlar/kurulu.h"
 #include "komut/olay_gunlugu_ozeti/olay.h"
+#include "komut/outlook_adres_defteri/outlook.h"
 #include "komut/posta_istemci_tani/posta.h"
 #include "komut/program_kur/soru.h"
+#include "komut/proxy_hosts_tani/proxy.h"
 #include "komut/sistem_bilgisi/sistem.h"
 #include "komut/vpn_durumu/vpn.h"
 #include "komut/yazici_listesi/yazici.h"
@@ -27,15 +31,15 @@ const std::vector<KomutKaydi>& KomutKayitlari() {
       {"ag_tani", &agTaniIsle, false, nullptr, &agServisKur},
       {"web_erisim_tani", nullptr, false, nullptr, nullptr},
       {"ekran_goruntusu", nullptr, true, nullptr, nullptr},
-      {"outlook_adres_defteri", nullptr, false, nullptr, nullptr},
+      {"outlook_adres_defteri", &outlookIsle, false, nullptr, &outlookServisKur},
       {"kurulu_programlar", &kuruluProgramlarIsle, false, nullptr, &kuruluProgramlarServisKur},
       {"yazici_listesi", &yaziciListesiIsle, false, nullptr, &yaziciServisKur},
-      {"disk_durumu", nullptr, false, nullptr, nullptr},
-      {"bekleyen_yeniden_baslatma", nullptr, false, nullptr, nullptr},
+      {"disk_durumu", &diskDurumuIsle, false, nullptr, &diskServisKur},
+      {"bekleyen_yeniden_baslatma", &yenidenBaslatmaIsle, false, nullptr, &yenidenBaslatmaServisKur},
       {"kaynak_kullanimi", &kaynakKullanimiIsle, false, nullptr, &kaynakKullanimiServisKur},
       {"olay_gunlugu_ozeti", &olayGunluguOzetiIsle, false, nullptr, &olayServisKur},
       {"posta_istemci_tani", &postaIstemciTaniIsle, false, nullptr, &postaIstemciTaniServisKur},
-      {"proxy_hosts_tani", nullptr, false, nullptr, nullptr},
+      {"proxy_hosts_tani", &proxyHostsIsle, false, nullptr, &proxyHostsServisKur},
       {"vpn_durumu", &vpnDurumuIsle, false, nullptr, &vpnServisKur},
       {"program_kur", nullptr, true, &kProgramKurOnayi, nullptr},
       {"ag_surucu_esle", nullptr, true, nullptr, nullptr},

@@ -1,4 +1,4 @@
-// Whole small files (/proc, /sys, configuration files) read in one call.
+// Whole small files (under /proc, /sys, /etc) read in one go.
 #pragma once
 
 #include <string>
@@ -7,8 +7,8 @@
 
 namespace yorvel::platform {
 
-// The bytes of the file at `yol`; an error naming the path and the system's reason when it cannot be
-// opened or read.
+// The contents of the file at `yol`; an error naming the system's reason when it cannot be opened
+// or read.
 Beklenen<std::string> DosyaOku(const std::string& yol);
 
 }  // namespace yorvel::platform

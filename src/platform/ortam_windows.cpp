@@ -2,14 +2,21 @@
 
 #include <windows.h>
 
+#include "platform/metin_windows.h"
+
 namespace yorvel::platform {
 
-std::wstring OrtamDegeri(const wchar_t* ad) {
+std::wstring OrtamDegeriGenis(const wchar_t* ad) {
   // The value may change between the size query and the read; try a few times.
   for (int deneme = 0; deneme < 4; ++deneme) {
+    SetLastError(ERROR_SUCCESS);
     const DWORD gereken = GetEnvironmentVariableW(ad, nullptr, 0);
-    if (gereken == 0) return {};
+    if (gereken == 0) {
+      if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return {};
+      return std::wstring();
+    }
     std::wstring deger(gereken, L'\0');
+    SetLastError(ERROR_SUCCESS);
     const DWORD n = GetEnvironmentVariableW(ad, deger.data(), gereken);
     if (n < gereken) {
       deger.resize(n);
@@ -17,6 +24,14 @@ std::wstring OrtamDegeri(const wchar_t* ad) {
     }
   }
   return {};
+}
+
+std::optional<std::string> OrtamDegeri(const wchar_t* ad) {
+  // An empty value and an unset variable differ only in the last error.
+  SetLastError(ERROR_SUCCESS);
+  std::wstring deger = OrtamDegeriGenis(ad);
+  if (deger.empty() && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+  return Dar(deger);
 }
 
 }  // namespace yorvel::platform

@@ -71,7 +71,7 @@ std::vector<std::string> wtKaynakKapaliBaslangiclar() {
 std::vector<std::wstring> wtKaynakBaslangicKlasorleri() {
   std::vector<std::wstring> klasorler;
   for (const wchar_t* degisken : {L"APPDATA", L"ProgramData"}) {
-    const std::wstring kok = platform::OrtamDegeri(degisken);
+    const std::wstring kok = platform::OrtamDegeriGenis(degisken);
     if (!kok.empty()) klasorler.push_back(kok + L"\\Microsoft\\Windows\\Start Menu\\Programs\\Startup");
   }
   return klasorler;

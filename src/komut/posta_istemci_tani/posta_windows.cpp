@@ -41,7 +41,7 @@ PostaYoklama wtPostaAnahtarVar(const wtPostaAnahtari& k) {
 }
 
 PostaYoklama wtPostaYeniOutlookDizin() {
-  const std::wstring kok = platform::OrtamDegeri(L"LOCALAPPDATA");
+  const std::wstring kok = platform::OrtamDegeriGenis(L"LOCALAPPDATA");
   if (kok.empty()) return {false, true};
   // The attributes of the entry itself: a final link is not followed.
   const std::wstring yol = kok + L"\\Packages\\Microsoft.OutlookForWindows_8wekyb3d8bbwe";
@@ -71,7 +71,7 @@ PostaMetin wtPostaMailtoProgID() {
 }
 
 PostaSayi wtPostaOstToplamBayt() {
-  const std::wstring kok = platform::OrtamDegeri(L"LOCALAPPDATA");
+  const std::wstring kok = platform::OrtamDegeriGenis(L"LOCALAPPDATA");
   if (kok.empty()) return {0, true};
   const std::wstring klasor = kok + L"\\Microsoft\\Outlook";
   if (GetFileAttributesW(klasor.c_str()) == INVALID_FILE_ATTRIBUTES) return {0, !wtPostaYok(GetLastError())};
