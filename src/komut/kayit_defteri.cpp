@@ -2,7 +2,10 @@
 
 #include <utility>
 
+#include "komut/ag_surucu_esle/surucu.h"
 #include "komut/ag_tani/ag.h"
+#include "komut/ekran_goruntusu/ekran.h"
+#include "komut/program_kur/kur.h"
 #include "komut/program_kur/soru.h"
 #include "komut/sistem_bilgisi/sistem.h"
 
@@ -20,7 +23,7 @@ const std::vector<KomutKaydi>& KomutKayitlari() {
       {"sistem_bilgisi", &sistemBilgisiIsle, false, nullptr, &sistemServisKur},
       {"ag_tani", &agTaniIsle, false, nullptr, &agServisKur},
       {"web_erisim_tani", nullptr, false, nullptr, nullptr},
-      {"ekran_goruntusu", nullptr, true, nullptr, nullptr},
+      {"ekran_goruntusu", &ekranGoruntusuIsle, true, nullptr, &ekranServisKur},
       {"outlook_adres_defteri", nullptr, false, nullptr, nullptr},
       {"kurulu_programlar", nullptr, false, nullptr, nullptr},
       {"yazici_listesi", nullptr, false, nullptr, nullptr},
@@ -31,8 +34,8 @@ const std::vector<KomutKaydi>& KomutKayitlari() {
       {"posta_istemci_tani", nullptr, false, nullptr, nullptr},
       {"proxy_hosts_tani", nullptr, false, nullptr, nullptr},
       {"vpn_durumu", nullptr, false, nullptr, nullptr},
-      {"program_kur", nullptr, true, &kProgramKurOnayi, nullptr},
-      {"ag_surucu_esle", nullptr, true, nullptr, nullptr},
+      {"program_kur", &programKurIsle, true, &kProgramKurOnayi, &programKurServisKur},
+      {"ag_surucu_esle", &agSurucuEsleIsle, true, nullptr, &agSurucuServisKur},
   };
   return kayitlar;
 }

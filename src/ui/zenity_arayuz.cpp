@@ -27,14 +27,14 @@ OnaySonucu baglamaGore(const Baglam& baglam) {
   return sureDoldu(baglam) ? OnayZamanAsimi : OnayGosterilemedi;
 }
 
-std::string zenityCikisi(const SurecSonucu& s) {
+std::string zenityCikisi(const platform::SurecSonucu& s) {
   if (s.hata) return s.hata.Metin();
   if (s.sinyal != 0) return "zenity sinyal " + std::to_string(s.sinyal);
   return "zenity " + std::to_string(s.cikisKodu);
 }
 
 // What the user pressed in the code window's extra button, printed by zenity as its label.
-bool yeniKodIstendi(const SurecSonucu& s) {
+bool yeniKodIstendi(const platform::SurecSonucu& s) {
   std::string_view cikti = s.cikti;
   while (!cikti.empty() && (cikti.back() == '\n' || cikti.back() == '\r')) cikti.remove_suffix(1);
   return cikti == kYeniKodUret && (s.cikisKodu == kZenityKapatildi || s.cikisKodu == kZenityEkDugme);
@@ -42,7 +42,7 @@ bool yeniKodIstendi(const SurecSonucu& s) {
 
 }  // namespace
 
-ZenityArayuz::ZenityArayuz(std::shared_ptr<SurecCalistirici> calistirici)
+ZenityArayuz::ZenityArayuz(std::shared_ptr<platform::SurecCalistirici> calistirici)
     : calistirici_(std::move(calistirici)) {}
 
 bool ZenityArayuz::Kullanilabilir() {
@@ -58,7 +58,7 @@ OnaySonucu ZenityArayuz::Onay(const BaglamPtr& baglam, std::string_view soru) {
 
   auto surec = calistirici_->Baslat(ZenityIstegi(*calistirici_, OnayArgumanlari(soru)));
   if (!surec) return baglamaGore(*baglam);
-  SurecSonucu s = (*surec)->Bekle(baglam);
+  platform::SurecSonucu s = (*surec)->Bekle(baglam);
   if (s.baglamBitti || baglam->Bitti() || sureDoldu(*baglam)) return baglamaGore(*baglam);
   if (s.hata || s.sinyal != 0) return OnayGosterilemedi;
   switch (s.cikisKodu) {
@@ -82,7 +82,7 @@ std::pair<KodSonucu, Hata> ZenityArayuz::KodGoster(const BaglamPtr& baglam, std:
   istek.ciktiOku = true;  // the extra button answers with its label
   auto surec = calistirici_->Baslat(istek);
   if (!surec) return {KodSecimYok, Hata::Sar("kod penceresi gösterilemedi: ", surec.hata())};
-  SurecSonucu s = (*surec)->Bekle(baglam);
+  platform::SurecSonucu s = (*surec)->Bekle(baglam);
   // A window closed because the context ended is no choice, whatever zenity reports.
   if (s.baglamBitti || baglam->Bitti()) return {KodSecimYok, {}};
   if (!s.hata && s.sinyal == 0) {
@@ -97,7 +97,7 @@ Hata ZenityArayuz::Bilgi(std::string_view metin) {
   if (nulVar(metin)) return Hata::Sar("bilgi kutusu metni çözümlenemedi: ", errNulKarakter());
   auto surec = calistirici_->Baslat(ZenityIstegi(*calistirici_, BilgiArgumanlari(metin)));
   if (!surec) return Hata::Sar("bilgi kutusu gösterilemedi: ", surec.hata());
-  SurecSonucu s = (*surec)->Bekle(Baglam::Arka());
+  platform::SurecSonucu s = (*surec)->Bekle(Baglam::Arka());
   if (!s.hata && s.sinyal == 0 && (s.cikisKodu == kZenityTamam || s.cikisKodu == kZenityKapatildi))
     return {};
   return Hata::Yeni("bilgi kutusu gösterilemedi (" + zenityCikisi(s) + ")");
