@@ -157,13 +157,13 @@ std::optional<Beklenen<Goruntu>> shmIle(const Baglanti& b, const EkranAlani& a) 
                          IPC_CREAT | 0600);
   if (bilgi.shmid >= 0) {
     void* adres = ::shmat(bilgi.shmid, nullptr, 0);
-    ::shmctl(bilgi.shmid, IPC_RMID, nullptr);  // gone once both sides detach
     if (adres != reinterpret_cast<void*>(-1)) {
       bilgi.shmaddr = im->data = static_cast<char*>(adres);
       bilgi.readOnly = False;
       sonXHatasi.store(0);
       if (f->shmAttach(b.d, &bilgi)) {
         f->sync(b.d, False);
+        ::shmctl(bilgi.shmid, IPC_RMID, nullptr);  // the server has it now: gone once both detach
         if (sonXHatasi.load() == 0) {
           const bool alindi = f->shmGetImage(b.d, f->defaultRootWindow(b.d), im, a.x, a.y, AllPlanes);
           f->sync(b.d, False);
@@ -174,6 +174,7 @@ std::optional<Beklenen<Goruntu>> shmIle(const Baglanti& b, const EkranAlani& a) 
       }
       ::shmdt(adres);
     }
+    ::shmctl(bilgi.shmid, IPC_RMID, nullptr);
   }
   im->data = nullptr;
   f->free(im);  // the image record only: its data was the segment
