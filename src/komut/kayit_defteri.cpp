@@ -2,14 +2,17 @@
 
 #include <utility>
 
+#include "komut/ag_surucu_esle/surucu.h"
 #include "komut/ag_tani/ag.h"
 #include "komut/bekleyen_yeniden_baslatma/yeniden_baslatma.h"
 #include "komut/disk_durumu/disk.h"
+#include "komut/ekran_goruntusu/ekran.h"
 #include "komut/kaynak_kullanimi/kaynak.h"
 #include "komut/kurulu_programlar/kurulu.h"
 #include "komut/olay_gunlugu_ozeti/olay.h"
 #include "komut/outlook_adres_defteri/outlook.h"
 #include "komut/posta_istemci_tani/posta.h"
+#include "komut/program_kur/kur.h"
 #include "komut/program_kur/soru.h"
 #include "komut/proxy_hosts_tani/proxy.h"
 #include "komut/sistem_bilgisi/sistem.h"
@@ -30,7 +33,7 @@ const std::vector<KomutKaydi>& KomutKayitlari() {
       {"sistem_bilgisi", &sistemBilgisiIsle, false, nullptr, &sistemServisKur},
       {"ag_tani", &agTaniIsle, false, nullptr, &agServisKur},
       {"web_erisim_tani", nullptr, false, nullptr, nullptr},
-      {"ekran_goruntusu", nullptr, true, nullptr, nullptr},
+      {"ekran_goruntusu", &ekranGoruntusuIsle, true, nullptr, &ekranServisKur},
       {"outlook_adres_defteri", &outlookIsle, false, nullptr, &outlookServisKur},
       {"kurulu_programlar", &kuruluProgramlarIsle, false, nullptr, &kuruluProgramlarServisKur},
       {"yazici_listesi", &yaziciListesiIsle, false, nullptr, &yaziciServisKur},
@@ -41,8 +44,8 @@ const std::vector<KomutKaydi>& KomutKayitlari() {
       {"posta_istemci_tani", &postaIstemciTaniIsle, false, nullptr, &postaIstemciTaniServisKur},
       {"proxy_hosts_tani", &proxyHostsIsle, false, nullptr, &proxyHostsServisKur},
       {"vpn_durumu", &vpnDurumuIsle, false, nullptr, &vpnServisKur},
-      {"program_kur", nullptr, true, &kProgramKurOnayi, nullptr},
-      {"ag_surucu_esle", nullptr, true, nullptr, nullptr},
+      {"program_kur", &programKurIsle, true, &kProgramKurOnayi, &programKurServisKur},
+      {"ag_surucu_esle", &agSurucuEsleIsle, true, nullptr, &agSurucuServisKur},
   };
   return kayitlar;
 }

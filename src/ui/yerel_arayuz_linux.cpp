@@ -5,7 +5,7 @@
 namespace yorvel::ui {
 
 ArayuzPtr YerelArayuz() {
-  static const ArayuzPtr arayuz = std::make_shared<ZenityArayuz>(YerelSurecCalistirici());
+  static const ArayuzPtr arayuz = std::make_shared<ZenityArayuz>(platform::YerelSurecCalistirici());
   return arayuz;
 }
 

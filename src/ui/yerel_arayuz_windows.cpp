@@ -1,5 +1,5 @@
 // Windows has no native message boxes in this service yet: the zenity service over the Windows
-// runner, which starts nothing, answers Kullanilabilir false and fails every dialog cleanly
+// runner, which finds no zenity there, answers Kullanilabilir false and fails every dialog cleanly
 // (consent refused as not shown, the code window and information box with an error).
 #include "ui/yerel_arayuz.h"
 
@@ -8,7 +8,7 @@
 namespace yorvel::ui {
 
 ArayuzPtr YerelArayuz() {
-  static const ArayuzPtr arayuz = std::make_shared<ZenityArayuz>(YerelSurecCalistirici());
+  static const ArayuzPtr arayuz = std::make_shared<ZenityArayuz>(platform::YerelSurecCalistirici());
   return arayuz;
 }
 

@@ -27,7 +27,7 @@ OnaySonucu baglamaGore(const Baglam& baglam) {
   return sureDoldu(baglam) ? OnayZamanAsimi : OnayGosterilemedi;
 }
 
-std::string zenityCikisi(const SurecSonucu& s) {
+std::string zenityCikisi(const platform::SurecSonucu& s) {
   if (s.hata) return s.hata.Metin();
   if (s.sinyal != 0) return "zenity sinyal " + std::to_string(s.sinyal);
   return "zenity " + std::to_string(s.cikisKodu);
@@ -36,7 +36,7 @@ std::string zenityCikisi(const SurecSonucu& s) {
 // Whether the box ended with a press of the button labelled `etiket`: zenity printed the label,
 // alone on its line, and exited as it does for an extra button. A window destroyed or killed from
 // outside prints nothing, so it never reads as a press.
-bool dugmeBasildi(const SurecSonucu& s, std::string_view etiket) {
+bool dugmeBasildi(const platform::SurecSonucu& s, std::string_view etiket) {
   if (s.hata || s.sinyal != 0) return false;
   if (s.cikisKodu != kZenityKapatildi && s.cikisKodu != kZenityEkDugme) return false;
   std::string_view cikti = s.cikti;
@@ -45,13 +45,13 @@ bool dugmeBasildi(const SurecSonucu& s, std::string_view etiket) {
 }
 
 // Closed through the title bar or with Escape: no button was pressed.
-bool kapatildi(const SurecSonucu& s) {
+bool kapatildi(const platform::SurecSonucu& s) {
   return !s.hata && s.sinyal == 0 && s.cikisKodu == kZenityKapatildi && s.cikti.empty();
 }
 
 }  // namespace
 
-ZenityArayuz::ZenityArayuz(std::shared_ptr<SurecCalistirici> calistirici)
+ZenityArayuz::ZenityArayuz(std::shared_ptr<platform::SurecCalistirici> calistirici)
     : calistirici_(std::move(calistirici)) {}
 
 bool ZenityArayuz::Kullanilabilir() {
@@ -69,7 +69,7 @@ OnaySonucu ZenityArayuz::Onay(const BaglamPtr& baglam, std::string_view soru) {
   istek.ciktiOku = true;  // the answer is the label of the pressed button
   auto surec = calistirici_->Baslat(istek);
   if (!surec) return baglamaGore(*baglam);
-  SurecSonucu s = (*surec)->Bekle(baglam);
+  platform::SurecSonucu s = (*surec)->Bekle(baglam);
   if (s.baglamBitti || baglam->Bitti() || sureDoldu(*baglam)) return baglamaGore(*baglam);
   if (dugmeBasildi(s, kKabulEt)) return OnayKabul;
   if (dugmeBasildi(s, kReddet) || kapatildi(s)) return OnayRet;  // dismissed counts as refused
@@ -87,7 +87,7 @@ std::pair<KodSonucu, Hata> ZenityArayuz::KodGoster(const BaglamPtr& baglam, std:
   istek.ciktiOku = true;  // the answer is the label of the pressed button
   auto surec = calistirici_->Baslat(istek);
   if (!surec) return {KodSecimYok, Hata::Sar("kod penceresi gösterilemedi: ", surec.hata())};
-  SurecSonucu s = (*surec)->Bekle(baglam);
+  platform::SurecSonucu s = (*surec)->Bekle(baglam);
   // A window closed because the context ended is no choice, whatever zenity reports.
   if (s.baglamBitti || baglam->Bitti()) return {KodSecimYok, {}};
   if (dugmeBasildi(s, kKapat)) return {KodKapat, {}};
@@ -102,7 +102,7 @@ Hata ZenityArayuz::Bilgi(std::string_view metin) {
   if (nulVar(metin)) return Hata::Sar("bilgi kutusu metni çözümlenemedi: ", errNulKarakter());
   auto surec = calistirici_->Baslat(ZenityIstegi(*calistirici_, BilgiArgumanlari(metin)));
   if (!surec) return Hata::Sar("bilgi kutusu gösterilemedi: ", surec.hata());
-  SurecSonucu s = (*surec)->Bekle(Baglam::Arka());
+  platform::SurecSonucu s = (*surec)->Bekle(Baglam::Arka());
   if (!s.hata && s.sinyal == 0 && (s.cikisKodu == kZenityTamam || s.cikisKodu == kZenityKapatildi))
     return {};
   return Hata::Yeni("bilgi kutusu gösterilemedi (" + zenityCikisi(s) + ")");

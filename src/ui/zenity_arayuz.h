@@ -7,13 +7,13 @@
 #include <memory>
 
 #include "ui/arayuz.h"
-#include "ui/surec.h"
+#include "platform/surec.h"
 
 namespace yorvel::ui {
 
 class ZenityArayuz final : public Arayuz {
  public:
-  explicit ZenityArayuz(std::shared_ptr<SurecCalistirici> calistirici);
+  explicit ZenityArayuz(std::shared_ptr<platform::SurecCalistirici> calistirici);
 
   // An information box with one acknowledge button; waits until it is dismissed.
   Hata Bilgi(std::string_view metin) override;
@@ -31,7 +31,7 @@ class ZenityArayuz final : public Arayuz {
   Beklenen<std::unique_ptr<OturumPenceresi>> OturumAc(std::string_view baslik) override;
 
  private:
-  std::shared_ptr<SurecCalistirici> calistirici_;
+  std::shared_ptr<platform::SurecCalistirici> calistirici_;
 };
 
 }  // namespace yorvel::ui

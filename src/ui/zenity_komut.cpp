@@ -87,8 +87,8 @@ std::vector<std::string> OturumArgumanlari(std::string_view baslik) {
           "--no-markup"};
 }
 
-SurecIstegi ZenityIstegi(SurecCalistirici& calistirici, std::vector<std::string> argumanlar) {
-  SurecIstegi istek;
+platform::SurecIstegi ZenityIstegi(platform::SurecCalistirici& calistirici, std::vector<std::string> argumanlar) {
+  platform::SurecIstegi istek;
   istek.argumanlar = std::move(argumanlar);
   istek.ortamOnekSil = {"ZENITY_"};
   istek.ortamAyarla = {

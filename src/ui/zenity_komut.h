@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/surec.h"
+#include "platform/surec.h"
 
 namespace yorvel::ui {
 
@@ -49,6 +49,6 @@ std::vector<std::string> OturumArgumanlari(std::string_view baslik);
 
 // The request that runs `argumanlar`, with zenity's exit codes fixed to the values above and a
 // UTF-8 character type when this process has none (zenity rejects other arguments otherwise).
-SurecIstegi ZenityIstegi(SurecCalistirici& calistirici, std::vector<std::string> argumanlar);
+platform::SurecIstegi ZenityIstegi(platform::SurecCalistirici& calistirici, std::vector<std::string> argumanlar);
 
 }  // namespace yorvel::ui

@@ -22,7 +22,7 @@ const Hata& errPencereKapandi() {
 }
 
 // No error for every way the window is meant to end: "Kes", the title bar, Kapat (the kill).
-Hata bitisHatasi(const SurecSonucu& s) {
+Hata bitisHatasi(const platform::SurecSonucu& s) {
   if (s.baglamBitti) return {};
   if (s.hata) return Hata::Sar("oturum penceresi beklenemedi: ", s.hata);
   if (s.sinyal != 0)
@@ -35,12 +35,12 @@ Hata bitisHatasi(const SurecSonucu& s) {
 
 class ZenityOturum final : public OturumPenceresi {
  public:
-  explicit ZenityOturum(std::unique_ptr<Surec> surec) : surec_(std::move(surec)) {
+  explicit ZenityOturum(std::unique_ptr<platform::Surec> surec) : surec_(std::move(surec)) {
     auto [b, iptal] = Baglam::Iptalli(Baglam::Arka());
     bitir_ = std::move(b);
     bitirFn_ = std::move(iptal);
     izleyici_ = std::thread([this] {
-      SurecSonucu s = surec_->Bekle(bitir_);
+      platform::SurecSonucu s = surec_->Bekle(bitir_);
       {
         std::lock_guard<std::mutex> k(kilit_);
         hata_ = bitisHatasi(s);
@@ -82,7 +82,7 @@ class ZenityOturum final : public OturumPenceresi {
   }
 
  private:
-  std::unique_ptr<Surec> surec_;
+  std::unique_ptr<platform::Surec> surec_;
   SinyalPtr kesildi_ = Sinyal::Yeni();
   BaglamPtr bitir_;
   IptalFn bitirFn_;
@@ -93,7 +93,7 @@ class ZenityOturum final : public OturumPenceresi {
 
 }  // namespace
 
-Beklenen<std::unique_ptr<OturumPenceresi>> ZenityOturumAc(SurecCalistirici& calistirici,
+Beklenen<std::unique_ptr<OturumPenceresi>> ZenityOturumAc(platform::SurecCalistirici& calistirici,
                                                           std::string_view baslik) {
   if (baslik.find('\0') != std::string_view::npos)
     return Hata::Yeni("oturum penceresi başlığı NUL karakteri içeriyor");

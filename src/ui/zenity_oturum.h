@@ -7,13 +7,13 @@
 #include <string_view>
 
 #include "ui/arayuz.h"
-#include "ui/surec.h"
+#include "platform/surec.h"
 
 namespace yorvel::ui {
 
 // Opens the window (an empty title means kVarsayilanBaslik) and returns once it has started and
 // has not failed at once. A window that dies right away is an error, not a cut session.
-Beklenen<std::unique_ptr<OturumPenceresi>> ZenityOturumAc(SurecCalistirici& calistirici,
+Beklenen<std::unique_ptr<OturumPenceresi>> ZenityOturumAc(platform::SurecCalistirici& calistirici,
                                                           std::string_view baslik);
 
 }  // namespace yorvel::ui

@@ -25,7 +25,7 @@ std::unique_ptr<SanalEkran> SanalEkran::Baslat(std::string& neden) {
     std::string kilit = "/tmp/.X" + std::to_string(no) + "-lock";
     if (::access(kilit.c_str(), F_OK) == 0) continue;
     e->ekran_ = ":" + std::to_string(no);
-    SurecIstegi i;
+    platform::SurecIstegi i;
     i.argumanlar = {"Xvfb", e->ekran_, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
                     "-noreset"};  // no reset (and refused connections) when the last client goes
     auto s = e->calistirici_->Baslat(i);
@@ -56,7 +56,7 @@ SanalEkran::~SanalEkran() {
 }
 
 std::string SanalEkran::calistir(std::vector<std::string> argumanlar) {
-  SurecIstegi i;
+  platform::SurecIstegi i;
   i.argumanlar = std::move(argumanlar);
   i.ciktiOku = true;
   auto s = calistirici_->Baslat(i);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/surec.h"
+#include "platform/surec.h"
 
 namespace yorvel::ui::test {
 
@@ -43,8 +43,8 @@ class SanalEkran {
   SanalEkran() = default;
   std::string calistir(std::vector<std::string> argumanlar);
 
-  std::shared_ptr<SurecCalistirici> calistirici_ = YerelSurecCalistirici();
-  std::unique_ptr<Surec> sunucu_;
+  std::shared_ptr<platform::SurecCalistirici> calistirici_ = platform::YerelSurecCalistirici();
+  std::unique_ptr<platform::Surec> sunucu_;
   std::string ekran_;
   void* baglanti_ = nullptr;  // Display*, kept open for the life of the server
 };

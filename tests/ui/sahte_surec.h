@@ -10,26 +10,26 @@
 #include <thread>
 #include <vector>
 
-#include "ui/surec.h"
+#include "platform/surec.h"
 
 namespace yorvel::ui::test {
 
 struct Senaryo {
   Hata baslatmaHatasi;           // Baslat fails with it
-  SurecSonucu sonuc;             // what the child reports when it ends by itself
+  platform::SurecSonucu sonuc;             // what the child reports when it ends by itself
   bool baglamaKadar = false;     // stays up until the context ends or `serbest` is raised
   SinyalPtr serbest;             // lets a child that stays up end by itself
   std::chrono::milliseconds gecikme{0};  // ends by itself after this long, ignoring the context
 };
 
-inline SurecSonucu Cikis(int kod, std::string cikti = {}) {
-  SurecSonucu s;
+inline platform::SurecSonucu Cikis(int kod, std::string cikti = {}) {
+  platform::SurecSonucu s;
   s.cikisKodu = kod;
   s.cikti = std::move(cikti);
   return s;
 }
 
-inline Senaryo Biter(SurecSonucu sonuc) {
+inline Senaryo Biter(platform::SurecSonucu sonuc) {
   Senaryo s;
   s.sonuc = std::move(sonuc);
   return s;
@@ -39,14 +39,14 @@ inline Senaryo Baslamaz(Hata hata) {
   s.baslatmaHatasi = std::move(hata);
   return s;
 }
-inline Senaryo AcikKalir(SinyalPtr serbest = nullptr, SurecSonucu sonuc = {}) {
+inline Senaryo AcikKalir(SinyalPtr serbest = nullptr, platform::SurecSonucu sonuc = {}) {
   Senaryo s;
   s.baglamaKadar = true;
   s.serbest = std::move(serbest);
   s.sonuc = std::move(sonuc);
   return s;
 }
-inline Senaryo Gecikir(SurecSonucu sonuc, std::chrono::milliseconds gecikme) {
+inline Senaryo Gecikir(platform::SurecSonucu sonuc, std::chrono::milliseconds gecikme) {
   Senaryo s;
   s.sonuc = std::move(sonuc);
   s.gecikme = gecikme;
@@ -54,7 +54,7 @@ inline Senaryo Gecikir(SurecSonucu sonuc, std::chrono::milliseconds gecikme) {
 }
 
 
-class SahteCalistirici final : public SurecCalistirici {
+class SahteCalistirici final : public platform::SurecCalistirici {
  public:
   void Ekle(Senaryo s) {
     std::lock_guard<std::mutex> k(kilit_);
@@ -63,7 +63,7 @@ class SahteCalistirici final : public SurecCalistirici {
   void OrtamAyarla(std::string ad, std::string deger) { ortam_[std::move(ad)] = std::move(deger); }
   bool zenityVar = true;
 
-  std::vector<SurecIstegi> Istekler() {
+  std::vector<platform::SurecIstegi> Istekler() {
     std::lock_guard<std::mutex> k(kilit_);
     return istekler_;
   }
@@ -80,7 +80,7 @@ class SahteCalistirici final : public SurecCalistirici {
     return acik_;
   }
 
-  Beklenen<std::unique_ptr<Surec>> Baslat(const SurecIstegi& istek) override {
+  Beklenen<std::unique_ptr<platform::Surec>> Baslat(const platform::SurecIstegi& istek) override {
     std::lock_guard<std::mutex> k(kilit_);
     istekler_.push_back(istek);
     Senaryo s = Biter(Cikis(0));  // unscripted: ends at once with exit code 0, printing nothing
@@ -92,7 +92,7 @@ class SahteCalistirici final : public SurecCalistirici {
     if (!istek.ciktiOku) s.sonuc.cikti.clear();  // output nobody reads is lost
     ++acik_;
     enCokAcik_ = std::max(enCokAcik_, acik_);
-    return std::unique_ptr<Surec>(std::make_unique<SahteSurec>(*this, std::move(s)));
+    return std::unique_ptr<platform::Surec>(std::make_unique<SahteSurec>(*this, std::move(s)));
   }
   bool ProgramVar(std::string_view ad) override { return zenityVar && ad == "zenity"; }
   std::string Ortam(std::string_view ad) override {
@@ -101,13 +101,13 @@ class SahteCalistirici final : public SurecCalistirici {
   }
 
  private:
-  class SahteSurec final : public Surec {
+  class SahteSurec final : public platform::Surec {
    public:
     SahteSurec(SahteCalistirici& c, Senaryo s) : c_(c), s_(std::move(s)) {}
     ~SahteSurec() override {
       if (!bitti_) bitir();
     }
-    SurecSonucu Bekle(const BaglamPtr& baglam) override {
+    platform::SurecSonucu Bekle(const BaglamPtr& baglam) override {
       if (bitti_) return sonuc_;
       sonuc_ = s_.sonuc;
       if (s_.baglamaKadar) {
@@ -115,7 +115,7 @@ class SahteCalistirici final : public SurecCalistirici {
         while (!HerhangiBiriniBekle({baglam->Bitis(), serbest}, std::chrono::hours(1))) {
         }
         if (!serbest->Verildi()) {
-          sonuc_ = SurecSonucu{};
+          sonuc_ = platform::SurecSonucu{};
           sonuc_.baglamBitti = true;
           sonuc_.sinyal = 15;
         }
@@ -140,13 +140,13 @@ class SahteCalistirici final : public SurecCalistirici {
     }
     SahteCalistirici& c_;
     Senaryo s_;
-    SurecSonucu sonuc_;
+    platform::SurecSonucu sonuc_;
     bool bitti_ = false;  // written under the runner's lock once the child has ended
   };
 
   std::mutex kilit_;
   std::deque<Senaryo> senaryolar_;
-  std::vector<SurecIstegi> istekler_;
+  std::vector<platform::SurecIstegi> istekler_;
   std::vector<std::string> yazilanlar_;
   std::map<std::string, std::string> ortam_;
   int acik_ = 0;

@@ -30,18 +30,18 @@ struct Kurulum {
   ZenityArayuz arayuz{c};
 };
 
-bool argumanVar(const SurecIstegi& i, std::string_view a) {
+bool argumanVar(const platform::SurecIstegi& i, std::string_view a) {
   return std::find(i.argumanlar.begin(), i.argumanlar.end(), a) != i.argumanlar.end();
 }
 
-std::string ortamDegeri(const SurecIstegi& i, std::string_view ad) {
+std::string ortamDegeri(const platform::SurecIstegi& i, std::string_view ad) {
   for (const auto& [a, d] : i.ortamAyarla)
     if (a == ad) return d;
   return "<yok>";
 }
 
-SurecSonucu sinyalle(int sinyal) {
-  SurecSonucu s;
+platform::SurecSonucu sinyalle(int sinyal) {
+  platform::SurecSonucu s;
   s.sinyal = sinyal;
   return s;
 }

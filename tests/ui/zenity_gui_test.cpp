@@ -24,7 +24,7 @@ class ZenityPencere : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ekran_ = SanalEkran::Baslat(neden_).release();
-    if (ekran_ != nullptr) arayuz_ = new ZenityArayuz(YerelSurecCalistirici());
+    if (ekran_ != nullptr) arayuz_ = new ZenityArayuz(platform::YerelSurecCalistirici());
   }
   static void TearDownTestSuite() {
     delete arayuz_;

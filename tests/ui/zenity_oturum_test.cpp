@@ -58,7 +58,7 @@ TEST(ZenityOturum, DurumSatirlariVeKapat) {
 TEST(ZenityOturum, PencereninKendiBitisi) {
   const struct {
     const char* ad;
-    SurecSonucu sonuc;
+    platform::SurecSonucu sonuc;
     bool kapatHatasi;
   } durumlar[] = {
       {"Kes", Cikis(kZenityIptal), false},

@@ -1,6 +1,7 @@
-// Child processes for the dialogs: start a program from an argument list (never through a shell),
-// wait for it together with a context, kill its whole process group when the context ends, read
-// what it printed and feed it lines. The dialog code decides; this layer only runs the program.
+// Child processes (the dialogs, the package manager): start a program from an argument list (never
+// through a shell), wait for it together with a context, kill it and everything it started when
+// the context ends (its process group on Linux, its job object on Windows), read what it printed
+// and feed it lines. The caller decides; this layer only runs the program.
 #pragma once
 
 #include <cstddef>
@@ -13,24 +14,31 @@
 #include "temel/baglam.h"
 #include "temel/beklenen.h"
 
-namespace yorvel::ui {
+namespace yorvel::platform {
 
 struct SurecIstegi {
-  std::vector<std::string> argumanlar;  // argumanlar[0] is looked up on the search path
+  // argumanlar[0] is looked up on the search path unless it holds a path separator.
+  std::vector<std::string> argumanlar;
   // The child's environment: this process's, without the names in `ortamSil` or starting with one
   // of `ortamOnekSil`, and with `ortamAyarla` set on top.
   std::vector<std::string> ortamSil;
   std::vector<std::string> ortamOnekSil;
   std::vector<std::pair<std::string, std::string>> ortamAyarla;
   bool ciktiOku = false;  // capture standard output (else it goes nowhere)
+  // With ciktiOku: standard error goes into the same buffer as standard output (else nowhere).
+  bool hataCiktisiDa = false;
+  // With ciktiOku: keep the last kEnCokCikti bytes of a longer output instead of the first.
+  bool ciktiSonu = false;
+  // Windows: the process gets CREATE_NO_WINDOW and a hidden first window. No effect on Linux.
+  bool pencereGizli = false;
   bool girdiYaz = false;  // keep a line to standard input open for Surec::Yaz (else empty input)
 };
 
 struct SurecSonucu {
   bool baglamBitti = false;  // the context ended first and the child was killed
-  int cikisKodu = -1;        // its exit code when it exited by itself
+  int cikisKodu = -1;        // its exit code when it exited by itself (Windows: all 32 bits)
   int sinyal = 0;            // the signal that ended it, if one did
-  std::string cikti;         // standard output (at most kEnCokCikti bytes), when captured
+  std::string cikti;         // the captured output (at most kEnCokCikti bytes)
   Hata hata;                 // waiting for it failed
 };
 
@@ -58,7 +66,7 @@ class SurecCalistirici {
   virtual std::string Ortam(std::string_view ad) = 0;
 };
 
-// The runner of this platform (none on Windows yet: it starts nothing and finds nothing).
+// The runner of this platform.
 std::shared_ptr<SurecCalistirici> YerelSurecCalistirici();
 
-}  // namespace yorvel::ui
+}  // namespace yorvel::platform

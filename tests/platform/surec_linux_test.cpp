@@ -1,6 +1,6 @@
 // The real process runner with small programs of the system: exit codes, output, the environment,
 // closed descriptors, input lines, and killing a whole process group when the context ends.
-#include "ui/surec.h"
+#include "platform/surec.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-namespace yorvel::ui {
+namespace yorvel::platform {
 namespace {
 
 using namespace std::chrono_literals;
@@ -130,4 +130,4 @@ TEST(LinuxSurec, YokEdilenSurecOldurulurVeToplanir) {
 }
 
 }  // namespace
-}  // namespace yorvel::ui
+}  // namespace yorvel::platform

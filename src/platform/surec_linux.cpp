@@ -1,5 +1,5 @@
-// Child processes on Linux: posix_spawnp with an argument vector, standard error and every other
-// descriptor closed off, the child in a process group of its own so that ending it ends whatever
+// Child processes on Linux: posix_spawnp with an argument vector, standard error (unless it joins
+// the output) and every other descriptor closed off, the child in a process group of its own so that ending it ends whatever
 // it started. Waiting polls the child's output, a wake-up pipe of the context and a pidfd.
 #include <fcntl.h>
 #include <limits.h>
@@ -16,11 +16,11 @@
 #include <cstring>
 #include <thread>
 
-#include "ui/surec.h"
+#include "platform/surec.h"
 
 extern char** environ;
 
-namespace yorvel::ui {
+namespace yorvel::platform {
 namespace {
 
 using namespace std::chrono_literals;
@@ -80,7 +80,8 @@ std::vector<char*> isaretciler(std::vector<std::string>& metinler) {
 
 class LinuxSurec final : public Surec {
  public:
-  LinuxSurec(pid_t pid, int girdi, int cikti) : pid_(pid), girdi_(girdi), cikti_(cikti) {}
+  LinuxSurec(pid_t pid, int girdi, int cikti, bool ciktiSonu)
+      : pid_(pid), girdi_(girdi), cikti_(cikti), ciktiSonu_(ciktiSonu) {}
   ~LinuxSurec() override {
     auto [bitmis, iptal] = Baglam::Iptalli(Baglam::Arka());
     iptal();
@@ -97,6 +98,7 @@ class LinuxSurec final : public Surec {
 
   pid_t pid_;
   Tanitici girdi_, cikti_;
+  const bool ciktiSonu_;
   // Bekle runs on one thread at a time (the dialog's own, or the window's watcher, then the
   // destructor after it); Yaz touches only the input descriptor.
   bool toplandi_ = false;
@@ -126,8 +128,13 @@ void LinuxSurec::ciktiOku() {
   while (cikti_.fd >= 0) {
     ssize_t n = ::read(cikti_.fd, tampon, sizeof tampon);
     if (n > 0) {
-      auto yer = kEnCokCikti - sonuc_.cikti.size();
-      sonuc_.cikti.append(tampon, std::min<std::size_t>(yer, static_cast<std::size_t>(n)));
+      if (ciktiSonu_) {
+        sonuc_.cikti.append(tampon, static_cast<std::size_t>(n));
+        if (sonuc_.cikti.size() > kEnCokCikti) sonuc_.cikti.erase(0, sonuc_.cikti.size() - kEnCokCikti);
+      } else {
+        auto yer = kEnCokCikti - sonuc_.cikti.size();
+        sonuc_.cikti.append(tampon, std::min<std::size_t>(yer, static_cast<std::size_t>(n)));
+      }
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -244,7 +251,10 @@ Beklenen<std::unique_ptr<Surec>> LinuxCalistirici::Baslat(const SurecIstegi& ist
     posix_spawn_file_actions_adddup2(&islemler, ciktiYaz.fd, 1);
   else
     posix_spawn_file_actions_addopen(&islemler, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&islemler, 2, "/dev/null", O_WRONLY, 0);
+  if (istek.ciktiOku && istek.hataCiktisiDa)
+    posix_spawn_file_actions_adddup2(&islemler, ciktiYaz.fd, 2);
+  else
+    posix_spawn_file_actions_addopen(&islemler, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclosefrom_np(&islemler, 3);
 
   posix_spawnattr_t ozellik;
@@ -272,7 +282,7 @@ Beklenen<std::unique_ptr<Surec>> LinuxCalistirici::Baslat(const SurecIstegi& ist
 
   if (istek.girdiYaz) ::fcntl(girdiYaz.fd, F_SETFL, O_NONBLOCK);
   if (istek.ciktiOku) ::fcntl(ciktiOku.fd, F_SETFL, O_NONBLOCK);
-  auto surec = std::make_unique<LinuxSurec>(pid, girdiYaz.fd, ciktiOku.fd);
+  auto surec = std::make_unique<LinuxSurec>(pid, girdiYaz.fd, ciktiOku.fd, istek.ciktiSonu);
   girdiYaz.fd = -1;  // now owned by the process object
   ciktiOku.fd = -1;
   return std::unique_ptr<Surec>(std::move(surec));
@@ -300,4 +310,4 @@ std::shared_ptr<SurecCalistirici> YerelSurecCalistirici() {
   return std::make_shared<LinuxCalistirici>();
 }
 
-}  // namespace yorvel::ui
+}  // namespace yorvel::platform

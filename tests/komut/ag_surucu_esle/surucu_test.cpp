@@ -1,0 +1,152 @@
+#include "komut/ag_surucu_esle/surucu.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <mutex>
+
+#include "sahte.h"
+
+namespace yorvel::komut {
+namespace {
+
+using namespace std::chrono_literals;
+using protokol::Harita;
+using test::KomutYap;
+
+// Connections that exist, and the answer the mapping gives; records the mappings asked for.
+struct SahteSurucu final : SurucuServisi {
+  std::map<std::string, std::string> baglantilar;
+  std::uint32_t cevap = 0;
+  SinyalPtr serbest;  // when set, the mapping blocks until it is given
+
+  std::mutex kilit;
+  struct Cagri {
+    std::string yerel, uzak;
+    bool kalici;
+  };
+  std::vector<Cagri> cagrilar;
+
+  std::optional<std::string> MevcutBaglanti(const std::string& yerelAd) override {
+    auto it = baglantilar.find(yerelAd);
+    if (it == baglantilar.end()) return std::nullopt;
+    return it->second;
+  }
+  std::uint32_t Bagla(const std::string& yerelAd, const std::string& uzakAd, bool kalici) override {
+    {
+      std::lock_guard k(kilit);
+      cagrilar.push_back({yerelAd, uzakAd, kalici});
+    }
+    if (serbest) serbest->Bekle();
+    return cevap;
+  }
+};
+
+protokol::Komut esle(Harita p) { return KomutYap("ag_surucu_esle", std::move(p)); }
+
+TEST(AgSurucuEsle, DurumlarTablosu) {
+  const struct {
+    const char* ad;
+    Harita parametre;
+    std::map<std::string, std::string> baglantilar;
+    std::uint32_t cevap;
+    bool ok;
+    const char* hata;
+    Harita alanlar;
+    const char* ozet;
+    int kalici;  // -1: no mapping asked for
+  } durumlar[] = {
+      {"bağlanır, kalıcı varsayılan", {{"harf", "Z"}, {"yol", "\\\\dosya\\ortak"}}, {}, 0, true, "",
+       {{"eslendi", true}, {"zaten_esli", false}, {"hata_kodu", 0}}, "Z: paylaşıma bağlandı (kalıcı)", 1},
+      {"bağlanır, bu oturumluk", {{"harf", "Z"}, {"yol", "\\\\dosya\\ortak"}, {"kalici", false}}, {}, 0, true, "",
+       {{"eslendi", true}, {"zaten_esli", false}, {"hata_kodu", 0}}, "Z: paylaşıma bağlandı", 0},
+      {"zaten bağlı: sondaki ters bölüler ve harf büyüklüğü önemsiz",
+       {{"harf", "M"}, {"yol", "\\\\Dosya\\ORTAK\\\\"}}, {{"M:", "\\\\dosya\\ortak"}}, 0, true, "",
+       {{"eslendi", false}, {"zaten_esli", true}, {"hata_kodu", 0}}, "M: zaten bu paylaşıma bağlı", -1},
+      {"zaten bağlı, Windows'un adında ters bölü", {{"harf", "M"}, {"yol", "\\\\dosya\\ortak"}},
+       {{"M:", "\\\\DOSYA\\ortak\\"}}, 0, true, "", {{"eslendi", false}, {"zaten_esli", true}, {"hata_kodu", 0}},
+       "M: zaten bu paylaşıma bağlı", -1},
+      {"başka paylaşıma bağlı", {{"harf", "M"}, {"yol", "\\\\dosya\\ortak"}}, {{"M:", "\\\\dosya\\ortak2"}}, 0,
+       false, "harf_kullanimda", {{"eslendi", false}, {"zaten_esli", false}, {"hata_kodu", 85}},
+       "M: başka bir paylaşıma bağlı", -1},
+      {"tabloda olmayan hata", {{"harf", "Q"}, {"yol", "\\\\s\\p"}}, {}, 1202, false, "hata_1202",
+       {{"eslendi", false}, {"zaten_esli", false}, {"hata_kodu", 1202}}, "Q: eşlenemedi (Windows hata 1202)", 1},
+      {"kimlik gerekli", {{"harf", "Q"}, {"yol", "\\\\s\\p"}}, {}, 1326, false, "kimlik_gerekli",
+       {{"eslendi", false}, {"zaten_esli", false}, {"hata_kodu", 1326}}, "Q: eşlenemedi (Windows hata 1326)", 1},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    auto servis = std::make_shared<SahteSurucu>();
+    servis->baglantilar = d.baglantilar;
+    servis->cevap = d.cevap;
+    auto s = agSurucuEsle(servis, Baglam::Arka(), esle(d.parametre));
+    EXPECT_EQ(s.OturumID, "oturum-1");
+    EXPECT_EQ(s.KomutID, "komut-7");
+    EXPECT_EQ(s.Ok, d.ok);
+    EXPECT_EQ(s.Hata, d.hata);
+    EXPECT_EQ(s.Alanlar, d.alanlar);
+    EXPECT_EQ(s.Ozet, d.ozet);
+    if (d.kalici < 0) {
+      EXPECT_TRUE(servis->cagrilar.empty());
+    } else {
+      ASSERT_EQ(servis->cagrilar.size(), 1u);
+      EXPECT_EQ(servis->cagrilar[0].yerel, *d.parametre.at("harf").Metin() + ":");
+      EXPECT_EQ(servis->cagrilar[0].uzak, *d.parametre.at("yol").Metin());
+      EXPECT_EQ(servis->cagrilar[0].kalici, d.kalici == 1);
+    }
+  }
+}
+
+TEST(AgSurucuEsle, HataTablosu) {
+  const std::pair<std::uint32_t, const char*> tablo[] = {
+      {5, "yetki_yok"},           {53, "yol_bulunamadi"},     {64, "yol_bulunamadi"},
+      {67, "yol_bulunamadi"},     {85, "harf_kullanimda"},    {86, "kimlik_gerekli"},
+      {1203, "yol_bulunamadi"},   {1219, "kimlik_cakismasi"}, {1231, "ag_erisilemiyor"},
+      {1326, "kimlik_gerekli"},   {1202, "hata_1202"},        {1222, "hata_1222"},
+      {4294967295u, "hata_4294967295"},
+  };
+  for (const auto& [no, neden] : tablo) EXPECT_EQ(surucuHataNedeni(no), neden) << no;
+}
+
+TEST(AgSurucuEsle, PaylasimKarsilastirmasi) {
+  EXPECT_TRUE(ayniPaylasim("\\\\Sunucu\\Pay$", "\\\\SUNUCU\\pay$\\\\\\"));
+  EXPECT_TRUE(ayniPaylasim("\\\\ÇAY\\ÖDEV", "\\\\çay\\ödev"));
+  EXPECT_TRUE(ayniPaylasim("\\\\\u212Aasa\\p", "\\\\kasa\\p"));  // KELVIN SIGN folds to k
+  EXPECT_FALSE(ayniPaylasim("\\\\sunucu\\pay", "\\\\sunucu\\pay2"));
+  EXPECT_FALSE(ayniPaylasim("\\\\sunucu\\pay", "\\\\sunucu\\pa"));
+  EXPECT_FALSE(ayniPaylasim("\\\\sunucu\\pay/", "\\\\sunucu\\pay"));  // only backslashes are trimmed
+}
+
+TEST(AgSurucuEsle, NulIceren) {
+  auto servis = std::make_shared<SahteSurucu>();
+  auto s = agSurucuEsle(servis, Baglam::Arka(), esle({{"harf", "Z"}, {"yol", std::string("\\\\a\\b\0c", 8)}}));
+  EXPECT_EQ(s.Hata, "gecersiz_parametre");
+  EXPECT_TRUE(s.Alanlar.empty());
+  EXPECT_TRUE(servis->cagrilar.empty());
+}
+
+TEST(AgSurucuEsle, BaglamBitinceIsciyiBeklemeden) {
+  auto servis = std::make_shared<SahteSurucu>();
+  servis->serbest = Sinyal::Yeni();
+  auto [baglam, iptal] = Baglam::Sureli(Baglam::Arka(), 100ms);
+  const auto bas = std::chrono::steady_clock::now();
+  auto s = agSurucuEsle(servis, baglam, esle({{"harf", "Z"}, {"yol", "\\\\yavas\\pay"}}));
+  EXPECT_LT(std::chrono::steady_clock::now() - bas, 5s);
+  EXPECT_FALSE(s.Ok);
+  EXPECT_EQ(s.Hata, "zaman_asimi");
+  EXPECT_TRUE(s.Alanlar.empty());
+  EXPECT_TRUE(s.Ozet.empty());
+  // The worker is still inside the call; let it finish into the channel nobody reads.
+  servis->serbest->Ver();
+}
+
+TEST(AgSurucuEsle, HizmetYoksaDesteklenmiyor) {
+  Yurutucu y(false, Servisler{});
+  auto s = y.Yurut(Baglam::Arka(), esle({{"harf", "Z"}, {"yol", "\\\\a\\b"}}));
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].Hata, "desteklenmiyor");
+}
+
+}  // namespace
+}  // namespace yorvel::komut

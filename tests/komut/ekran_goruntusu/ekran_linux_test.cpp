@@ -1,0 +1,128 @@
+// The X11 capture on a private Xvfb server that the test starts: a known picture drawn on the root
+// window comes back exactly, a 2560 × 1440 screen is sent at 1920 × 1080, and a black screen is
+// reported as locked. Without an X display there is nothing to capture.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "komut/ekran_goruntusu/ekran.h"
+#include "platform/surec.h"
+#include "sahte.h"
+
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+
+namespace yorvel::komut {
+namespace {
+
+using namespace std::chrono_literals;
+
+class OzelXvfb {
+ public:
+  explicit OzelXvfb(const char* boyut) {
+    static int sira = 0;
+    const int no = 300 + static_cast<int>(::getpid() % 200) * 3 + sira++ % 3;
+    ad_ = ":" + std::to_string(no);
+    platform::SurecIstegi i;
+    i.argumanlar = {"Xvfb", ad_, "-screen", "0", boyut, "-nolisten", "tcp", "-br", "-noreset"};
+    auto s = platform::YerelSurecCalistirici()->Baslat(i);
+    if (!s) return;
+    surec_ = std::move(*s);
+    // Ready when it takes a connection (a loaded machine may need seconds).
+    for (int k = 0; k < 600; ++k, std::this_thread::sleep_for(50ms)) {
+      if (Display* d = XOpenDisplay(ad_.c_str())) {
+        XCloseDisplay(d);
+        break;
+      }
+    }
+    const char* eski = std::getenv("DISPLAY");
+    if (eski != nullptr) eski_ = eski;
+    ::setenv("DISPLAY", ad_.c_str(), 1);
+  }
+  ~OzelXvfb() {
+    if (eski_)
+      ::setenv("DISPLAY", eski_->c_str(), 1);
+    else
+      ::unsetenv("DISPLAY");
+  }
+  bool Hazir() const { return surec_ != nullptr; }
+
+ private:
+  std::string ad_;
+  std::optional<std::string> eski_;
+  std::unique_ptr<platform::Surec> surec_;  // killed when the test ends
+};
+
+// A picture of stripes and a gradient, drawn on the whole root window.
+void ciz(int g, int y) {
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  const int e = DefaultScreen(d);
+  XImage* im = XCreateImage(d, DefaultVisual(d, e), 24, ZPixmap, 0, nullptr, static_cast<unsigned>(g),
+                            static_cast<unsigned>(y), 32, 0);
+  im->data = static_cast<char*>(std::malloc(static_cast<std::size_t>(im->bytes_per_line) * static_cast<std::size_t>(y)));
+  for (int j = 0; j < y; ++j)
+    for (int i = 0; i < g; ++i)
+      XPutPixel(im, i, j, static_cast<unsigned long>(((i * 7) % 256) << 16 | ((j * 3) % 256) << 8 | ((i ^ j) & 0xFF)));
+  XPutImage(d, DefaultRootWindow(d), DefaultGC(d, e), im, 0, 0, 0, 0, static_cast<unsigned>(g), static_cast<unsigned>(y));
+  XSync(d, False);
+  XDestroyImage(im);
+  XCloseDisplay(d);
+}
+
+TEST(EkranX11, BilinenResimVeOlcek) {
+  OzelXvfb x("2560x1440x24");
+  ASSERT_TRUE(x.Hazir());
+  ciz(2560, 1440);
+  auto y = YerelEkranYakalayici();
+  auto ekranlar = y->Ekranlar();
+  ASSERT_EQ(ekranlar.size(), 1u);
+  EXPECT_EQ(ekranlar[0].genislik, 2560);
+  EXPECT_EQ(ekranlar[0].yukseklik, 1440);
+  auto g = y->Yakala({100, 50, 300, 200});
+  ASSERT_TRUE(g) << g.hata().Metin();
+  ASSERT_EQ(g->genislik, 300);
+  for (int j : {0, 77, 199})
+    for (int i : {0, 13, 299}) {
+      const auto* p = &g->piksel[(static_cast<std::size_t>(j) * 300 + static_cast<std::size_t>(i)) * 4];
+      const int X = 100 + i, Y = 50 + j;
+      EXPECT_EQ(p[0], (X * 7) % 256);
+      EXPECT_EQ(p[1], (Y * 3) % 256);
+      EXPECT_EQ(p[2], (X ^ Y) & 0xFF);
+      EXPECT_EQ(p[3], 255);
+    }
+  auto k = ekranGoruntusu(*y, Baglam::Arka(), test::KomutYap("ekran_goruntusu"));
+  ASSERT_EQ(k.size(), 1u);
+  EXPECT_TRUE(k[0].Ok) << k[0].Hata;
+  EXPECT_EQ(k[0].Alanlar, (protokol::Harita{{"genislik", 1920}, {"yukseklik", 1080}}));
+}
+
+TEST(EkranX11, SiyahEkranKilitli) {
+  OzelXvfb x("1280x1024x24");
+  ASSERT_TRUE(x.Hazir());
+  auto k = ekranGoruntusu(*YerelEkranYakalayici(), Baglam::Arka(), test::KomutYap("ekran_goruntusu"));
+  ASSERT_EQ(k.size(), 1u);
+  EXPECT_EQ(k[0].Hata, "ekran_kilitli");
+}
+
+TEST(EkranX11, EkranYoksaDesteklenmiyor) {
+  const char* eski = std::getenv("DISPLAY");
+  std::optional<std::string> sakla = eski != nullptr ? std::optional<std::string>(eski) : std::nullopt;
+  ::setenv("DISPLAY", ":9999", 1);
+  auto k = ekranGoruntusu(*YerelEkranYakalayici(), Baglam::Arka(), test::KomutYap("ekran_goruntusu"));
+  if (sakla)
+    ::setenv("DISPLAY", sakla->c_str(), 1);
+  else
+    ::unsetenv("DISPLAY");
+  ASSERT_EQ(k.size(), 1u);
+  EXPECT_EQ(k[0].Hata, "desteklenmiyor");
+}
+
+}  // namespace
+}  // namespace yorvel::komut

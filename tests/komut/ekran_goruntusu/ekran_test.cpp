@@ -1,0 +1,165 @@
+#include "komut/ekran_goruntusu/ekran.h"
+
+#include <gtest/gtest.h>
+
+#include "protokol/base64.h"
+#include "sahte.h"
+
+namespace yorvel::komut {
+namespace {
+
+using test::KomutYap;
+
+// A picture that is not one colour: a gradient with a mark in the middle.
+Goruntu resim(int g, int y) {
+  Goruntu r{g, y, std::vector<std::uint8_t>(static_cast<std::size_t>(g) * static_cast<std::size_t>(y) * 4, 255)};
+  for (int j = 0; j < y; ++j)
+    for (int i = 0; i < g; ++i) {
+      auto* p = &r.piksel[(static_cast<std::size_t>(j) * static_cast<std::size_t>(g) + static_cast<std::size_t>(i)) * 4];
+      p[0] = static_cast<std::uint8_t>(i * 255 / std::max(1, g - 1));
+      p[1] = static_cast<std::uint8_t>(j * 255 / std::max(1, y - 1));
+      p[2] = 40;
+    }
+  return r;
+}
+
+Goruntu duz(int g, int y, std::uint8_t renk) {
+  return {g, y, std::vector<std::uint8_t>(static_cast<std::size_t>(g) * static_cast<std::size_t>(y) * 4, renk)};
+}
+
+struct SahteEkran final : EkranYakalayici {
+  std::vector<EkranAlani> ekranlar;
+  std::vector<Beklenen<Goruntu>> goruntuler;  // one per display
+  std::vector<int> yakalananlar;
+  std::function<void()> yakalaninca;
+
+  std::vector<EkranAlani> Ekranlar() override { return ekranlar; }
+  Beklenen<Goruntu> Yakala(const EkranAlani& a) override {
+    for (std::size_t i = 0; i < ekranlar.size(); ++i)
+      if (ekranlar[i].x == a.x) {
+        yakalananlar.push_back(static_cast<int>(i));
+        if (yakalaninca) yakalaninca();
+        return goruntuler[i];
+      }
+    return Hata::Yeni("yok");
+  }
+};
+
+TEST(EkranGoruntusu, UcEkranIkincisiAlinamaz) {
+  SahteEkran e;
+  e.ekranlar = {{0, 0, 1280, 1024}, {1280, 0, 800, 600}, {2080, 0, 640, 480}};
+  e.goruntuler = {resim(1280, 1024), Hata::Yeni("BitBlt başarısız"), resim(640, 480)};
+  auto kayitlar = ekranGoruntusu(e, Baglam::Arka(), KomutYap("ekran_goruntusu", {{"ekran", "tum"}}));
+  ASSERT_EQ(kayitlar.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(kayitlar[i].OturumID, "oturum-1");
+    EXPECT_EQ(kayitlar[i].KomutID, "komut-7");
+    EXPECT_EQ(kayitlar[i].EkranNo, static_cast<std::int64_t>(i + 1));
+    EXPECT_EQ(kayitlar[i].EkranSayisi, 3);
+  }
+  EXPECT_TRUE(kayitlar[0].Ok);
+  EXPECT_EQ(kayitlar[0].Alanlar, (protokol::Harita{{"genislik", 1280}, {"yukseklik", 1024}}));  // not scaled
+  auto png = protokol::Base64Coz(kayitlar[0].VeriB64);
+  ASSERT_TRUE(png);
+  EXPECT_EQ(std::string(png->begin(), png->begin() + 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  EXPECT_FALSE(kayitlar[1].Ok);
+  EXPECT_EQ(kayitlar[1].Hata, "ekran_alinamadi");
+  EXPECT_TRUE(kayitlar[1].VeriB64.empty());
+  EXPECT_TRUE(kayitlar[2].Ok);
+}
+
+TEST(EkranGoruntusu, BirincilKilitliVeEkransiz) {
+  SahteEkran e;
+  e.ekranlar = {{0, 0, 2560, 1440}, {2560, 0, 800, 600}};
+  e.goruntuler = {duz(2560, 1440, 0), resim(800, 600)};
+  auto k = ekranGoruntusu(e, Baglam::Arka(), KomutYap("ekran_goruntusu"));
+  ASSERT_EQ(k.size(), 1u);
+  EXPECT_EQ(k[0].Hata, "ekran_kilitli");
+  EXPECT_EQ(k[0].EkranSayisi, 1);
+  EXPECT_EQ(e.yakalananlar, std::vector<int>{0});
+
+  e.ekranlar.clear();
+  k = ekranGoruntusu(e, Baglam::Arka(), KomutYap("ekran_goruntusu", {{"ekran", "tum"}}));
+  ASSERT_EQ(k.size(), 1u);
+  EXPECT_EQ(k[0].Hata, "desteklenmiyor");
+  EXPECT_EQ(k[0].EkranNo, 0);
+}
+
+TEST(EkranGoruntusu, BaglamBitince) {
+  SahteEkran e;
+  e.ekranlar = {{0, 0, 64, 64}, {64, 0, 64, 64}, {128, 0, 64, 64}};
+  e.goruntuler = {resim(64, 64), resim(64, 64), resim(64, 64)};
+  auto [baglam, iptal] = Baglam::Iptalli(Baglam::Arka());
+  e.yakalaninca = iptal;  // ends after the first capture
+  auto k = ekranGoruntusu(e, baglam, KomutYap("ekran_goruntusu", {{"ekran", "tum"}}));
+  ASSERT_EQ(k.size(), 1u);
+  EXPECT_TRUE(k[0].Ok);
+  EXPECT_EQ(k[0].EkranSayisi, 3);
+
+  k = ekranGoruntusu(e, baglam, KomutYap("ekran_goruntusu", {{"ekran", "tum"}}));
+  ASSERT_EQ(k.size(), 1u);
+  EXPECT_EQ(k[0].Hata, "ekran_alinamadi");
+  EXPECT_EQ(k[0].EkranNo, 0);
+}
+
+TEST(TekRenk, YalnizOrnekNoktalariBakilir) {
+  EXPECT_TRUE(tekRenkMi(duz(2560, 1440, 0)));
+  EXPECT_TRUE(tekRenkMi(Goruntu{}));
+  auto g = duz(2560, 1440, 0);
+  // Steps are 80 × 45: a pixel between sampled points goes unseen, one on the grid does not.
+  g.piksel[(45 * 2560 + 81) * 4] = 9;
+  EXPECT_TRUE(tekRenkMi(g));
+  g.piksel[(45 * 2560 + 80) * 4 + 3] = 254;  // alpha counts too
+  EXPECT_FALSE(tekRenkMi(g));
+  // Narrower than 32: every pixel is a sample.
+  auto dar = duz(20, 10, 7);
+  dar.piksel[(9 * 20 + 19) * 4 + 1] = 8;
+  EXPECT_FALSE(tekRenkMi(dar));
+}
+
+TEST(PngUret, KucultmeDizisiHepTamGoruntudenVeTabanda320) {
+  const Goruntu tam = resim(2560, 1440);
+  std::vector<int> genislikler;
+  // Too big until the width falls under 1000.
+  auto kodla = [&](const Goruntu& g) -> Beklenen<std::string> {
+    genislikler.push_back(g.genislik);
+    EXPECT_EQ(g.yukseklik, static_cast<int>(1440.0 * g.genislik / 2560));
+    return std::string(g.genislik >= 1000 ? kPngSiniri + 1 : 10, 'x');
+  };
+  auto p = PngUret(&tam, kIlkHedefGenislik, kodla);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(genislikler, (std::vector<int>{1920, 1536, 1228, 982}));
+  EXPECT_EQ(p->genislik, 982);
+
+  genislikler.clear();
+  p = PngUret(&tam, kIlkHedefGenislik, [&](const Goruntu& g) -> Beklenen<std::string> {
+    genislikler.push_back(g.genislik);
+    return std::string(kPngSiniri + 1, 'x');
+  });
+  ASSERT_TRUE(p);
+  EXPECT_EQ(genislikler, (std::vector<int>{1920, 1536, 1228, 982, 785, 628, 502, 401, 320}));
+  EXPECT_EQ(p->bayt.size(), kPngSiniri + 1);  // sent whatever its size at the floor
+
+  EXPECT_FALSE(PngUret(nullptr, kIlkHedefGenislik));
+  EXPECT_FALSE(PngUret(&tam, kIlkHedefGenislik, [](const Goruntu&) -> Beklenen<std::string> {
+    return Hata::Yeni("kodlanamadı");
+  }));
+}
+
+TEST(Olcekle, OrantiliVeAsagiDogru) {
+  const Goruntu g = resim(2560, 1440);
+  auto k = olcekle(g, 1920);
+  EXPECT_EQ(k.genislik, 1920);
+  EXPECT_EQ(k.yukseklik, 1080);
+  EXPECT_EQ(k.piksel.size(), 1920u * 1080 * 4);
+  EXPECT_EQ(olcekle(g, 2560).piksel, g.piksel);  // the same width is untouched
+  EXPECT_EQ(olcekle(g, 4000).genislik, 2560);     // never up
+  auto ince = olcekle(resim(4000, 3), 320);       // height at least 1
+  EXPECT_EQ(ince.yukseklik, 1);
+  // A flat picture stays flat: the kernel's weights sum to one.
+  auto d = olcekle(duz(1000, 500, 200), 333);
+  for (auto b : d.piksel) ASSERT_EQ(b, 200);
+}
+
+}  // namespace
+}  // namespace yorvel::komut
