@@ -20,7 +20,9 @@ class AjanEvi {
   AjanEvi();
   // yorvel --relay <relay> <ekArg> on display `ekran`.
   std::unique_ptr<Surec> Baslat(const Relay& relay, const std::string& ekran,
-                                const std::vector<std::string>& ekArg = {"--kod"}) const;
+                                const std::vector<std::string>& ekArg = {"--kod"}, const Ortam& ekOrtam = {}) const;
+  // A folder of the home for the test's own files.
+  std::string Yol() const { return ev_.Yol(); }
   // The folder of the device key and of the version file "calisan-surum".
   std::string AnahtarDizini() const { return ev_.Yol() + "/veri/VelnorVori"; }
 
