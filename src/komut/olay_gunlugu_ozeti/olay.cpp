@@ -1,5 +1,6 @@
 #include "komut/olay_gunlugu_ozeti/olay.h"
 
+#include <cstdint>
 #include <string>
 
 #include "komut/kayit_defteri.h"
@@ -40,12 +41,16 @@ std::string wtOlaySonMetin(std::int64_t saat) {
   return saat < 0 ? "yok" : std::to_string(saat) + " saat önce";
 }
 
-OlayAni DosyaZamaniAn(std::uint64_t dosyaZamani) {
+std::optional<OlayAni> DosyaZamaniAn(std::uint64_t dosyaZamani) {
+  using Adim = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
   // 1601-01-01 to 1970-01-01 in 100 ns steps.
   constexpr std::int64_t kFark = 116444736000000000;
+  // About 146 years either side of 1970: far beyond any event, and within the clock's range.
+  constexpr std::int64_t kSinir = (std::int64_t{1} << 62) / 100;
+  if (dosyaZamani > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
   const std::int64_t adim = static_cast<std::int64_t>(dosyaZamani) - kFark;
-  return OlayAni(std::chrono::duration_cast<OlayAni::duration>(
-      std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>(adim)));
+  if (adim > kSinir || adim < -kSinir) return std::nullopt;
+  return OlayAni(std::chrono::duration_cast<OlayAni::duration>(Adim(adim)));
 }
 
 protokol::Sonuc olayGunluguOzeti(OlayOkuyucu& okuyucu, const MonotonSaat& saat,

@@ -91,8 +91,9 @@ OlaySayimi wtOlaySay(OlayGunlugu& gunluk, OlaySorgusu sorgu, bool zamanOku,
 std::string wtOlaySayiMetin(std::int64_t sayi);
 // Hours as text: "<n> saat önce", or "yok" when negative.
 std::string wtOlaySonMetin(std::int64_t saat);
-// A Windows FILETIME (100 ns since 1601-01-01 UTC) as an instant.
-OlayAni DosyaZamaniAn(std::uint64_t dosyaZamani);
+// A Windows FILETIME (100 ns since 1601-01-01 UTC) as an instant; none for a time too far from ours
+// to be a real event's (such as 0).
+std::optional<OlayAni> DosyaZamaniAn(std::uint64_t dosyaZamani);
 
 // The one record of "olay_gunlugu_ozeti"; it never fails. `saat` measures the 20-second budget.
 protokol::Sonuc olayGunluguOzeti(OlayOkuyucu& okuyucu, const MonotonSaat& saat,

@@ -199,7 +199,8 @@ TEST(OlayGunluguOzeti, MetinlerVeDosyaZamani) {
   EXPECT_EQ(wtOlaySonMetin(0), "0 saat önce");
   EXPECT_EQ(DosyaZamaniAn(116444736000000000ULL), OlayAni{});
   EXPECT_EQ(DosyaZamaniAn(116444736000000000ULL + 10'000'000ULL * 3600 + 5), OlayAni{} + 1h + 500ns);
-  EXPECT_EQ(DosyaZamaniAn(0), OlayAni{} - std::chrono::seconds(11644473600));
+  EXPECT_EQ(DosyaZamaniAn(0), std::nullopt);
+  EXPECT_EQ(DosyaZamaniAn(UINT64_MAX), std::nullopt);
 }
 
 }  // namespace
