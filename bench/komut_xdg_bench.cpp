@@ -2,9 +2,10 @@
 // 2,500 installed packages (about 130 paths each in their file lists, some 20 MB in all), 320
 // desktop entries (300 in the system folder, 20 of the user), mimeapps.list and mimeinfo.cache,
 // 15 autostart entries. Each run is the whole command: reader and logic, files read afresh (from
-// the page cache). "kurulu_programlar/surumsuz" is the same without the package versions;
-// "dpkg_listeleri/suzgecsiz" splits every list into lines, as a pass without the
-// "/applications/" filter would.
+// the page cache) except the versions' pass over the package lists, which the reader keeps until
+// the package database changes ("kurulu_programlar/ilk" includes it). "kurulu_programlar/surumsuz"
+// is the same without the package versions; "dpkg_listeleri/suzgecsiz" splits every list into
+// lines, as a pass without the "/applications/" filter would.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <stdlib.h>
@@ -125,6 +126,17 @@ void BM_KuruluProgramlar(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_KuruluProgramlar)->Name("kurulu_programlar")->Unit(benchmark::kMillisecond);
+
+// The first run of a process (or the first after the package database changed): the pass over
+// the package lists included.
+void BM_KuruluProgramlarIlk(benchmark::State& st) {
+  const auto& f = fikstur();
+  for (auto _ : st) {
+    auto o = LinuxKuruluProgramOkuyucu(f.Ortam(), f.kok + "/var/lib/dpkg");
+    benchmark::DoNotOptimize(kuruluProgramlar(*o, komut("kurulu_programlar")));
+  }
+}
+BENCHMARK(BM_KuruluProgramlarIlk)->Name("kurulu_programlar/ilk")->Unit(benchmark::kMillisecond);
 
 void BM_KuruluProgramlarSurumsuz(benchmark::State& st) {
   const auto& f = fikstur();
