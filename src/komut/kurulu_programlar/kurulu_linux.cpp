@@ -2,15 +2,23 @@
 // (the first file of a desktop-file ID wins) stand for the uninstall entries; a version is that of
 // the Debian package whose file list holds the entry's path.
 //
-// Versions cost one pass over the package lists per run, and only when something is listed: each
-// info/*.list is read whole, but only the few that contain "/applications/" are split into lines,
-// and the pass stops once every wanted path is found; then the status file gives the versions of
-// the packages found. Nothing is kept between runs.
+// Versions cost one pass over the package lists: each info/*.list is read whole, but only the few
+// that contain "/applications/" are split into lines, and the pass stops once every wanted path is
+// found; then the status file gives the versions of the packages found. That pass is what costs
+// the time (tens of ms on a full desktop), so its answer (path → version, for the paths asked) is
+// kept until the package database changes: any install, removal or upgrade changes the
+// modification time of the info folder and of the status file.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <mutex>
 #include <utility>
 
 #include "komut/kurulu_programlar/dpkg.h"
@@ -85,27 +93,72 @@ class LinuxKuruluOkuyucu final : public KuruluProgramOkuyucu {
   }
 
   std::vector<std::string> Surumler(const std::vector<ProgramAdayi>& tutulanlar) override {
-    std::vector<std::string> surumler(tutulanlar.size());
     std::set<std::string, std::less<>> aranan;
     for (const auto& a : tutulanlar) aranan.insert(a.konum);
-    const auto paketler = paketleriBul(dpkg_, aranan);
-    if (paketler.empty()) return surumler;
-    std::set<std::string, std::less<>> adlar;
-    for (const auto& [yol, paket] : paketler) adlar.insert(paket);
-    std::string durum;
-    const platform::Fd klasor(open(dpkg_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!klasor || !butunOku(klasor.Al(), "status", durum)) return surumler;
-    const auto paketSurumu = dpkg::DurumSurumleri(durum, adlar);
+    const auto damga = veritabaniDamgasi();
+    std::map<std::string, std::string> yolSurumu;
+    bool bulundu = false;
+    if (damga) {
+      std::lock_guard k(kilit_);
+      if (damga_ == damga && std::includes(bakilan_.begin(), bakilan_.end(), aranan.begin(), aranan.end())) {
+        yolSurumu = yolSurumu_;
+        bulundu = true;
+      }
+    }
+    if (!bulundu) {
+      yolSurumu = surumleriBul(aranan);
+      if (damga) {
+        std::lock_guard k(kilit_);
+        damga_ = damga;
+        bakilan_ = std::move(aranan);
+        yolSurumu_ = yolSurumu;
+      }
+    }
+    std::vector<std::string> surumler(tutulanlar.size());
     for (std::size_t i = 0; i < tutulanlar.size(); ++i) {
-      const auto p = paketler.find(tutulanlar[i].konum);
-      if (p == paketler.end()) continue;
-      const auto s = paketSurumu.find(p->second);
-      if (s != paketSurumu.end()) surumler[i] = s->second;
+      const auto s = yolSurumu.find(tutulanlar[i].konum);
+      if (s != yolSurumu.end()) surumler[i] = s->second;
     }
     return surumler;
   }
 
  private:
+  // The modification times of the info folder and of the status file, and the status file's inode
+  // and size (dpkg replaces it by renaming); nothing when either is missing.
+  using Damga = std::array<std::int64_t, 6>;
+  std::optional<Damga> veritabaniDamgasi() const {
+    struct stat bilgi {}, durum {};
+    if (stat((dpkg_ + "/info").c_str(), &bilgi) != 0 || stat((dpkg_ + "/status").c_str(), &durum) != 0) {
+      return std::nullopt;
+    }
+    return Damga{bilgi.st_mtim.tv_sec, bilgi.st_mtim.tv_nsec, durum.st_mtim.tv_sec, durum.st_mtim.tv_nsec,
+                 static_cast<std::int64_t>(durum.st_ino), static_cast<std::int64_t>(durum.st_size)};
+  }
+
+  // Path → version for the wanted paths that an installed package ships.
+  std::map<std::string, std::string> surumleriBul(const std::set<std::string, std::less<>>& aranan) const {
+    std::map<std::string, std::string> yolSurumu;
+    const auto paketler = paketleriBul(dpkg_, aranan);
+    if (paketler.empty()) return yolSurumu;
+    std::set<std::string, std::less<>> adlar;
+    for (const auto& [yol, paket] : paketler) adlar.insert(paket);
+    std::string durum;
+    const platform::Fd klasor(open(dpkg_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!klasor || !butunOku(klasor.Al(), "status", durum)) return yolSurumu;
+    const auto paketSurumu = dpkg::DurumSurumleri(durum, adlar);
+    for (const auto& [yol, paket] : paketler) {
+      const auto s = paketSurumu.find(paket);
+      if (s != paketSurumu.end()) yolSurumu.emplace(yol, s->second);
+    }
+    return yolSurumu;
+  }
+
+  // The last pass, while the database keeps its stamp; guarded by kilit_ (held only to copy).
+  std::mutex kilit_;
+  std::optional<Damga> damga_;
+  std::set<std::string, std::less<>> bakilan_;
+  std::map<std::string, std::string> yolSurumu_;
+
   xdg::OrtamOkuyucu ortam_;
   std::string dpkg_;
 };

@@ -47,6 +47,14 @@ TEST(KuruluProgramlarLinux, MasaustuGirdileriVePaketSurumleri) {
   const auto s = kuruluProgramlar(*o, KomutYap("kurulu_programlar"));
   EXPECT_EQ(s.Alanlar, (protokol::Harita{{"program_sayisi", 3}}));
   EXPECT_EQ(s.Ozet, "Kurulu program sayısı: 3 — Kendi Betiğim, Okular 4:22.12.3-1, Text Editor 43.2-2");
+  // The same answer again from the kept pass; an upgrade (new status, new list) shows at once.
+  EXPECT_EQ(kuruluProgramlar(*o, KomutYap("kurulu_programlar")).Ozet, s.Ozet);
+  g.Yaz("var/lib/dpkg/info/kendi.list", g.yol + "/ev/.local/share/applications/kendi.desktop\n");
+  g.Yaz("var/lib/dpkg/status",
+        "Package: gedit\nStatus: install ok installed\nVersion: 44.0-1\n\n"
+        "Package: kendi\nStatus: install ok installed\nVersion: 0.1\n");
+  EXPECT_EQ(kuruluProgramlar(*o, KomutYap("kurulu_programlar")).Ozet,
+            "Kurulu program sayısı: 3 — Kendi Betiğim 0.1, Okular, Text Editor 44.0-1");
 
   // Without a package database the versions are simply missing.
   auto dpkgsiz = LinuxKuruluProgramOkuyucu(xdg::SurecOrtami, g.yol + "/yok");
