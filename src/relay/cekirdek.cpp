@@ -1,4 +1,5 @@
 // Connections, frame dispatch, time-outs and the shared helpers of the core.
+#include <algorithm>
 #include <cstdio>
 
 #include "protokol/imza.h"
@@ -34,17 +35,26 @@ Relay::Relay(RelayAyarlari ayarlar, Durum durum, KaydetFn kaydet, GunlukcuPtr gu
       log_(gunluk ? std::move(gunluk) : Gunlukcu::StandartHataya()),
       saat_(saat ? std::move(saat) : SaatFn([] { return std::chrono::system_clock::now(); })),
       durum_(std::move(durum)) {
-  for (const auto& [pub, c] : durum_.cihazlar) {
+  const auto simdi = saat_();
+  for (auto& [pub, c] : durum_.cihazlar) {
+    if (c.sonGorulme == std::chrono::system_clock::time_point{}) c.sonGorulme = simdi;  // not known: from now
+    if (protokol::KodGecerli(c.takmaAd)) {
+      // Kept by an older relay; it would read as another device's access code.
+      log_->Uyari("kod biçimindeki takma ad bırakıldı", {Alan("takma_ad", c.takmaAd)});
+      c.takmaAd.clear();
+    }
     kodSahibi_[c.kod] = pub;
     if (!c.takmaAd.empty()) adSahibi_[c.takmaAd] = pub;
   }
+  anahtarYeriAc();
 }
 
-std::uint64_t Relay::Baglandi(std::shared_ptr<BaglantiUcu> ucu) {
+std::uint64_t Relay::Baglandi(std::shared_ptr<BaglantiUcu> ucu, std::string kaynak) {
   std::lock_guard<std::mutex> k(kilit_);
   std::uint64_t id = sonrakiBaglanti_++;
   Baglanti& b = baglantilar_[id];
   b.ucu = std::move(ucu);
+  b.kaynak = std::move(kaynak);
   b.acildi = saat_();
   log_->Bilgi("bağlantı açıldı", {Alan("baglanti", static_cast<std::int64_t>(id))});
   return id;
@@ -127,6 +137,7 @@ void Relay::Tik() {
       oturumBitir(c, c.bekleyen, "istek_zaman_asimi");
     }
   }
+  std::erase_if(kayitHakkiDolar_, [simdi](const auto& k) { return k.second <= simdi; });
 }
 
 // ---- helpers (under kilit_) ----

@@ -42,6 +42,14 @@ struct RelayAyarlari {
   std::size_t enCokCihaz = 1000;         // connected devices at once; beyond: "dolu"
   std::chrono::seconds kayitSuresi{10};  // from connect to a finished registration
   std::chrono::seconds kararPayi{10};    // waited beyond a request's own time limit
+  // Known keys: one unseen this long is forgotten with its alias; beyond the cap a new key takes
+  // the place of the longest unseen one. A connected device's key is never forgotten.
+  std::chrono::hours unutmaSuresi{24 * 90};
+  std::size_t enCokAnahtar = 10000;
+  // Registrations per source address: a burst of kayitHakki, then one per kayitAraligi; beyond
+  // that "dolu", on which agents back off.
+  int kayitHakki = 20;
+  std::chrono::seconds kayitAraligi{3};
 };
 
 using SaatFn = std::function<std::chrono::system_clock::time_point()>;
@@ -73,11 +81,12 @@ class Relay {
  public:
   Relay(RelayAyarlari ayarlar, Durum durum, KaydetFn kaydet, GunlukcuPtr gunluk, SaatFn saat = nullptr);
 
-  // Transport side.
-  std::uint64_t Baglandi(std::shared_ptr<BaglantiUcu> ucu);
+  // Transport side. `kaynak` names the peer's source address (registrations are limited per source).
+  std::uint64_t Baglandi(std::shared_ptr<BaglantiUcu> ucu, std::string kaynak = {});
   void Geldi(std::uint64_t id, std::string_view cerceve);
   void Koptu(std::uint64_t id);
-  // Ends registrations that took too long and requests nobody answered; called about once a second.
+  // Ends registrations that took too long and requests nobody answered, and forgets the
+  // registration counts of quiet sources; called about once a second.
   void Tik();
 
   // Operator side.
@@ -96,7 +105,7 @@ class Relay {
     std::chrono::system_clock::time_point acildi, kayitli;
     protokol::Kayit kayit;
     Baytlar genel, nonce;
-    std::string zaman, kod;
+    std::string zaman, kod, kaynak;
   };
   struct Cihaz {
     std::uint64_t baglanti = 0;
@@ -124,6 +133,9 @@ class Relay {
   void olay(std::string tur, std::string kod, std::string oturum, std::string neden,
             const protokol::Mesaj* mesaj);
   Cihaz* cihazBul(std::string_view hedef);
+  bool kayitHakkiAl(const std::string& kaynak);
+  bool anahtarYeriAc();
+  std::map<std::string, CihazKaydi>::iterator anahtarUnut(std::map<std::string, CihazKaydi>::iterator it);
   Baglanti* baglantiBul(std::uint64_t id);
   Beklenen<std::string> yeniKimlik();
 
@@ -140,6 +152,8 @@ class Relay {
   std::map<std::uint64_t, Baglanti> baglantilar_;
   std::map<std::string, Cihaz> cihazlar_;          // connected, registered devices by code
   std::map<std::string, Oturum> oturumlar_;        // pending and active sessions
+  // Per source address, when its registration allowance is whole again (absent: whole now).
+  std::map<std::string, std::chrono::system_clock::time_point> kayitHakkiDolar_;
   std::uint64_t sonrakiBaglanti_ = 1;
   std::uint64_t komutSayaci_ = 0;
 };

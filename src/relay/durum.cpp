@@ -19,6 +19,7 @@ namespace yorvel::relay {
 namespace {
 
 constexpr int kSurum = 1;
+constexpr std::int64_t kEnGecZaman = 253402300799;  // 9999-12-31T23:59:59Z, in seconds
 
 Hata bozuk(std::string_view neden) {
   return Hata::Yeni("relay: durum dosyası bozuk: " + std::string(neden));
@@ -59,6 +60,10 @@ std::string DurumMetni(const Durum& durum) {
     w.String(c.kod.c_str(), static_cast<rapidjson::SizeType>(c.kod.size()));
     w.Key("takma_ad");
     w.String(c.takmaAd.c_str(), static_cast<rapidjson::SizeType>(c.takmaAd.size()));
+    if (c.sonGorulme != std::chrono::system_clock::time_point{}) {
+      w.Key("son_gorulme");
+      w.Int64(std::chrono::duration_cast<std::chrono::seconds>(c.sonGorulme.time_since_epoch()).count());
+    }
     w.EndObject();
   }
   w.EndArray();
@@ -97,7 +102,13 @@ Beklenen<Durum> DurumCoz(std::string_view metinIcerik) {
     const rapidjson::Value* kod = metinAlani(c, "kod");
     const rapidjson::Value* ad = metinAlani(c, "takma_ad");
     if (pub == nullptr || kod == nullptr || ad == nullptr) return bozuk("cihaz kaydında alan eksik");
-    CihazKaydi k{metin(*pub), metin(*kod), metin(*ad)};
+    CihazKaydi k{metin(*pub), metin(*kod), metin(*ad), {}};
+    if (const rapidjson::Value* son = Uye(c, "son_gorulme")) {
+      if (!son->IsInt64() || son->GetInt64() < 0 || son->GetInt64() > kEnGecZaman) {
+        return bozuk("son_gorulme geçersiz");
+      }
+      k.sonGorulme = std::chrono::system_clock::time_point(std::chrono::seconds(son->GetInt64()));
+    }
     auto genel = protokol::PubkeyCoz(k.pubkey);
     if (!genel) return bozuk("geçersiz pubkey");
     if (k.kod != KodTuret(d.sir, *genel)) return bozuk("kod anahtarla uyuşmuyor");

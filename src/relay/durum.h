@@ -1,7 +1,9 @@
 // The relay's lasting state: its secret (from which access codes are derived) and, per device key,
-// the code it was given and its alias. Kept as a small JSON file in the data folder.
+// the code it was given, its alias and when it last registered. Kept as a small JSON file in the
+// data folder.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <string_view>
@@ -16,6 +18,9 @@ struct CihazKaydi {
   std::string pubkey;   // standard base64, as sent in "kayit"
   std::string kod;      // six digits
   std::string takmaAd;  // normalised, or empty
+  // The last registration, kept to the second and written down at most once a day; zero when not
+  // known (files written before it was kept).
+  std::chrono::system_clock::time_point sonGorulme{};
 };
 
 struct Durum {

@@ -1,4 +1,4 @@
-// Registration (kayit → meydan → imza → kayit_ok / kayit_hata) and alias requests.
+// Registration (kayit → meydan → imza → kayit_ok / kayit_hata), the known keys, and alias requests.
 #include "protokol/base64.h"
 #include "protokol/imza.h"
 #include "protokol/kurallar.h"
@@ -6,9 +6,21 @@
 #include "relay/kod.h"
 
 namespace yorvel::relay {
+namespace {
+
+// A known key's last registration is written down when the recorded one is this old, not at every
+// registration.
+constexpr std::chrono::hours kGorulmeAdimi{24};
+
+}  // namespace
 
 void Relay::kayitGeldi(std::uint64_t id, Baglanti& b, const protokol::Kayit& k) {
   b.kayit = k;
+  if (!kayitHakkiAl(b.kaynak)) {
+    log_->Uyari("kaynaktan çok sık kayıt", {Alan("baglanti", static_cast<std::int64_t>(id)), Alan("kaynak", b.kaynak)});
+    reddet(b, "dolu");
+    return kapat(b);
+  }
   if (k.Proto < ayarlar_.enAzProto) {
     reddet(b, "guncelle");
     return kapat(b);
@@ -56,11 +68,19 @@ void Relay::imzaGeldi(std::uint64_t id, Baglanti& b, const protokol::Imza& m) {
     reddet(b, "dolu");
     return kapat(b);
   }
+  const auto simdi = saat_();
   if (sahip == kodSahibi_.end()) {
-    durum_.cihazlar[pub] = CihazKaydi{pub, kod, ""};
+    if (!anahtarYeriAc()) {
+      reddet(b, "dolu");
+      return kapat(b);
+    }
+    durum_.cihazlar[pub] = CihazKaydi{pub, kod, "", simdi};
     kodSahibi_[kod] = pub;
     // The code follows from the key and the secret alone; a failed write only loses the collision
     // guard for this key across a restart, so the registration goes on.
+    if (Hata h = kaydet_(durum_)) log_->Hatali("durum yazılamadı", {HataAlani(h)});
+  } else if (CihazKaydi& bilinen = durum_.cihazlar[pub]; simdi - bilinen.sonGorulme >= kGorulmeAdimi) {
+    bilinen.sonGorulme = simdi;
     if (Hata h = kaydet_(durum_)) log_->Hatali("durum yazılamadı", {HataAlani(h)});
   }
   if (mevcut != cihazlar_.end()) {
@@ -91,8 +111,8 @@ void Relay::takmaAdGeldi(Baglanti& b, const protokol::TakmaAd& m) {
   protokol::TakmaAdSonuc sonuc;
   sonuc.TakmaAd = kayit.takmaAd;
   auto yeni = protokol::TakmaAdNormalize(m.TakmaAd);
-  if (!yeni) {
-    sonuc.Neden = "gecersiz";
+  if (!yeni || protokol::KodGecerli(*yeni)) {
+    sonuc.Neden = "gecersiz";  // six digits would read as an access code, perhaps another device's
   } else if (!yeni->empty() && adSahibi_.count(*yeni) != 0 && adSahibi_[*yeni] != kayit.pubkey) {
     sonuc.Neden = "dolu";
   } else if (*yeni == kayit.takmaAd) {
@@ -115,6 +135,59 @@ void Relay::takmaAdGeldi(Baglanti& b, const protokol::TakmaAd& m) {
   gonder(b, sonuc);
   log_->Bilgi("takma ad isteği", {Alan("kod", protokol::KodMaskele(b.kod)), Alan("ok", sonuc.Ok),
                                   Alan("takma_ad", sonuc.TakmaAd), Alan("neden", sonuc.Neden)});
+}
+
+// A generic cell-rate check: each registration moves the source's "whole again" time one interval
+// on, and that time may run at most kayitHakki intervals ahead of now.
+bool Relay::kayitHakkiAl(const std::string& kaynak) {
+  const auto simdi = saat_();
+  auto& dolar = kayitHakkiDolar_[kaynak];
+  const auto sonra = std::max(dolar, simdi) + ayarlar_.kayitAraligi;
+  if (sonra - simdi > ayarlar_.kayitAraligi * ayarlar_.kayitHakki) return false;
+  dolar = sonra;
+  return true;
+}
+
+// Room for one more known key: keys unseen for unutmaSuresi go, then, at the cap, the longest
+// unseen ones. Connected devices keep theirs; false when only theirs are left.
+bool Relay::anahtarYeriAc() {
+  const auto simdi = saat_();
+  const auto bagli = [this](const CihazKaydi& c) { return cihazlar_.count(c.kod) != 0; };
+  std::size_t unutulan = 0;
+  for (auto it = durum_.cihazlar.begin(); it != durum_.cihazlar.end();) {
+    if (simdi - it->second.sonGorulme >= ayarlar_.unutmaSuresi && !bagli(it->second)) {
+      it = anahtarUnut(it);
+      ++unutulan;
+    } else {
+      ++it;
+    }
+  }
+  bool yer = true;
+  while (durum_.cihazlar.size() >= ayarlar_.enCokAnahtar) {
+    auto eski = durum_.cihazlar.end();
+    for (auto it = durum_.cihazlar.begin(); it != durum_.cihazlar.end(); ++it) {
+      if (bagli(it->second)) continue;
+      if (eski == durum_.cihazlar.end() || it->second.sonGorulme < eski->second.sonGorulme) eski = it;
+    }
+    if (eski == durum_.cihazlar.end()) {
+      yer = false;
+      break;
+    }
+    anahtarUnut(eski);
+    ++unutulan;
+  }
+  if (unutulan > 0) {
+    log_->Bilgi("anahtarlar unutuldu", {Alan("sayi", static_cast<std::int64_t>(unutulan)),
+                                        Alan("kalan", static_cast<std::int64_t>(durum_.cihazlar.size()))});
+  }
+  return yer;
+}
+
+std::map<std::string, CihazKaydi>::iterator Relay::anahtarUnut(std::map<std::string, CihazKaydi>::iterator it) {
+  const CihazKaydi& c = it->second;
+  if (auto k = kodSahibi_.find(c.kod); k != kodSahibi_.end() && k->second == c.pubkey) kodSahibi_.erase(k);
+  if (auto a = adSahibi_.find(c.takmaAd); a != adSahibi_.end() && a->second == c.pubkey) adSahibi_.erase(a);
+  return durum_.cihazlar.erase(it);
 }
 
 }  // namespace yorvel::relay

@@ -25,12 +25,14 @@ void Relay::cihazOturumlariniBitir(Cihaz& c, std::string_view neden) {
   oturumBitir(c, c.aktif, neden);
 }
 
+// Codes before aliases: a target that reads as six digits in any written form ("482 913") is an
+// access code, and no alias is six digits.
 Relay::Cihaz* Relay::cihazBul(std::string_view hedef) {
-  std::string kod(Kirp(hedef));
+  auto normal = protokol::TakmaAdNormalize(hedef);
+  if (!normal || normal->empty()) return nullptr;
+  std::string kod = std::move(*normal);
   if (!protokol::KodGecerli(kod)) {
-    auto ad = protokol::TakmaAdNormalize(hedef);
-    if (!ad || ad->empty()) return nullptr;
-    auto sahip = adSahibi_.find(*ad);
+    auto sahip = adSahibi_.find(kod);
     if (sahip == adSahibi_.end()) return nullptr;
     kod = durum_.cihazlar[sahip->second].kod;
   }

@@ -9,6 +9,7 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 
@@ -20,12 +21,19 @@ namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
+namespace {
+// What may wait to be written to one peer. The relay's frames are small (a challenge, a request, a
+// command); only a peer that does not read comes near either limit.
+constexpr std::size_t kEnBuyukKuyruk = 16u << 20;
+constexpr std::size_t kEnCokKuyrukCercevesi = 4096;
+}  // namespace
+
 // One agent connection: TLS handshake, the upgrade on the right path, then reading frames into the
 // core and writing the core's frames in order.
 class WsBaglanti : public BaglantiUcu, public std::enable_shared_from_this<WsBaglanti> {
  public:
-  WsBaglanti(tcp::socket soket, asio::ssl::context& tls, Relay& relay, GunlukcuPtr log)
-      : ws_(std::move(soket), tls), relay_(relay), log_(std::move(log)) {}
+  WsBaglanti(tcp::socket soket, std::string kaynak, asio::ssl::context& tls, Relay& relay, GunlukcuPtr log)
+      : ws_(std::move(soket), tls), kaynak_(std::move(kaynak)), relay_(relay), log_(std::move(log)) {}
 
   void Baslat() {
     beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
@@ -35,8 +43,7 @@ class WsBaglanti : public BaglantiUcu, public std::enable_shared_from_this<WsBag
 
   void Gonder(std::string cerceve) override {
     asio::post(ws_.get_executor(), [self = shared_from_this(), c = std::move(cerceve)]() mutable {
-      self->kuyruk_.push_back(std::move(c));
-      self->yaz();
+      self->kuyrugaEkle(std::move(c));
     });
   }
 
@@ -49,10 +56,7 @@ class WsBaglanti : public BaglantiUcu, public std::enable_shared_from_this<WsBag
 
   // Drops the connection at once (server shutdown).
   void Kes() {
-    asio::post(ws_.get_executor(), [self = shared_from_this()] {
-      beast::error_code ec;
-      beast::get_lowest_layer(self->ws_).socket().close(ec);
-    });
+    asio::post(ws_.get_executor(), [self = shared_from_this()] { self->kes(); });
   }
 
  private:
@@ -95,7 +99,7 @@ class WsBaglanti : public BaglantiUcu, public std::enable_shared_from_this<WsBag
       log_->Uyari("WebSocket yükseltmesi başarısız", {Alan("hata", ec.message())});
       return;
     }
-    id_ = relay_.Baglandi(shared_from_this());
+    id_ = relay_.Baglandi(shared_from_this(), kaynak_);
     bagli_ = true;
     oku();
   }
@@ -126,12 +130,32 @@ class WsBaglanti : public BaglantiUcu, public std::enable_shared_from_this<WsBag
     oku();  // until the close completes or the peer goes
   }
 
+  // A peer that sends but does not read makes the queue grow without end: past the limit the
+  // connection is dropped.
+  void kuyrugaEkle(std::string cerceve) {
+    if (kapandi_) return;  // ended: nobody will write it
+    if (kuyruk_.size() >= kEnCokKuyrukCercevesi || kuyrukBayti_ + cerceve.size() > kEnBuyukKuyruk) {
+      log_->Uyari("yazma kuyruğu doldu, bağlantı kesiliyor",
+                  {Alan("baglanti", static_cast<std::int64_t>(id_)),
+                   Alan("cerceve", static_cast<std::int64_t>(kuyruk_.size()))});
+      return kes();
+    }
+    kuyrukBayti_ += cerceve.size();
+    kuyruk_.push_back(std::move(cerceve));
+    yaz();
+  }
+
+  // The frame being written lives in `yaziliyor_` until its write completes, whatever happens to
+  // the queue meanwhile: the connection may end (and drop the queue) while a write is still out.
   void yaz() {
     if (yaziyor_ || kapandi_) return;
     if (!kuyruk_.empty()) {
       yaziyor_ = true;
+      yaziliyor_ = std::move(kuyruk_.front());
+      kuyruk_.pop_front();
+      kuyrukBayti_ -= yaziliyor_.size();
       ws_.text(true);
-      ws_.async_write(asio::buffer(kuyruk_.front()),
+      ws_.async_write(asio::buffer(yaziliyor_),
                       [self = shared_from_this()](beast::error_code ec, std::size_t) { self->yazildi(ec); });
     } else if (kapatilacak_) {
       yaziyor_ = kapandi_ = true;
@@ -143,21 +167,33 @@ class WsBaglanti : public BaglantiUcu, public std::enable_shared_from_this<WsBag
 
   void yazildi(beast::error_code ec) {
     yaziyor_ = false;
-    kuyruk_.pop_front();
+    yaziliyor_.clear();
     if (ec) {
-      log_->Uyari("yazma başarısız", {Alan("baglanti", static_cast<std::int64_t>(id_)), Alan("hata", ec.message())});
-      kapandi_ = true;
-      kuyruk_.clear();
-      beast::error_code e;
-      beast::get_lowest_layer(ws_).socket().close(e);
-      return;
+      if (!kapandi_) {
+        log_->Uyari("yazma başarısız",
+                    {Alan("baglanti", static_cast<std::int64_t>(id_)), Alan("hata", ec.message())});
+      }
+      return kes();
     }
     yaz();
   }
 
-  void bitir() {
-    kuyruk_.clear();
+  // Stops all writing and closes the socket; the pending read then ends and reports the end.
+  void kes() {
     kapandi_ = true;
+    kuyruguBosalt();
+    beast::error_code e;
+    beast::get_lowest_layer(ws_).socket().close(e);
+  }
+
+  void kuyruguBosalt() {
+    kuyruk_.clear();
+    kuyrukBayti_ = 0;
+  }
+
+  void bitir() {
+    kapandi_ = true;
+    kuyruguBosalt();
     if (bagli_) {
       bagli_ = false;
       relay_.Koptu(id_);
@@ -165,15 +201,27 @@ class WsBaglanti : public BaglantiUcu, public std::enable_shared_from_this<WsBag
   }
 
   websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws_;
+  const std::string kaynak_;
   Relay& relay_;
   GunlukcuPtr log_;
   beast::flat_buffer okuma_;
   http::request<http::string_body> istek_;
   std::optional<http::response<http::string_body>> cevap_;
   std::deque<std::string> kuyruk_;
+  std::size_t kuyrukBayti_ = 0;
+  std::string yaziliyor_;
   bool yaziyor_ = false, kapatilacak_ = false, kapandi_ = false, bagli_ = false;
   std::uint64_t id_ = 0;
 };
+
+std::string KaynakAdresi(const asio::ip::address& adres) {
+  if (adres.is_v4()) return adres.to_string();
+  const asio::ip::address_v6 v6 = adres.to_v6();
+  if (v6.is_v4_mapped()) return asio::ip::make_address_v4(asio::ip::v4_mapped, v6).to_string();
+  auto baytlar = v6.to_bytes();
+  std::fill(baytlar.begin() + 8, baytlar.end(), static_cast<unsigned char>(0));
+  return asio::ip::address_v6(baytlar).to_string() + "/64";
+}
 
 WsSunucu::WsSunucu(asio::io_context& io, asio::ssl::context& tls, Relay& relay, GunlukcuPtr log)
     : io_(io), tls_(tls), relay_(relay), log_(std::move(log)), alici_(io), tik_(io) {}
@@ -203,15 +251,17 @@ void WsSunucu::Baslat() {
 
 void WsSunucu::kabulEt() {
   alici_.async_accept(asio::make_strand(io_), [this](beast::error_code ec, tcp::socket soket) {
+    if (ec == asio::error::operation_aborted) return;
+    tcp::endpoint uc;
+    if (!ec) uc = soket.remote_endpoint(ec);  // fails when the peer is already gone
     if (ec) {
-      if (ec == asio::error::operation_aborted) return;
       log_->Uyari("bağlantı kabul edilemedi", {Alan("hata", ec.message())});
     } else {
       // Small frames (challenge, decisions, commands) go out at once rather than waiting for the
       // peer's delayed acknowledgement.
       beast::error_code yok;
       soket.set_option(tcp::no_delay(true), yok);
-      auto b = std::make_shared<WsBaglanti>(std::move(soket), tls_, relay_, log_);
+      auto b = std::make_shared<WsBaglanti>(std::move(soket), KaynakAdresi(uc.address()), tls_, relay_, log_);
       {
         std::lock_guard<std::mutex> k(kilit_);
         std::erase_if(baglantilar_, [](const auto& w) { return w.expired(); });

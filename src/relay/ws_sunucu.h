@@ -1,9 +1,11 @@
 // The agents' endpoint: a TLS WebSocket server at "/vori/ws" that hands every text frame to the
 // relay core and writes what the core queues, one frame at a time. It pings idle connections and
-// refuses frames over 16 MiB and frames that are not text.
+// refuses frames over 16 MiB and frames that are not text; a peer that lets 16 MiB or 4096 frames
+// pile up unread is dropped.
 #pragma once
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "relay/cekirdek.h"
@@ -20,6 +23,10 @@ namespace yorvel::relay {
 
 inline constexpr const char* kWsYolu = "/vori/ws";
 inline constexpr std::size_t kEnBuyukCerceve = 16u << 20;
+
+// The source a peer's registrations are counted under: its IPv4 address (also when written as an
+// IPv4-mapped IPv6 one), or the /64 network of an IPv6 address, which one subscriber holds whole.
+std::string KaynakAdresi(const boost::asio::ip::address& adres);
 
 class WsBaglanti;
 

@@ -104,6 +104,9 @@ TEST_F(DurumDosyasiTest, BozukDosyaAcikHataVerirVeDokunulmaz) {
       {"normalize olmayan takma ad", belge(cihaz(kod, "Ali-Veli"))},
       {"iki kez aynı anahtar", belge(cihaz(kod, "") + "," + cihaz(kod, ""))},
       {"cihaz alanı eksik", belge(R"({"pubkey":")" + pub + R"("})")},
+      {"son görülme metin", belge(cihaz(kod, "").insert(1, R"("son_gorulme":"dün",)"))},
+      {"son görülme eksi", belge(cihaz(kod, "").insert(1, R"("son_gorulme":-1,)"))},
+      {"son görülme 9999'dan sonra", belge(cihaz(kod, "").insert(1, R"("son_gorulme":253402300800,)"))},
   };
   DurumDosyasi dosya(Yol());
   for (const auto& d : durumlar) {
@@ -117,11 +120,18 @@ TEST_F(DurumDosyasiTest, BozukDosyaAcikHataVerirVeDokunulmaz) {
     ASSERT_TRUE(okunan.Tamam());
     EXPECT_EQ(**okunan, d.icerik);  // left for its owner to look at
   }
-  // The well-formed variant of the same file loads.
+  // The well-formed variant of the same file loads; one without the last registration's date too.
   { std::ofstream(Yol(), std::ios::binary) << belge(cihaz(kod, "aliveli")); }
   auto y = dosya.Yukle();
   ASSERT_TRUE(y.Tamam()) << y.hata().Metin();
   EXPECT_EQ(y->cihazlar.at(pub).takmaAd, "aliveli");
+  EXPECT_EQ(y->cihazlar.at(pub).sonGorulme, std::chrono::system_clock::time_point{});
+  // The date goes round to the second.
+  y->cihazlar.at(pub).sonGorulme = std::chrono::system_clock::from_time_t(1800000000);
+  ASSERT_FALSE(dosya.Kaydet(*y));
+  auto z = dosya.Yukle();
+  ASSERT_TRUE(z.Tamam()) << z.hata().Metin();
+  EXPECT_EQ(z->cihazlar.at(pub).sonGorulme, std::chrono::system_clock::from_time_t(1800000000));
 }
 
 TEST(OlayGunluguTest, SiraSinirVeBekleme) {

@@ -1,6 +1,8 @@
 // Registration: challenge and signature, the access code, collisions, take-over and refusals.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "protokol/kurallar.h"
 #include "relay/kod.h"
 #include "sahte_ajan.h"
@@ -163,6 +165,96 @@ TEST_F(KayitTest, DoluRelayYeniCihaziReddederAmaDevralmayaIzinVerir) {
   ASSERT_NE(hata, nullptr);
   EXPECT_EQ(hata->Neden, "dolu");
   EXPECT_EQ(ilk.Kod(R()), kod);  // the same key again is a take-over, not a new device
+}
+
+TEST_F(KayitTest, KaynakBasinaKayitSiniri) {
+  ayarlar_.kayitHakki = 3;
+  ayarlar_.kayitAraligi = std::chrono::seconds(10);
+  const struct {
+    const char* kaynak;
+    int sonraSn;  // waited before this registration
+    bool kabul;
+  } adimlar[] = {
+      {"198.51.100.1", 0, true},   {"198.51.100.1", 0, true}, {"198.51.100.1", 0, true},
+      {"198.51.100.1", 0, false},  // the burst is spent
+      {"198.51.100.2", 0, true},   // another source has its own
+      {"198.51.100.1", 9, false},  {"198.51.100.1", 1, true},   // one more per interval
+      {"198.51.100.1", 0, false},  // a refusal does not count against the source
+      {"198.51.100.1", 30, true},  {"198.51.100.1", 0, true}, {"198.51.100.1", 0, true},
+      {"198.51.100.1", 0, false},  // whole again, not more
+  };
+  SahteAjan ajan;
+  for (std::size_t i = 0; i < std::size(adimlar); ++i) {
+    const auto& a = adimlar[i];
+    SCOPED_TRACE("adım " + std::to_string(i) + " " + a.kaynak);
+    saat_.an += std::chrono::seconds(a.sonraSn);
+    R().Tik();
+    ajan.uc = std::make_shared<SahteUc>();
+    ajan.id = R().Baglandi(ajan.uc, a.kaynak);
+    R().Geldi(ajan.id, Paket(ajan.KayitMesaji()));
+    auto cevap = ajan.uc->Al();
+    ASSERT_EQ(cevap.size(), 1u);
+    if (a.kabul) {
+      EXPECT_EQ(cevap[0]->MesajTipi(), "meydan");
+    } else {
+      auto* hata = dynamic_cast<protokol::KayitHata*>(cevap[0].get());
+      ASSERT_NE(hata, nullptr) << cevap[0]->MesajTipi();
+      EXPECT_EQ(hata->Neden, "dolu");  // the agent backs off on it
+      EXPECT_TRUE(ajan.uc->Kapandi());
+    }
+  }
+}
+
+TEST_F(KayitTest, GorulmeyenAnahtarlarUnutulurSinirdaEnEskisiYerVerir) {
+  using namespace std::chrono_literals;
+  ayarlar_.unutmaSuresi = 24h * 90;
+  ayarlar_.enCokAnahtar = 3;
+  SahteAjan unutulmus, tarihsiz, a, b, c, d, e;
+  auto bilinen = [&](SahteAjan& s, std::string ad, std::chrono::system_clock::time_point son) {
+    durum_.cihazlar[s.Pubkey()] = CihazKaydi{s.Pubkey(), KodTuret(durum_.sir, s.anahtar.genel), std::move(ad), son};
+  };
+  // From the file: a key last seen 91 days ago, with an alias, and one from a file that kept no date.
+  bilinen(unutulmus, "yardim", saat_.an - 24h * 91);
+  bilinen(tarihsiz, "", {});
+  const auto basla = saat_.an;
+  auto kayitli = [&] {
+    std::set<std::string> publer;
+    for (const auto& [pub, _] : kayitlar_.back().cihazlar) publer.insert(pub);
+    return publer;
+  };
+
+  a.Kod(R());  // a new key: the state is written without the 91-day-old one
+  EXPECT_EQ(kayitli(), (std::set<std::string>{tarihsiz.Pubkey(), a.Pubkey()}));
+  EXPECT_EQ(kayitlar_.back().cihazlar.at(tarihsiz.Pubkey()).sonGorulme, basla);  // counted from the start
+  protokol::TakmaAd t;
+  t.TakmaAd = "yardim";  // its alias is free again
+  R().Geldi(a.id, Paket(t));
+  auto s = a.uc->Tek<protokol::TakmaAdSonuc>();
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->Ok) << s->Neden;
+
+  saat_.an += 1h;
+  b.Kod(R());
+  R().Koptu(b.id);
+  saat_.an += 1h;
+  c.Kod(R());  // at the cap: the longest unseen key that is not connected gives way
+  EXPECT_EQ(kayitli(), (std::set<std::string>{a.Pubkey(), b.Pubkey(), c.Pubkey()}));
+  d.Kod(R());
+  EXPECT_EQ(kayitli(), (std::set<std::string>{a.Pubkey(), c.Pubkey(), d.Pubkey()}));
+  auto m = e.KayitOl(R());  // every known key is connected
+  auto* hata = dynamic_cast<protokol::KayitHata*>(m.get());
+  ASSERT_NE(hata, nullptr);
+  EXPECT_EQ(hata->Neden, "dolu");
+
+  // A known key's registration is written down once a day, not every time.
+  std::size_t yazilan = kayitlar_.size();
+  saat_.an += 21h;  // 23 hours after its first
+  a.Kod(R());
+  EXPECT_EQ(kayitlar_.size(), yazilan);
+  saat_.an += 2h;
+  a.Kod(R());
+  ASSERT_EQ(kayitlar_.size(), yazilan + 1);
+  EXPECT_EQ(kayitlar_.back().cihazlar.at(a.Pubkey()).sonGorulme, saat_.an);
 }
 
 TEST_F(KayitTest, KayitSuresiDolunca) {

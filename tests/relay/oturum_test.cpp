@@ -4,6 +4,8 @@
 
 #include <rapidjson/document.h>
 
+#include "protokol/kurallar.h"
+#include "relay/kod.h"
 #include "sahte_ajan.h"
 
 namespace yorvel::relay::test {
@@ -76,6 +78,7 @@ TEST_F(OturumTest, TakmaAdNormalizeBenzersizVeSilinebilir) {
   } durumlar[] = {
       {"CAGRI-SEN", false, "dolu", ""},      // held by the first device
       {"ab", false, "gecersiz", ""},         // too short once normalised
+      {"482 913", false, "gecersiz", ""},    // six digits read as an access code
       {"Ayşe 42", true, "", "ayse42"},
       {"ayse42", true, "", "ayse42"},        // the same again changes nothing
       {"", true, "", ""},                    // deletes
@@ -96,6 +99,31 @@ TEST_F(OturumTest, TakmaAdNormalizeBenzersizVeSilinebilir) {
   EXPECT_EQ(ok->TakmaAd, "cagrisen");
   // A request can name the device by its alias, in any written form.
   EXPECT_FALSE(IstekGonder({"sistem_bilgisi"}, "Çağrı Şen").empty());
+}
+
+// A state kept by an older relay may give one device another's access code as its alias: the code
+// wins in every written form, and the alias is dropped.
+TEST(HedefTest, AltiRakamKoddurTakmaAdDegil) {
+  SahteAjan sahibi, taklitci;
+  Durum durum = *YeniDurum();
+  const std::string kod = KodTuret(durum.sir, sahibi.anahtar.genel);
+  durum.cihazlar[taklitci.Pubkey()] =
+      CihazKaydi{taklitci.Pubkey(), KodTuret(durum.sir, taklitci.anahtar.genel), kod, {}};
+  Relay relay(RelayAyarlari{}, durum, [](const Durum&) { return Hata(); },
+              std::make_shared<Gunlukcu>([](std::string_view) {}));
+  ASSERT_EQ(sahibi.Kod(relay), kod);
+  auto m = taklitci.KayitOl(relay);
+  auto* ok = dynamic_cast<protokol::KayitOk*>(m.get());
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(ok->TakmaAd, "");
+  for (const std::string& hedef : {kod, protokol::KodBicimle(kod), " " + kod.substr(0, 3) + "-" + kod.substr(3)}) {
+    SCOPED_TRACE(hedef);
+    auto id = relay.IstekGonder({hedef, "Destek", {"sistem_bilgisi"}, 60});
+    ASSERT_TRUE(id.Tamam()) << id.hata().Metin();
+    EXPECT_NE(sahibi.uc->Tek<protokol::Istek>(), nullptr);
+    EXPECT_TRUE(taklitci.uc->Al().empty());
+    EXPECT_FALSE(relay.OturumKapat(*id));
+  }
 }
 
 TEST_F(OturumTest, IstekKararKomutSonucKapat) {

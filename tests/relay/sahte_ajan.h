@@ -81,6 +81,7 @@ struct SahteAjan {
   std::shared_ptr<SahteUc> uc = std::make_shared<SahteUc>();
   std::uint64_t id = 0;
   std::string host = "127.0.0.1";
+  std::string kaynak = "127.0.0.1";  // the source address the transport reports
 
   SahteAjan() {
     auto a = protokol::AnahtarCiftiUret();
@@ -103,7 +104,7 @@ struct SahteAjan {
   // Connects and sends "kayit"; returns the challenge.
   std::unique_ptr<protokol::Meydan> Baslat(Relay& r) {
     uc = std::make_shared<SahteUc>();
-    id = r.Baglandi(uc);
+    id = r.Baglandi(uc, kaynak);
     r.Geldi(id, Paket(KayitMesaji()));
     return uc->Tek<protokol::Meydan>();
   }

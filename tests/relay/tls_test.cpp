@@ -22,8 +22,14 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <regex>
+#include <sstream>
+#include <thread>
 
 #include "protokol/base64.h"
 #include "protokol/imza.h"
@@ -154,6 +160,24 @@ class Istemci {
     ws_.write(asio::buffer(s));
     ws_.text(true);
   }
+  // One text frame; false once the relay has dropped the connection.
+  bool Dene(const std::string& s) {
+    beast::error_code ec;
+    ws_.write(asio::buffer(s), ec);
+    return !ec;
+  }
+  std::uint16_t YerelPort() { return beast::get_lowest_layer(ws_).socket().local_endpoint().port(); }
+  // Ends the sending direction at the TCP level (no TLS or WebSocket close).
+  void YariKapat() {
+    beast::error_code ec;
+    beast::get_lowest_layer(ws_).socket().shutdown(asio::ip::tcp::socket::shutdown_send, ec);
+  }
+  // Drops the connection with a reset.
+  void Sifirla() {
+    beast::error_code ec;
+    beast::get_lowest_layer(ws_).socket().set_option(asio::socket_base::linger(true, 0), ec);
+    beast::get_lowest_layer(ws_).socket().close(ec);
+  }
   // The next message, validated; nullptr when the connection ended instead.
   protokol::MesajPtr Oku() {
     beast::flat_buffer b;
@@ -206,6 +230,30 @@ protokol::MesajPtr kayitOl(Istemci& c, const protokol::AnahtarCifti& a, const pr
   i.Imza = *imza;
   c.Gonder(i);
   return c.Oku();
+}
+
+// The queues of the relay's end of a loopback connection, from the kernel's table of TCP sockets:
+// bytes sent but not acknowledged, and bytes received that the relay has not read yet.
+struct Kuyruklar {
+  std::uint64_t giden = 0, gelen = 0;
+};
+
+std::optional<Kuyruklar> relayKuyruklari(const std::string& relayPort, std::uint16_t istemciPort) {
+  char aranan[64];
+  std::snprintf(aranan, sizeof aranan, "0100007F:%04X 0100007F:%04X", static_cast<unsigned>(std::stoul(relayPort)),
+                static_cast<unsigned>(istemciPort));
+  std::ifstream tablo("/proc/net/tcp");
+  std::string satir;
+  while (std::getline(tablo, satir)) {
+    auto yer = satir.find(aranan);
+    if (yer == std::string::npos) continue;
+    std::istringstream alanlar(satir.substr(yer + std::strlen(aranan)));
+    std::string durum, kuyruklar;
+    alanlar >> durum >> kuyruklar;
+    auto iki = kuyruklar.find(':');
+    return Kuyruklar{std::stoull(kuyruklar.substr(0, iki), nullptr, 16), std::stoull(kuyruklar.substr(iki + 1), nullptr, 16)};
+  }
+  return std::nullopt;
 }
 
 std::string kodu(const protokol::MesajPtr& m) {
@@ -279,6 +327,67 @@ TEST_F(TlsTest, KayitYenidenBaglanmaVeReddedilenler) {
   ASSERT_FALSE(relay.port.empty());
   Istemci c(relay.port, relay.ca);
   EXPECT_EQ(kodu(kayitOl(c, anahtar, anahtar, "wss://127.0.0.1:" + relay.port + "/vori/ws")), kod);
+}
+
+// A registered peer that sends without reading: the relay's writes to it stall. Whether the peer
+// then half-closes and resets while a frame to it is being written, or keeps sending until the
+// frames waiting for it pass the limit, the relay ends that connection alone and serves the next.
+TEST_F(TlsTest, OkumayanEsBaglantisiBitinceRelayAyaktaKalir) {
+  std::string veri = (dizin_ / "veri").string();
+  RelaySureci relay(veri);
+  ASSERT_FALSE(relay.port.empty());
+  const std::string url = "wss://127.0.0.1:" + relay.port + "/vori/ws";
+  auto anahtar = *protokol::AnahtarCiftiUret();
+  // Each one, sent again on a registered connection, is answered with "zaten_bagli".
+  const protokol::Kayit kayitMesaj = kayitMesaji(anahtar);
+  const std::string kayit = *protokol::Paketle(&kayitMesaj);
+  const struct {
+    const char* ad;
+    bool sinirAsilir;  // keeps sending past the relay's queue limit
+  } durumlar[] = {{"yazma sürerken yarım kapanış ve sıfırlama", false}, {"kuyruk sınırını aşan gönderim", true}};
+  std::string kod;
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    Istemci c(relay.port, relay.ca);
+    std::string yeniKod = kodu(kayitOl(c, anahtar, anahtar, url));
+    ASSERT_EQ(yeniKod.size(), 6u);
+    if (!kod.empty()) {
+      EXPECT_EQ(yeniKod, kod);
+    }
+    kod = yeniKod;
+    // Sends in rounds until the relay has read all it was sent but its send queue no longer grows:
+    // its buffers are full and a write of it is waiting for the peer.
+    const auto istemciPort = c.YerelPort();
+    std::uint64_t onceki = 0;
+    int durgun = 0;
+    bool koptu = false;
+    for (int tur = 0; tur < 400 && durgun < 2; ++tur) {
+      for (int i = 0; i < 1000 && !koptu; ++i) koptu = !c.Dene(kayit);
+      if (koptu) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      auto kuyruk = relayKuyruklari(relay.port, istemciPort);
+      ASSERT_TRUE(kuyruk.has_value());
+      bool durgunTur = kuyruk->gelen == 0 && kuyruk->giden > 0 && kuyruk->giden == onceki;
+      durgun = durgunTur ? durgun + 1 : 0;
+      onceki = kuyruk->giden;
+    }
+    const bool durdu = durgun >= 2;
+    if (d.sinirAsilir) {
+      // 4096 frames more than the relay holds for one peer.
+      for (int i = 0; i < 20000 && !koptu; ++i) koptu = !c.Dene(kayit);
+      EXPECT_TRUE(koptu) << "the relay kept the frames of a peer that does not read";
+    } else {
+      ASSERT_TRUE(durdu) << "the relay's writes never stalled";
+      ASSERT_FALSE(koptu);
+      c.YariKapat();
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    c.Sifirla();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  // The relay still serves, and the device is free to register again.
+  Istemci c(relay.port, relay.ca);
+  EXPECT_EQ(kodu(kayitOl(c, anahtar, anahtar, url)), kod);
 }
 
 TEST_F(TlsTest, OperatorApiOturumuYurutur) {
