@@ -114,15 +114,15 @@ std::vector<Pencere> SanalEkran::Pencereler() {
     const std::string pid = calistir({"xdotool", "getwindowpid", s});
     if (pid.empty()) continue;  // gone meanwhile
     p.pid = static_cast<pid_t>(std::stol(pid));
-    bool ekDugme = false, bilgi = false;
+    // Told apart by their buttons: the consent question and the code window are both questions
+    // whose only buttons are extra buttons.
     for (const auto& a : argumanlari(p.pid)) {
-      if (a == "--question") p.tur = Tur::Onay;
+      if (a == "--question" && p.tur == Tur::Bilinmeyen) p.tur = Tur::Onay;
+      if (a == "--extra-button=Yeni kod üret") p.tur = Tur::Kod;
       if (a == "--progress") p.tur = Tur::Oturum;
-      if (a == "--info") bilgi = true;
-      if (basliyor(a, "--extra-button")) ekDugme = true;
+      if (a == "--info") p.tur = Tur::Bilgi;
       if (basliyor(a, "--text=")) p.metin = a.substr(7);
     }
-    if (bilgi) p.tur = ekDugme ? Tur::Kod : Tur::Bilgi;
     v.push_back(p);
   }
   return v;
@@ -171,6 +171,8 @@ void SanalEkran::KapatIstegi(const Pencere& p) {
   XSendEvent(d, p.id, False, NoEventMask, &e);
   XFlush(d);
 }
+
+void SanalEkran::YokEt(const Pencere& p) { calistir({"xdotool", "windowclose", std::to_string(p.id)}); }
 
 void SanalEkran::Tikla(const Pencere& p, int sagdan, int alttan) {
   std::istringstream satirlar(calistir({"xdotool", "getwindowgeometry", "--shell", std::to_string(p.id)}));

@@ -44,6 +44,8 @@ class SanalEkran {
   void Tusla(const Pencere& p, const std::vector<std::string>& tuslar);
   // Asks the window to close as its title bar's close button does (WM_DELETE_WINDOW).
   void KapatIstegi(const Pencere& p);
+  // Destroys the window as any other client of the display can (XDestroyWindow).
+  void YokEt(const Pencere& p);
   // Clicks the point `sagdan` pixels left of the window's right edge and `alttan` above its bottom.
   void Tikla(const Pencere& p, int sagdan, int alttan);
   // Saves the whole screen as <dir>/<ad>.png (dir: $YORVEL_GUI_GORUNTU, else /tmp/yorvel-uctan-gui);

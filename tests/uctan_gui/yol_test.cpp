@@ -98,7 +98,7 @@ TEST_F(UctanGui, IstekReddiVeZamanAsimi) {
   ASSERT_TRUE(kodPenceresi) << durum(*ajan);
   auto izle = relay_->OperatorBaslat({"izle"});
 
-  enum class Eylem { ReddetTikla, Enter, Yok };
+  enum class Eylem { ReddetTikla, Enter, YokEt, Yok };
   const struct {
     const char* ad;
     Eylem eylem;
@@ -107,6 +107,8 @@ TEST_F(UctanGui, IstekReddiVeZamanAsimi) {
   } durumlar[] = {
       {"Reddet düğmesi", Eylem::ReddetTikla, 120, "kullanici"},
       {"Enter (varsayılan düğme Reddet)", Eylem::Enter, 120, "kullanici"},
+      // Another client of the display destroys the box: no answer, so no session.
+      {"xdotool windowclose", Eylem::YokEt, 120, "gosterilemedi"},
       {"yanıtsız istek", Eylem::Yok, 3, "zaman_asimi"},
   };
   pid_t kodPid = kodPenceresi->pid;
@@ -118,6 +120,7 @@ TEST_F(UctanGui, IstekReddiVeZamanAsimi) {
     ASSERT_TRUE(onay) << durum(*ajan);
     if (d.eylem == Eylem::ReddetTikla) ekran_->Tikla(*onay, 155, 25);  // the left of the two buttons
     if (d.eylem == Eylem::Enter) ekran_->Tusla(*onay, {"Return"});
+    if (d.eylem == Eylem::YokEt) ekran_->YokEt(*onay);
     EXPECT_TRUE(olay(*izle, "karar kod=" + kod + " oturum=" + oturum + " onay=false karar_neden=" + d.neden + "\n"))
         << izle->Cikti() << durum(*ajan);
     EXPECT_TRUE(ekran_->Kalmadi(Tur::Onay)) << durum(*ajan);
@@ -146,12 +149,23 @@ TEST_F(UctanGui, IkinciBaslatmaKodPenceresiniOneGetirir) {
   auto p = ekran_->Bekle(Tur::Kod);
   ASSERT_TRUE(p) << durum(*ajan);
 
-  // Dismissed through its title bar, the window stays away (the program goes on) until a second
-  // start; a second start while it is up replaces it with one in front.
-  ekran_->KapatIstegi(*p);
-  ASSERT_TRUE(ekran_->Kalmadi(Tur::Kod)) << durum(*ajan);
-  for (const char* ad : {"kapatılmış pencere", "açık pencere"}) {
+  // Dismissed through its title bar, or destroyed by another client of the display (which is not
+  // "Kapat"), the window stays away and the program goes on until a second start; a second start
+  // while it is up replaces it with one in front.
+  enum class Once { KapatIstegi, YokEt, Hicbiri };
+  const struct {
+    const char* ad;
+    Once once;
+  } durumlar[] = {
+      {"kapatılmış pencere", Once::KapatIstegi},
+      {"yok edilmiş pencere", Once::YokEt},
+      {"açık pencere", Once::Hicbiri},
+  };
+  for (const auto& [ad, once] : durumlar) {
     SCOPED_TRACE(ad);
+    if (once == Once::KapatIstegi) ekran_->KapatIstegi(*p);
+    if (once == Once::YokEt) ekran_->YokEt(*p);
+    if (once != Once::Hicbiri) ASSERT_TRUE(ekran_->Kalmadi(Tur::Kod)) << durum(*ajan);
     auto ikinci = ev_.Baslat(*relay_, ekran_->Ad(), {});
     EXPECT_EQ(ikinci->Bitir(60s), 0) << ikinci->HataCiktisi();
     EXPECT_NE(ikinci->HataCiktisi().find("uyandirildi=true"), std::string::npos) << ikinci->HataCiktisi();
