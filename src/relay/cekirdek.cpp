@@ -137,7 +137,7 @@ void Relay::Tik() {
       oturumBitir(c, c.bekleyen, "istek_zaman_asimi");
     }
   }
-  std::erase_if(kayitHakkiDolar_, [simdi](const auto& k) { return k.second <= simdi; });
+  std::erase_if(kayitHakkiDolar_, [simdi](const auto& giris) { return giris.second <= simdi; });
 }
 
 // ---- helpers (under kilit_) ----

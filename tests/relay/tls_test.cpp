@@ -364,8 +364,15 @@ TEST_F(TlsTest, OkumayanEsBaglantisiBitinceRelayAyaktaKalir) {
     for (int tur = 0; tur < 400 && durgun < 2; ++tur) {
       for (int i = 0; i < 1000 && !koptu; ++i) koptu = !c.Dene(kayit);
       if (koptu) break;
+      std::optional<Kuyruklar> kuyruk;
+      for (int bekle = 0; bekle < 500; ++bekle) {  // until the relay has read the round
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        kuyruk = relayKuyruklari(relay.port, istemciPort);
+        if (!kuyruk || kuyruk->gelen == 0) break;
+      }
+      ASSERT_TRUE(kuyruk.has_value());
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      auto kuyruk = relayKuyruklari(relay.port, istemciPort);
+      kuyruk = relayKuyruklari(relay.port, istemciPort);
       ASSERT_TRUE(kuyruk.has_value());
       bool durgunTur = kuyruk->gelen == 0 && kuyruk->giden > 0 && kuyruk->giden == onceki;
       durgun = durgunTur ? durgun + 1 : 0;
