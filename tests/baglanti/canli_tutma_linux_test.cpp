@@ -76,9 +76,10 @@ TEST(CanliTutma, RelayBaglantisindaAcik) {
   auto [dinleyiciFd, adres] = dinle();
   Soket dinleyici(dinleyiciFd);
   auto [baglam, iptal] = Baglam::Iptalli(Baglam::Arka());
+  const std::string url = "wss://127.0.0.1:" + std::to_string(ntohs(adres.sin_port)) + "/";
   Hata arama;
-  std::thread arayan([&, baglam = baglam] {
-    auto b = YerelTasima()->Bagla(baglam, "wss://127.0.0.1:" + std::to_string(ntohs(adres.sin_port)) + "/");
+  std::thread arayan([&arama, url, baglam = baglam] {
+    auto b = YerelTasima()->Bagla(baglam, url);
     if (!b) arama = b.hata();
   });
   Soket kabul(accept(dinleyici.fd, nullptr, nullptr));
