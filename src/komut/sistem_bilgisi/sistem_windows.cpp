@@ -6,15 +6,17 @@
 #include <vector>
 
 #include "komut/sistem_bilgisi/sistem.h"
+#include "platform/islev_windows.h"
+#include "platform/metin_windows.h"
 
 namespace yorvel::komut {
 namespace {
 
+// A function of a system library, or null when it cannot be found (only its reading fails).
 template <class Islev>
 Islev islevBul(const wchar_t* kitaplik, const char* ad) {
-  HMODULE m = GetModuleHandleW(kitaplik);
-  if (m == nullptr) return nullptr;
-  return reinterpret_cast<Islev>(reinterpret_cast<void (*)()>(GetProcAddress(m, ad)));
+  auto f = platform::SistemIslevi<Islev>(kitaplik, ad);
+  return f ? *f : nullptr;
 }
 
 Hata winHatasi(std::string_view ne, DWORD kod) {
@@ -23,12 +25,7 @@ Hata winHatasi(std::string_view ne, DWORD kod) {
 }
 
 std::string utf8(const wchar_t* s, int n) {
-  if (n <= 0) return {};
-  const int boyut = WideCharToMultiByte(CP_UTF8, 0, s, n, nullptr, 0, nullptr, nullptr);
-  if (boyut <= 0) return {};
-  std::string cikti(static_cast<std::size_t>(boyut), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, s, n, cikti.data(), boyut, nullptr, nullptr);
-  return cikti;
+  return n <= 0 ? std::string() : platform::Dar(std::wstring_view(s, static_cast<std::size_t>(n)));
 }
 
 class WindowsSistemOkuyucu final : public SistemOkuyucu {
