@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/surec.h"
+#include "ui/ortak.h"
 
 namespace yorvel::ui {
 
@@ -24,16 +25,6 @@ inline constexpr int kZenityKapatildi = 12;  // closed through the title bar or 
 inline constexpr int kZenityHata = 13;
 inline constexpr int kZenityEkDugme = 14;
 inline constexpr int kZenitySureDoldu = 15;
-
-inline constexpr std::string_view kKabulEt = "Kabul et";
-inline constexpr std::string_view kReddet = "Reddet";
-inline constexpr std::string_view kKapat = "Kapat";
-inline constexpr std::string_view kYeniKodUret = "Yeni kod üret";
-inline constexpr std::string_view kKes = "Kes";
-inline constexpr std::string_view kOturumIlkSatir = "Vori destek oturumu açık…";
-
-// The access-code window's whole text around the code line(s) the caller gives.
-std::string KodPenceresiMetni(std::string_view kod);
 
 // One status line for the progress dialog's input: "# <text>\n", the text with line ends and NUL
 // characters turned into blanks, invalid UTF-8 repaired, and cut (on a character boundary) so

@@ -44,16 +44,6 @@ bool utf8Mi(std::string ad) {
 
 }  // namespace
 
-std::string KodPenceresiMetni(std::string_view kod) {
-  std::string s = "Vori destek erişim kodunuz:\n\n";
-  s += kod;
-  s += "\n\nBu kodu YALNIZCA sizin başlattığınız Velnor destek çağrısında paylaşın.\n";
-  s += "Velnor sizi arayıp kod istemez.\n\n";
-  s += "\u201CKapat\u201D uygulamayı tamamen kapatır. Destek almanız gerektiğinde uygulamayı ";
-  s += "yeniden çalıştırıp kodu okuyun.";
-  return s;
-}
-
 std::string DurumSatiri(std::string_view metin) {
   std::string temiz = Utf8Onar(metin);
   for (char& c : temiz)

@@ -3,29 +3,12 @@
 #include <string>
 
 #include "ui/kutu_kilidi.h"
+#include "ui/ortak.h"
 #include "ui/zenity_komut.h"
 #include "ui/zenity_oturum.h"
 
 namespace yorvel::ui {
 namespace {
-
-bool nulVar(std::string_view s) { return s.find('\0') != std::string_view::npos; }
-
-const Hata& errNulKarakter() {
-  static const Hata h = Hata::Yeni("metin NUL karakteri içeriyor");
-  return h;
-}
-
-// The deadline has passed, whether or not the context has noticed it yet.
-bool sureDoldu(const Baglam& baglam) {
-  if (baglam.Bitti()) return baglam.Neden().Iceriyor(ErrSureDoldu());
-  auto son = baglam.SonTarih();
-  return son && Baglam::Saat::now() >= *son;
-}
-
-OnaySonucu baglamaGore(const Baglam& baglam) {
-  return sureDoldu(baglam) ? OnayZamanAsimi : OnayGosterilemedi;
-}
 
 std::string zenityCikisi(const platform::SurecSonucu& s) {
   if (s.hata) return s.hata.Metin();
@@ -61,16 +44,16 @@ bool ZenityArayuz::Kullanilabilir() {
 }
 
 OnaySonucu ZenityArayuz::Onay(const BaglamPtr& baglam, std::string_view soru) {
-  if (nulVar(soru)) return OnayGosterilemedi;
+  if (NulVar(soru)) return OnayGosterilemedi;
   KutuKilitTutucu kilit(OnayKutusuKilidi(), baglam);
-  if (!kilit.Alindi() || baglam->Bitti()) return baglamaGore(*baglam);
+  if (!kilit.Alindi() || baglam->Bitti()) return BaglamaGoreOnay(*baglam);
 
   auto istek = ZenityIstegi(*calistirici_, OnayArgumanlari(soru));
   istek.ciktiOku = true;  // the answer is the label of the pressed button
   auto surec = calistirici_->Baslat(istek);
-  if (!surec) return baglamaGore(*baglam);
+  if (!surec) return BaglamaGoreOnay(*baglam);
   platform::SurecSonucu s = (*surec)->Bekle(baglam);
-  if (s.baglamBitti || baglam->Bitti() || sureDoldu(*baglam)) return baglamaGore(*baglam);
+  if (s.baglamBitti || baglam->Bitti() || SureDoldu(*baglam)) return BaglamaGoreOnay(*baglam);
   if (dugmeBasildi(s, kKabulEt)) return OnayKabul;
   if (dugmeBasildi(s, kReddet) || kapatildi(s)) return OnayRet;  // dismissed counts as refused
   // Anything else, a window destroyed from outside (exit code 0) among it, answered nothing.
@@ -78,8 +61,8 @@ OnaySonucu ZenityArayuz::Onay(const BaglamPtr& baglam, std::string_view soru) {
 }
 
 std::pair<KodSonucu, Hata> ZenityArayuz::KodGoster(const BaglamPtr& baglam, std::string_view kod) {
-  if (nulVar(kod))
-    return {KodSecimYok, Hata::Sar("kod penceresi metni çözümlenemedi: ", errNulKarakter())};
+  if (NulVar(kod))
+    return {KodSecimYok, Hata::Sar("kod penceresi metni çözümlenemedi: ", ErrNulKarakter())};
   KutuKilitTutucu kilit(KodPenceresiKilidi(), baglam);
   if (!kilit.Alindi() || baglam->Bitti()) return {KodSecimYok, {}};
 
@@ -99,7 +82,7 @@ std::pair<KodSonucu, Hata> ZenityArayuz::KodGoster(const BaglamPtr& baglam, std:
 }
 
 Hata ZenityArayuz::Bilgi(std::string_view metin) {
-  if (nulVar(metin)) return Hata::Sar("bilgi kutusu metni çözümlenemedi: ", errNulKarakter());
+  if (NulVar(metin)) return Hata::Sar("bilgi kutusu metni çözümlenemedi: ", ErrNulKarakter());
   auto surec = calistirici_->Baslat(ZenityIstegi(*calistirici_, BilgiArgumanlari(metin)));
   if (!surec) return Hata::Sar("bilgi kutusu gösterilemedi: ", surec.hata());
   platform::SurecSonucu s = (*surec)->Bekle(Baglam::Arka());
