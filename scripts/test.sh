@@ -56,6 +56,12 @@ for adim in "${adimlar[@]}"; do
         r=$?
         /usr/lib/wine/wine64 build-windows/src/ajan/yorvel.exe --surum || r=1
         /usr/lib/wine/wineserver -k || true
+        # The window tests on a virtual display, under a Wine server started there, so that Wine's
+        # desktop opens on that display.
+        /usr/lib/wine/wineserver -w || true
+        xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '/usr/lib/wine/wineserver -p60
+          ctest --test-dir build-windows --output-on-failure -L gui -LE uctan; s=$?
+          /usr/lib/wine/wineserver -k; exit $s' || r=1
         kaydet "windows (mingw, wine)" $r
       else
         kaydet "windows (mingw, wine)" 1

@@ -93,7 +93,7 @@ void enter(HWND pencere) { PostMessageW(pencere, WM_KEYDOWN, VK_RETURN, 0); }
 void goruntu(const char* ad) {
   const char* dizin = std::getenv("YORVEL_GUI_GORUNTU");
   if (dizin == nullptr || *dizin == '\0') return;
-  std::this_thread::sleep_for(500ms);  // let the window paint
+  std::this_thread::sleep_for(1500ms);  // let the window paint
   const std::string komut = std::string("start /wait /unix /usr/bin/import -window root ") + dizin + "/" + ad + ".png";
   std::system(komut.c_str());
 }
