@@ -28,7 +28,7 @@ temizle() {
 }
 trap temizle EXIT
 
-/usr/lib/wine/wineserver -p
+/usr/lib/wine/wineserver -p60 >/dev/null 2>&1 || true  # kept running between starts (or already running)
 "$relay" --veri "$gecici/relay" --dinle 127.0.0.1:0 --api 127.0.0.1:0 >"$gecici/relay.out" 2>"$gecici/relay.log" &
 relay_pid=$!
 for _ in $(seq 200); do grep -q '^hazir ' "$gecici/relay.out" && break; sleep 0.1; done
