@@ -100,7 +100,8 @@ TEST_P(TasimaTest, BekleyenIslemKesilir) {
     SCOPED_TRACE(static_cast<int>(ne));
     auto b = baglan();
     ASSERT_TRUE(b);
-    auto [baglam, iptal] = Baglam::Iptalli(Baglam::Arka());
+    const auto [baglam, iptalFn] = Baglam::Iptalli(Baglam::Arka());
+    const IptalFn iptal = iptalFn;  // a copy the lambda can capture (clang 14 cannot take a binding)
     const bool iptalle = ne == Ne::okumaIptal || ne == Ne::yazmaIptal;
     auto kesici = std::async(std::launch::async, [&, b] {
       std::this_thread::sleep_for(500ms);
