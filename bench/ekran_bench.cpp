@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <random>
+#include <vector>
 
 #include "komut/ekran_goruntusu/ekran.h"
 #include "protokol/base64.h"
@@ -17,7 +18,8 @@ namespace {
 
 using namespace yorvel::komut;
 
-// Text-like noise over gradients: about what a busy desktop gives the compressor.
+// A busy desktop: a gradient background, windows of text (a small random "font" set in lines, so
+// that words repeat as they do on a real screen), and a photograph-like region of fine detail.
 void mesgulResim() {
   static bool cizildi = false;
   if (cizildi) return;
@@ -29,17 +31,36 @@ void mesgulResim() {
                             static_cast<unsigned>(y), 32, 0);
   im->data = static_cast<char*>(std::malloc(static_cast<std::size_t>(im->bytes_per_line) * static_cast<std::size_t>(y)));
   std::mt19937 r(7);
+  constexpr int kGlifG = 7, kGlifY = 12, kGlifSayisi = 64;
+  std::vector<std::uint16_t> glifler(kGlifSayisi * kGlifY);
+  for (auto& satir : glifler) satir = static_cast<std::uint16_t>(r() & 0x7F);
+  std::vector<int> metin(4096);
+  for (auto& k : metin) k = (r() % 6 == 0) ? -1 : static_cast<int>(r() % kGlifSayisi);  // -1: a space
+  auto pencerede = [&](int i, int j) { return (i > g / 20 && i < g * 11 / 20 && j > y / 10 && j < y * 9 / 10) ||
+                                               (i > g * 12 / 20 && i < g * 19 / 20 && j > y / 10 && j < y / 2); };
+  auto fotografta = [&](int i, int j) { return i > g * 12 / 20 && i < g * 19 / 20 && j > y * 11 / 20 && j < y * 9 / 10; };
   for (int j = 0; j < y; ++j)
     for (int i = 0; i < g; ++i) {
-      const bool yazi = (i / 9 + j / 17) % 3 == 0 && (r() & 3) == 0;
-      const unsigned long p = yazi ? 0x202020ul
-                                   : static_cast<unsigned long>(((i * 255 / g) << 16) | ((j * 255 / y) << 8) | ((i + j) & 0x7F));
+      unsigned long p;
+      if (fotografta(i, j)) {
+        const int t = static_cast<int>(r() % 24);
+        p = static_cast<unsigned long>((((i * 3 + j) / 7 + t) & 0xFF) << 16 | ((j * 2 + t) & 0xFF) << 8 | ((i + t * 2) & 0xFF));
+      } else if (pencerede(i, j)) {
+        const int satirNo = j / (kGlifY + 4), ici = j % (kGlifY + 4), sutun = i / (kGlifG + 1);
+        const int k = metin[static_cast<std::size_t>(satirNo * 131 + sutun) % metin.size()];
+        const bool murekkep = ici < kGlifY && i % (kGlifG + 1) < kGlifG && k >= 0 &&
+                              (glifler[static_cast<std::size_t>(k * kGlifY + ici)] >> (i % (kGlifG + 1)) & 1) != 0;
+        p = murekkep ? 0x202020ul : 0xFAFAFAul;
+      } else {
+        p = static_cast<unsigned long>(((i * 255 / g) << 16) | ((j * 255 / y) << 8) | 0x60);
+      }
       XPutPixel(im, i, j, p);
     }
   XPutImage(d, DefaultRootWindow(d), DefaultGC(d, e), im, 0, 0, 0, 0, static_cast<unsigned>(g), static_cast<unsigned>(y));
   XSync(d, False);
   XDestroyImage(im);
-  XCloseDisplay(d);
+  // The connection stays open: when its last client leaves, the X server resets and the root
+  // window loses the picture.
 }
 
 Goruntu yakala() {
@@ -84,8 +105,10 @@ void BM_TumYol(benchmark::State& s) {
   if (e.empty()) return s.SkipWithError("ekran yok");
   for (auto _ : s) {
     auto g = y->Yakala(e[0]);
+    if (!g) return s.SkipWithError(g.hata().Metin().c_str());
     benchmark::DoNotOptimize(tekRenkMi(*g));
     auto png = PngUret(&*g, kIlkHedefGenislik);
+    if (!png) return s.SkipWithError(png.hata().Metin().c_str());
     const auto* b = reinterpret_cast<const std::uint8_t*>(png->bayt.data());
     benchmark::DoNotOptimize(yorvel::protokol::Base64Kodla(yorvel::BaytGorunum(b, png->bayt.size())));
   }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "komut/ekran_goruntusu/zlib_islev.h"
@@ -11,31 +14,15 @@
 
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #define STB_IMAGE_RESIZE_STATIC
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Weverything"
-#elif defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wconversion"
-#pragma GCC diagnostic ignored "-Wshadow"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wdouble-promotion"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#endif
-#include <stb/stb_image_resize.h>
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#elif defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "komut/ekran_goruntusu/stb_olcek.h"
 
 namespace yorvel::komut {
 namespace {
 
 constexpr double kKucultme = 0.8;
 constexpr int kOrnekAdimi = 32;
+// Result heights from which scaling is shared between two threads.
+constexpr int kBantEsigi = 256;
 
 void ekle32(std::string& s, std::uint32_t v) {
   s += static_cast<char>(v >> 24);
@@ -51,6 +38,35 @@ void parcaYaz(const ZlibIslevleri& zl, std::string& png, const char tur[4], cons
   png += veri;
   const auto* p = reinterpret_cast<const Bytef*>(png.data() + bas);
   ekle32(png, static_cast<std::uint32_t>(zl.crc32(zl.crc32(0, nullptr, 0), p, static_cast<uInt>(png.size() - bas))));
+}
+
+// Rows [0, n) as two bands, the second on a thread of its own, when there are at least
+// kBantEsigi rows (the user is waiting for a screenshot, and the machine has cores for it); one
+// band on this thread when there are fewer or no thread can be started. `is(ilk, son, sira)`
+// reports its own success (an exception in the second band ends only that band); whether there
+// were two bands.
+template <class F>
+bool ikiBantta(int n, F&& is) {
+  const int orta = n >= kBantEsigi ? n / 2 : n;
+  std::thread ikinci;
+  if (orta < n) {
+    try {
+      ikinci = std::thread([&] {
+        try {
+          is(orta, n, 1);
+        } catch (...) {
+        }
+      });
+    } catch (const std::system_error&) {
+    }
+  }
+  if (ikinci.joinable()) {
+    is(0, orta, 0);
+    ikinci.join();
+    return true;
+  }
+  is(0, n, 0);
+  return false;
 }
 
 bool opak(const Goruntu& g) {
@@ -105,10 +121,22 @@ Goruntu olcekle(const Goruntu& g, int hedefGenislik) {
   k.genislik = hedefGenislik;
   k.yukseklik = std::max(1, static_cast<int>(h));
   k.piksel.resize(static_cast<std::size_t>(k.genislik) * static_cast<std::size_t>(k.yukseklik) * 4);
-  // Premultiplied components are resampled each on its own, alpha among them.
-  stbir_resize_uint8_generic(g.piksel.data(), g.genislik, g.yukseklik, g.genislik * 4, k.piksel.data(),
-                             k.genislik, k.yukseklik, k.genislik * 4, 4, STBIR_ALPHA_CHANNEL_NONE, 0,
-                             STBIR_EDGE_CLAMP, STBIR_FILTER_CATMULLROM, STBIR_COLORSPACE_LINEAR, nullptr);
+  // Rows [ilk, son) of the result. Every band uses the scale of the whole image and starts at its
+  // own row, so the bands together are exactly the single-pass result. Premultiplied components
+  // are resampled each on its own, alpha among them.
+  const float yatay = static_cast<float>(k.genislik) / static_cast<float>(g.genislik);
+  const float dikey = static_cast<float>(k.yukseklik) / static_cast<float>(g.yukseklik);
+  bool tamam[2] = {false, false};
+  auto bant = [&](int ilk, int son, int sira) {
+    tamam[sira] = 0 != stbir_resize_subpixel(g.piksel.data(), g.genislik, g.yukseklik, g.genislik * 4,
+                          k.piksel.data() + static_cast<std::size_t>(ilk) * static_cast<std::size_t>(k.genislik) * 4,
+                          k.genislik, son - ilk, k.genislik * 4, STBIR_TYPE_UINT8, 4, STBIR_ALPHA_CHANNEL_NONE, 0,
+                          STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, STBIR_FILTER_CATMULLROM, STBIR_FILTER_CATMULLROM,
+                          STBIR_COLORSPACE_LINEAR, nullptr, yatay, dikey, 0.0f, static_cast<float>(ilk));
+  };
+  const bool iki = ikiBantta(k.yukseklik, bant);
+  // stb fails only when it cannot allocate: no image rather than one with a blank band.
+  if (!tamam[0] || (iki && !tamam[1])) return Goruntu{};
   return k;
 }
 
@@ -128,24 +156,68 @@ Beklenen<std::string> pngKodla(const Goruntu& g) {
   ihdr += std::string("\0\0\0", 3);           // deflate, adaptive filtering, no interlace
   parcaYaz(*zl, png, "IHDR", ihdr);
 
-  z_stream z{};
-  if (zl->deflateInit_(&z, Z_BEST_SPEED, ZLIB_VERSION, static_cast<int>(sizeof z)) != Z_OK) return Hata::Yeni("komut: zlib başlatılamadı");
-  std::vector<std::uint8_t> satir(1 + static_cast<std::size_t>(g.genislik) * (rgb ? 3 : 4));
-  std::string idat(zl->deflateBound(&z, static_cast<uLong>(satir.size()) * static_cast<uLong>(g.yukseklik)), '\0');
-  z.next_out = reinterpret_cast<Bytef*>(idat.data());
-  z.avail_out = static_cast<uInt>(idat.size());
-  int r = Z_OK;
-  for (int y = 0; y < g.yukseklik && r == Z_OK; ++y) {
-    satirHazirla(g, y, rgb, satir);
-    z.next_in = satir.data();
-    z.avail_in = static_cast<uInt>(satir.size());
-    r = zl->deflate(&z, y + 1 == g.yukseklik ? Z_FINISH : Z_NO_FLUSH);
-    if (y + 1 < g.yukseklik && r == Z_OK && z.avail_in != 0) r = Z_BUF_ERROR;
-  }
-  const bool tamam = r == Z_STREAM_END;
-  idat.resize(z.total_out);
-  zl->deflateEnd(&z);
-  if (!tamam) return Hata::Yeni("komut: PNG sıkıştırılamadı");
+  // The rows in two bands compressed on two threads as the two pieces of one zlib stream: the
+  // first ends on a byte boundary without ending the stream (a sync flush), the second starts
+  // with the first's last 32 KiB as its dictionary and ends the stream; their Adler-32 sums
+  // combine into the stream's.
+  const std::size_t satirBoyu = 1 + static_cast<std::size_t>(g.genislik) * (rgb ? 3 : 4);
+  struct Parca {
+    std::unique_ptr<Bytef[]> veri;  // left uninitialised: only what deflate writes is touched
+    std::size_t boy = 0;
+    uLong adler = 0;
+    uLong uzunluk = 0;
+    bool tamam = false;
+  };
+  Parca parcalar[2];
+  const bool iki = ikiBantta(g.yukseklik, [&](int ilk, int son, int sira) {
+    Parca& p = parcalar[sira];
+    const bool sonParca = son == g.yukseklik;
+    std::vector<std::uint8_t> satir(satirBoyu);
+    z_stream z{};
+    if (zl->deflateInit2_(&z, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY, ZLIB_VERSION,
+                          static_cast<int>(sizeof z)) != Z_OK)
+      return;
+    int r = Z_OK;
+    if (ilk > 0) {
+      const std::size_t pencere = 32768;
+      const int onceki = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(ilk), (pencere + satirBoyu - 1) / satirBoyu));
+      std::vector<std::uint8_t> sozluk;
+      for (int y = ilk - onceki; y < ilk; ++y) {
+        satirHazirla(g, y, rgb, satir);
+        sozluk.insert(sozluk.end(), satir.begin(), satir.end());
+      }
+      const std::size_t bas = sozluk.size() > pencere ? sozluk.size() - pencere : 0;
+      r = zl->deflateSetDictionary(&z, sozluk.data() + bas, static_cast<uInt>(sozluk.size() - bas));
+    }
+    const uLong girdi = static_cast<uLong>(satirBoyu) * static_cast<uLong>(son - ilk);
+    const uLong sinir = zl->deflateBound(&z, girdi) + 16;
+    p.veri = std::make_unique_for_overwrite<Bytef[]>(sinir);
+    z.next_out = p.veri.get();
+    z.avail_out = static_cast<uInt>(sinir);
+    p.adler = zl->adler32(0, nullptr, 0);
+    for (int y = ilk; y < son && r == Z_OK; ++y) {
+      satirHazirla(g, y, rgb, satir);
+      p.adler = zl->adler32(p.adler, satir.data(), static_cast<uInt>(satir.size()));
+      z.next_in = satir.data();
+      z.avail_in = static_cast<uInt>(satir.size());
+      const int kip = y + 1 < son ? Z_NO_FLUSH : (sonParca ? Z_FINISH : Z_SYNC_FLUSH);
+      r = zl->deflate(&z, kip);
+      if (z.avail_in != 0) r = Z_BUF_ERROR;  // the output never runs short: deflateBound
+      if (kip == Z_FINISH && r == Z_STREAM_END) p.tamam = true;
+      if (kip == Z_SYNC_FLUSH && r == Z_OK) p.tamam = true;
+    }
+    p.boy = z.total_out;
+    p.uzunluk = girdi;
+    zl->deflateEnd(&z);
+  });
+  if (!parcalar[0].tamam || (iki && !parcalar[1].tamam)) return Hata::Yeni("komut: PNG sıkıştırılamadı");
+  uLong adler = parcalar[0].adler;
+  if (iki) adler = zl->adler32_combine(adler, parcalar[1].adler, static_cast<z_off_t>(parcalar[1].uzunluk));
+  std::string idat("\x78\x01", 2);  // deflate, 32 KiB window, fastest level
+  idat.reserve(2 + parcalar[0].boy + parcalar[1].boy + 4);
+  for (const Parca& p : parcalar)
+    if (p.boy > 0) idat.append(reinterpret_cast<const char*>(p.veri.get()), p.boy);
+  ekle32(idat, static_cast<std::uint32_t>(adler));
   parcaYaz(*zl, png, "IDAT", idat);
   parcaYaz(*zl, png, "IEND", {});
   return png;

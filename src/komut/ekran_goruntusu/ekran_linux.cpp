@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
 #include "komut/ekran_goruntusu/ekran.h"
@@ -125,6 +126,20 @@ Beklenen<Goruntu> rgbaYap(const XImage& im) {
   g.yukseklik = im.height;
   g.piksel.resize(static_cast<std::size_t>(im.width) * static_cast<std::size_t>(im.height) * 4);
   std::uint8_t* h = g.piksel.data();
+  if (!buyukUclu && kr == 16 && kg == 8 && kb == 0) {
+    // The usual layout (BGRX in memory): one swap of two bytes per pixel, which the compiler
+    // turns into vector code.
+    for (int y = 0; y < im.height; ++y) {
+      const auto* s = reinterpret_cast<const std::uint8_t*>(im.data) + static_cast<std::size_t>(y) * im.bytes_per_line;
+      for (int x = 0; x < im.width; ++x, s += 4, h += 4) {
+        std::uint32_t p;
+        std::memcpy(&p, s, 4);
+        p = (p >> 16 & 0xFFu) | (p & 0xFF00u) | (p & 0xFFu) << 16 | 0xFF000000u;
+        std::memcpy(h, &p, 4);
+      }
+    }
+    return g;
+  }
   for (int y = 0; y < im.height; ++y) {
     const auto* s = reinterpret_cast<const std::uint8_t*>(im.data) + static_cast<std::size_t>(y) * im.bytes_per_line;
     for (int x = 0; x < im.width; ++x, s += 4, h += 4) {

@@ -7,11 +7,14 @@
 namespace yorvel::komut {
 
 struct ZlibIslevleri {
-  decltype(&::deflateInit_) deflateInit_ = nullptr;
+  decltype(&::deflateInit2_) deflateInit2_ = nullptr;
+  decltype(&::deflateSetDictionary) deflateSetDictionary = nullptr;
   decltype(&::deflate) deflate = nullptr;
   decltype(&::deflateEnd) deflateEnd = nullptr;
   decltype(&::deflateBound) deflateBound = nullptr;
   decltype(&::crc32) crc32 = nullptr;
+  decltype(&::adler32) adler32 = nullptr;
+  decltype(&::adler32_combine) adler32_combine = nullptr;
 };
 
 // The functions, or null when the library cannot be had.

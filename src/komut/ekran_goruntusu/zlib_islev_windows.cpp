@@ -3,7 +3,8 @@
 namespace yorvel::komut {
 
 const ZlibIslevleri* zlibIslevleri() {
-  static const ZlibIslevleri f{&::deflateInit_, &::deflate, &::deflateEnd, &::deflateBound, &::crc32};
+  static const ZlibIslevleri f{&::deflateInit2_, &::deflateSetDictionary, &::deflate, &::deflateEnd, &::deflateBound, &::crc32,
+                                   &::adler32, &::adler32_combine};
   return &f;
 }
 

@@ -2,8 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <tuple>
+
+#include <zlib.h>
+
 #include "protokol/base64.h"
 #include "sahte.h"
+
+// The single-pass reference of the scaling test: stb's own code in this file.
+#define STB_IMAGE_RESIZE_IMPLEMENTATION
+#define STB_IMAGE_RESIZE_STATIC
+#include "komut/ekran_goruntusu/stb_olcek.h"
 
 namespace yorvel::komut {
 namespace {
@@ -159,6 +169,82 @@ TEST(Olcekle, OrantiliVeAsagiDogru) {
   // A flat picture stays flat: the kernel's weights sum to one.
   auto d = olcekle(duz(1000, 500, 200), 333);
   for (auto b : d.piksel) ASSERT_EQ(b, 200);
+}
+
+// The two bands of a screen-sized image give exactly what one pass over the whole image gives.
+TEST(Olcekle, BantlarTekGecisleAyni) {
+  for (auto [g, h, hedef] : {std::tuple{2560, 1440, 1920}, {1931, 1207, 1536}, {1000, 511, 999}}) {
+    Goruntu kaynak;
+    kaynak.genislik = g;
+    kaynak.yukseklik = h;
+    kaynak.piksel.resize(static_cast<std::size_t>(g) * static_cast<std::size_t>(h) * 4);
+    std::mt19937 r(static_cast<unsigned>(g));
+    for (auto& b : kaynak.piksel) b = static_cast<std::uint8_t>(r());
+    const Goruntu k = olcekle(kaynak, hedef);
+    std::vector<std::uint8_t> tek(k.piksel.size());
+    ASSERT_TRUE(stbir_resize_uint8_generic(kaynak.piksel.data(), g, h, g * 4, tek.data(), k.genislik, k.yukseklik,
+                                           k.genislik * 4, 4, STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP,
+                                           STBIR_FILTER_CATMULLROM, STBIR_COLORSPACE_LINEAR, nullptr));
+    EXPECT_TRUE(k.piksel == tek) << g << "x" << h << " -> " << hedef;
+  }
+}
+
+// The PNG decoded again (chunks, their checksums, the zlib stream, the rows) gives back the
+// pixels, whether the rows went through one compressor or two.
+std::vector<std::uint8_t> pngCoz(const std::string& png, int& g, int& y, int& kanal) {
+  auto oku32 = [&](std::size_t i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(png[i])) << 24 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(png[i + 1])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(png[i + 2])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(png[i + 3]));
+  };
+  std::string idat;
+  for (std::size_t i = 8; i + 12 <= png.size();) {
+    const std::uint32_t n = oku32(i);
+    const std::string tur = png.substr(i + 4, 4);
+    const auto* p = reinterpret_cast<const Bytef*>(png.data() + i + 4);
+    EXPECT_EQ(::crc32(0, p, n + 4), oku32(i + 8 + n)) << tur;
+    if (tur == "IHDR") {
+      g = static_cast<int>(oku32(i + 8));
+      y = static_cast<int>(oku32(i + 12));
+      kanal = png[i + 17] == 2 ? 3 : 4;
+    }
+    if (tur == "IDAT") idat += png.substr(i + 8, n);
+    i += 12 + n;
+  }
+  uLongf boy = static_cast<uLongf>(y) * (1 + static_cast<uLongf>(g) * static_cast<uLongf>(kanal));
+  std::vector<std::uint8_t> ham(boy);
+  EXPECT_EQ(::uncompress(ham.data(), &boy, reinterpret_cast<const Bytef*>(idat.data()), static_cast<uLong>(idat.size())), Z_OK);
+  EXPECT_EQ(boy, ham.size());
+  return ham;
+}
+
+TEST(PngKodla, CozulunceAyniPikseller) {
+  for (auto [g, y, opakMi] : {std::tuple{1920, 1080, true}, {300, 100, true}, {640, 480, false}}) {
+    SCOPED_TRACE(std::to_string(g) + "x" + std::to_string(y));
+    Goruntu r{g, y, std::vector<std::uint8_t>(static_cast<std::size_t>(g) * static_cast<std::size_t>(y) * 4)};
+    std::mt19937 t(static_cast<unsigned>(y));
+    for (std::size_t i = 0; i < r.piksel.size(); ++i)  // noise in the top half, flat below
+      r.piksel[i] = (i % 4 == 3) ? (opakMi ? 255 : 0) : (i < r.piksel.size() / 2 ? static_cast<std::uint8_t>(t()) : 90);
+    if (!opakMi)
+      for (std::size_t i = 0; i < r.piksel.size(); i += 4) r.piksel[i] = r.piksel[i + 1] = r.piksel[i + 2] = 0;
+    auto png = pngKodla(r);
+    ASSERT_TRUE(png) << png.hata().Metin();
+    int cg = 0, cy = 0, kanal = 0;
+    const auto ham = pngCoz(*png, cg, cy, kanal);
+    ASSERT_EQ(cg, g);
+    ASSERT_EQ(cy, y);
+    ASSERT_EQ(kanal, opakMi ? 3 : 4);
+    std::size_t farkli = 0;
+    for (int j = 0; j < y; ++j) {
+      const std::uint8_t* satir = ham.data() + static_cast<std::size_t>(j) * (1 + static_cast<std::size_t>(g * kanal));
+      ASSERT_EQ(satir[0], 0);
+      for (int i = 0; i < g; ++i)
+        for (int c = 0; c < kanal; ++c)
+          farkli += satir[1 + i * kanal + c] != r.piksel[(static_cast<std::size_t>(j) * static_cast<std::size_t>(g) + static_cast<std::size_t>(i)) * 4 + static_cast<std::size_t>(c)];
+    }
+    EXPECT_EQ(farkli, 0u);
+  }
 }
 
 }  // namespace
