@@ -44,6 +44,10 @@ void kodYonetici::baslat(const BaglamPtr& baglam) {
 
 void kodYonetici::sun(const std::string& kod) {
   {
+    std::lock_guard<std::mutex> k(adKilit_);
+    if (gizli_) return;  // pencere(true) brings back the latest code
+  }
+  {
     std::lock_guard<std::mutex> k(kuyrukKilit_);
     if (kanal_.size() >= kKuyrukKapasitesi) return;
     kanal_.push_back(kod);
@@ -51,19 +55,16 @@ void kodYonetici::sun(const std::string& kod) {
   kuyrukKosul_.notify_one();
 }
 
-void kodYonetici::pencereyiKapat() {
-  IptalFn iptal;
-  {
-    std::lock_guard<std::mutex> k(adKilit_);
-    iptal = pencereIptal_;
-  }
-  if (iptal) iptal();
+void kodYonetici::kuyruguBosalt() {
+  std::lock_guard<std::mutex> k(kuyrukKilit_);
+  kanal_.clear();
 }
 
 void kodYonetici::kodGeldi(const std::string& kod) {
   {
     std::lock_guard<std::mutex> k(adKilit_);
     sonKod_ = kod;
+    gizli_ = false;
   }
   if (konsol_) satirYaz("Erişim kodu: " + protokol::KodBicimle(kod));
   sun(kod);
@@ -93,45 +94,56 @@ void kodYonetici::takmaAdSonuc(const protokol::TakmaAdSonuc& sonuc) {
   }
   if (!sonuc.Ok) return;
   takmaAdGeldi(sonuc.TakmaAd);
-  std::string kod;
-  {
-    std::lock_guard<std::mutex> k(adKilit_);
-    kod = sonKod_;
-  }
-  if (!kod.empty()) sun(kod);
+  // The window on screen is replaced at once by one with the new alias line.
+  yenile(/*degisirse=*/true);
 }
 
 void kodYonetici::pencere(bool goster) {
-  if (!goster) {
-    pencereyiKapat();
-    return;
-  }
   std::string kod;
+  IptalFn ekrandaki;
   {
     std::lock_guard<std::mutex> k(adKilit_);
-    kod = sonKod_;
+    gizli_ = !goster;
+    if (goster) {
+      kod = sonKod_;
+    } else {
+      ekrandaki = pencereIptal_;
+    }
+  }
+  if (!goster) {
+    // What was offered before the request came would otherwise be shown beside it.
+    kuyruguBosalt();
+    if (ekrandaki) ekrandaki();
+    return;
   }
   if (!kod.empty()) sun(kod);
 }
 
-void kodYonetici::yenidenGoster() {
+void kodYonetici::yenidenGoster() { yenile(/*degisirse=*/false); }
+
+void kodYonetici::yenile(bool degisirse) {
   std::string kod;
   IptalFn ekrandaki;
   {
     std::lock_guard<std::mutex> k(adKilit_);
     kod = sonKod_;
+    if (kod.empty() || gizli_) return;
+    if (degisirse && pencereIptal_ && metinKilitli(kod) == ekrandaki_) return;
     ekrandaki = pencereIptal_;
   }
-  if (kod.empty()) return;
-  // Only the window that was on screen when the wake-up came is closed: an idle loop may take the
+  // Only the window that was on screen when this began is closed: an idle loop may take the
   // offered code at once, and closing "the current window" afterwards would close the new one.
   sun(kod);
   if (ekrandaki) ekrandaki();
 }
 
 std::string kodYonetici::gosterimMetni(std::string_view kod) const {
-  std::string metin = protokol::KodBicimle(kod);
   std::lock_guard<std::mutex> k(adKilit_);
+  return metinKilitli(kod);
+}
+
+std::string kodYonetici::metinKilitli(std::string_view kod) const {
+  std::string metin = protokol::KodBicimle(kod);
   if (!takmaAd_.empty()) metin += "\n\nTakma ad: " + takmaAd_;
   return metin;
 }
@@ -154,14 +166,26 @@ void kodYonetici::dongu(const BaglamPtr& baglam) {
       kanal_.pop_front();
     }
     auto [pencereBaglami, iptal] = Baglam::Iptalli(baglam);
+    std::string metin;
     {
+      // Checked together with pencereIptal_: a pencere(false) either finds this window to close
+      // or keeps it from being shown.
       std::lock_guard<std::mutex> k(adKilit_);
-      pencereIptal_ = iptal;
+      if (!gizli_) {
+        metin = metinKilitli(kod);
+        pencereIptal_ = iptal;
+        ekrandaki_ = metin;
+      }
     }
-    const auto [secim, hata] = arayuz_->KodGoster(pencereBaglami, gosterimMetni(kod));
+    if (metin.empty()) {
+      iptal();
+      continue;
+    }
+    const auto [secim, hata] = arayuz_->KodGoster(pencereBaglami, metin);
     {
       std::lock_guard<std::mutex> k(adKilit_);
       pencereIptal_ = nullptr;
+      ekrandaki_.clear();
     }
     iptal();
     if (hata) {

@@ -1,6 +1,11 @@
 // The access-code presenter: keeps the access code (and the alias) in front of the user, one
 // window at a time, from a loop of its own. The relay client feeds it through callbacks; the
 // window's buttons ask for a new code or close the program.
+//
+// While a request or a session is on screen (from `pencere(false)` to `pencere(true)`) the window
+// stays away: nothing offered meanwhile is shown, and `pencere(true)` brings back the latest code.
+// A new registration (`kodGeldi`) ends such a pause too, since the connection that carried the
+// request or session is gone by then.
 #pragma once
 
 #include <deque>
@@ -43,16 +48,21 @@ class kodYonetici {
   void takmaAdGeldi(const std::string& takmaAd);
   void takmaAdSonuc(const protokol::TakmaAdSonuc& sonuc);
   void pencere(bool goster);
-  // Wake-up from a second start: the window comes back in front with the last code.
+  // Wake-up from a second start: the window comes back in front with the last code (after the
+  // pause, if a request or session is on screen).
   void yenidenGoster();
 
   // The text handed to the window for `kod`.
   std::string gosterimMetni(std::string_view kod) const;
 
  private:
-  void sun(const std::string& kod);  // non-blocking: dropped when the queue is full
+  void sun(const std::string& kod);  // non-blocking: dropped when the queue is full or while paused
+  void kuyruguBosalt();
+  // Offers the last code and closes the window that was on screen, so the new one takes its place.
+  // With `degisirse`, only when the window's text would change.
+  void yenile(bool degisirse);
   void dongu(const BaglamPtr& baglam);
-  void pencereyiKapat();
+  std::string metinKilitli(std::string_view kod) const;  // adKilit_ held
 
   ui::ArayuzPtr arayuz_;
   bool konsol_;
@@ -71,6 +81,8 @@ class kodYonetici {
   std::string takmaAd_;
   std::string sonKod_;
   IptalFn pencereIptal_;
+  std::string ekrandaki_;  // the text of the window now on screen
+  bool gizli_ = false;     // paused by pencere(false)
   std::function<void()> yeniKodIste_;
   IptalFn cikis_;
 };

@@ -3,6 +3,7 @@
 
 #include "ajan/sistem.h"
 #include "ajan/win_metin.h"
+#include "platform/islev_windows.h"
 
 namespace yorvel::ajan {
 
@@ -10,20 +11,6 @@ namespace {
 
 using DpiBaglamiFn = BOOL(WINAPI*)(HANDLE);
 using DpiFarkindaFn = BOOL(WINAPI*)();
-
-// user32 entry points, looked up by name on first use.
-struct Dpi {
-  DpiBaglamiFn baglam = nullptr;
-  DpiFarkindaFn farkinda = nullptr;
-  Dpi() {
-    HMODULE user32 = LoadLibraryW(L"user32.dll");
-    if (user32 == nullptr) return;
-    baglam = reinterpret_cast<DpiBaglamiFn>(
-        reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
-    farkinda = reinterpret_cast<DpiFarkindaFn>(
-        reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDPIAware")));
-  }
-};
 
 }  // namespace
 
@@ -43,10 +30,14 @@ std::vector<std::string> KomutSatiri(int argc, char** argv) {
 }
 
 void dpiAyarla() {
-  static const Dpi dpi;
+  // Looked up by name: SetProcessDpiAwarenessContext exists from Windows 10 (1607) on, and the
+  // per-monitor (v2) context it is given here from 1703 on; older systems get system awareness.
+  // The manifest declares the same, so on most systems both calls find it set already.
+  static const auto baglam = platform::SistemIslevi<DpiBaglamiFn>(L"user32.dll", "SetProcessDpiAwarenessContext");
+  static const auto farkinda = platform::SistemIslevi<DpiFarkindaFn>(L"user32.dll", "SetProcessDPIAware");
   // -4: per-monitor awareness, version 2.
-  if (dpi.baglam != nullptr && dpi.baglam(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4))) != 0) return;
-  if (dpi.farkinda != nullptr) dpi.farkinda();
+  if (baglam && (*baglam)(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4))) != 0) return;
+  if (farkinda) (void)(*farkinda)();
 }
 
 std::string cihazAdi() {

@@ -115,18 +115,30 @@ TEST(KodYonetici, ArayuzYoksaDonguYok_KonsolaYazar) {
   EXPECT_TRUE(d.arayuz->Gosterilenler().empty());
 }
 
+protokol::TakmaAdSonuc takmaAdSonucu(bool ok, const char* takmaAd, const char* neden = "") {
+  protokol::TakmaAdSonuc s;
+  s.Ok = ok;
+  s.TakmaAd = takmaAd;
+  s.Neden = neden;
+  return s;
+}
+
+// How long a window that must not come is given to come anyway.
+constexpr std::chrono::milliseconds kGelmemeli{300};
+
 TEST(KodYonetici, TakmaAdSonucu) {
   const struct {
     bool ok;
     const char* takmaAd;
     const char* neden;
     const char* satir;
-    const char* pencere;  // the next window after the result, "" when none comes
+    const char* pencere;  // the window that takes the place of the one on screen, "" when it stays
   } durumlar[] = {
       {true, "", "", "Takma ad silindi.", "123 456"},
       {true, "veli42", "",
        "Takma ad kaydedildi: veli42 — telefonda ID yerine bu adı söyleyebilirsiniz.",
        "123 456\n\nTakma ad: veli42"},
+      {true, "eski12", "", "Takma ad kaydedildi: eski12 — telefonda ID yerine bu adı söyleyebilirsiniz.", ""},
       {false, "veli42", "dolu", "Bu takma ad başka bir cihazda kayıtlı: veli42 — farklı bir ad deneyin.", ""},
       {false, "x", "gecersiz", "Takma ad geçersiz (4-20 harf/rakam, boşluk ve işaret yok).", ""},
   };
@@ -137,24 +149,51 @@ TEST(KodYonetici, TakmaAdSonucu) {
     d.sunucu->kodGeldi("123456");
     d.sunucu->baslat(d.surec.first);
     ASSERT_TRUE(d.arayuz->PencereBekle(1));
-    protokol::TakmaAdSonuc s;
-    s.Ok = c.ok;
-    s.TakmaAd = c.takmaAd;
-    s.Neden = c.neden;
     testing::internal::CaptureStdout();
-    d.sunucu->takmaAdSonuc(s);
+    d.sunucu->takmaAdSonuc(takmaAdSonucu(c.ok, c.takmaAd, c.neden));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(c.satir) + "\n");
     EXPECT_NE(d.log.Hepsi().find("msg=\"takma ad sonucu\" ok=" + std::string(c.ok ? "true" : "false")),
               std::string::npos);
-    d.arayuz->Cevapla(ui::KodSecimYok);
     if (*c.pencere != '\0') {
+      // Without anything from the user: the window with the old alias line is replaced.
       ASSERT_TRUE(d.arayuz->PencereBekle(2));
-      EXPECT_EQ(d.arayuz->Gosterilenler().back(), c.pencere);
+      EXPECT_EQ(d.arayuz->Gosterilenler(), (std::vector<std::string>{"123 456\n\nTakma ad: eski12", c.pencere}));
     } else {
-      ASSERT_TRUE(d.arayuz->KapanmaBekle());
+      EXPECT_FALSE(d.arayuz->PencereBekle(2, kGelmemeli));
       EXPECT_EQ(d.sunucu->gosterimMetni("123456"), "123 456\n\nTakma ad: eski12");
     }
   }
+}
+
+// From the withdrawal of the window for a request until it is called back, nothing is shown, not
+// even what was offered before the request came; then the latest code comes back, once.
+TEST(KodYonetici, IstekSuresinceKodPenceresiGelmez) {
+  Duzenek d;
+  d.sunucu->baslat(d.surec.first);
+  d.sunucu->kodGeldi("123456");
+  ASSERT_TRUE(d.arayuz->PencereBekle(1));
+  d.sunucu->kodGeldi("123456");  // a reconnection hands out the same code: it waits behind the window
+  d.sunucu->pencere(false);
+  ASSERT_TRUE(d.arayuz->KapanmaBekle());
+  testing::internal::CaptureStdout();
+  d.sunucu->takmaAdSonuc(takmaAdSonucu(true, "veli42"));
+  (void)testing::internal::GetCapturedStdout();
+  d.sunucu->yenidenGoster();
+  d.sunucu->pencere(false);  // a second request while the first is on screen
+  EXPECT_FALSE(d.arayuz->PencereBekle(2, kGelmemeli));
+
+  d.sunucu->pencere(true);
+  ASSERT_TRUE(d.arayuz->PencereBekle(2));
+  d.arayuz->Cevapla(ui::KodSecimYok);
+  EXPECT_FALSE(d.arayuz->PencereBekle(3, kGelmemeli));
+  EXPECT_EQ(d.arayuz->Gosterilenler(),
+            (std::vector<std::string>{"123 456", "123 456\n\nTakma ad: veli42"}));
+
+  // A new registration comes on a new connection, which took the request's dialogs with it.
+  d.sunucu->pencere(false);
+  d.sunucu->kodGeldi("654321");
+  ASSERT_TRUE(d.arayuz->PencereBekle(3));
+  EXPECT_EQ(d.arayuz->Gosterilenler().back(), "654 321\n\nTakma ad: veli42");
 }
 
 }  // namespace

@@ -63,10 +63,10 @@ class SahteArayuz : public ui::Arayuz {
     kosul_.notify_all();
   }
 
-  // Waits until `n` windows have been shown and the last of them is open; false after 10 s.
-  bool PencereBekle(std::size_t n) {
+  // Waits until `n` windows have been shown and the last of them is open; false after `sure`.
+  bool PencereBekle(std::size_t n, std::chrono::milliseconds sure = std::chrono::seconds(10)) {
     std::unique_lock<std::mutex> k(kilit_);
-    return kosul_.wait_for(k, std::chrono::seconds(10), [&] { return gosterilenler_.size() >= n && acik_; });
+    return kosul_.wait_for(k, sure, [&] { return gosterilenler_.size() >= n && acik_; });
   }
   // Waits until no window is open; false after 10 s.
   bool KapanmaBekle() {

@@ -129,10 +129,15 @@ std::vector<Pencere> SanalEkran::Pencereler() {
 }
 
 std::optional<Pencere> SanalEkran::Bekle(Tur tur, pid_t eskiPid, std::chrono::seconds sure) {
+  return Bekle([&](const Pencere& p) { return p.tur == tur && p.pid != eskiPid; }, sure);
+}
+
+std::optional<Pencere> SanalEkran::Bekle(const std::function<bool(const Pencere&)>& uygun,
+                                         std::chrono::seconds sure) {
   const auto son = std::chrono::steady_clock::now() + sure;
   while (std::chrono::steady_clock::now() < son) {
     for (const auto& p : Pencereler()) {
-      if (p.tur == tur && p.pid != eskiPid) {
+      if (uygun(p)) {
         std::this_thread::sleep_for(300ms);  // let it draw and take input
         return p;
       }

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,9 @@ class SanalEkran {
   std::vector<Pencere> Pencereler();
   // Waits for a visible window of kind `tur` whose process is not `eskiPid`.
   std::optional<Pencere> Bekle(Tur tur, pid_t eskiPid = 0, std::chrono::seconds sure = std::chrono::seconds(30));
+  // Waits for a visible window for which `uygun` holds.
+  std::optional<Pencere> Bekle(const std::function<bool(const Pencere&)>& uygun,
+                               std::chrono::seconds sure = std::chrono::seconds(30));
   // Waits until no window of kind `tur` is visible.
   bool Kalmadi(Tur tur, std::chrono::seconds sure = std::chrono::seconds(30));
   // Gives the window the keyboard and types the keys ("Return", "Tab", ...).

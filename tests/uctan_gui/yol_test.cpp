@@ -133,6 +133,39 @@ TEST_F(UctanGui, IstekReddiVeZamanAsimi) {
   EXPECT_EQ(Durdur(*ajan), 0) << ajan->HataCiktisi();
 }
 
+// Started with an alias to register: the result of the alias request brings a code window that
+// carries the alias without the user doing anything, and nothing of it is left over to stand on
+// screen beside the consent box of a request.
+TEST_F(UctanGui, TakmaAdSonucuKodPenceresiniYenilerIstekteGizliKalir) {
+  auto ajan = ev_.Baslat(*relay_, ekran_->Ad(), {"--kod", "--takma-ad", "Çiçek42"});
+  const std::string kod = KodunuBekle(*ajan);
+  ASSERT_EQ(kod.size(), 6u);
+  const std::string adSatiri = bicimli(kod) + "\n\nTakma ad: cicek42";
+  const auto adli = [&](const Pencere& p) { return p.tur == Tur::Kod && p.metin.find(adSatiri) != std::string::npos; };
+  ASSERT_TRUE(ajan->BekleMetin("Takma ad kaydedildi: cicek42", Akis::Cikti)) << durum(*ajan);
+  auto kodPenceresi = ekran_->Bekle(adli);
+  ASSERT_TRUE(kodPenceresi) << "takma adlı kod penceresi gelmedi; " << durum(*ajan);
+  ASSERT_EQ(ekran_->Pencereler().size(), 1u) << durum(*ajan);
+
+  auto izle = relay_->OperatorBaslat({"izle"});
+  const std::string oturum = relay_->Istek(kod, "Takma adla gelen istek", "disk_durumu", 120);
+  ASSERT_FALSE(oturum.empty());
+  auto onay = ekran_->Bekle(Tur::Onay);
+  ASSERT_TRUE(onay) << durum(*ajan);
+  EXPECT_TRUE(ekran_->Kalmadi(Tur::Kod)) << durum(*ajan);
+  const auto arkada = ekran_->Bekle(Tur::Kod, 0, 5s);
+  EXPECT_FALSE(arkada) << "onay kutusu açıkken kod penceresi göründü; " << durum(*ajan);
+  if (arkada) ekran_->Goruntu("kod-penceresi-onay-kutusunun-yaninda");
+
+  ekran_->Tusla(*onay, {"Return"});
+  EXPECT_TRUE(olay(*izle, "karar kod=" + kod + " oturum=" + oturum + " onay=false karar_neden=kullanici\n"))
+      << izle->Cikti() << durum(*ajan);
+  auto geri = ekran_->Bekle(adli);
+  ASSERT_TRUE(geri) << "kod penceresi geri gelmedi; " << durum(*ajan);
+  EXPECT_EQ(ekran_->Pencereler().size(), 1u) << durum(*ajan);
+  EXPECT_EQ(Durdur(*ajan), 0) << ajan->HataCiktisi();
+}
+
 // The version text that `yorvel --surum` prints.
 std::string surum() {
   Surec s({YORVEL_PROGRAMI, "--surum"}, Ortam{});
@@ -165,7 +198,9 @@ TEST_F(UctanGui, IkinciBaslatmaKodPenceresiniOneGetirir) {
     SCOPED_TRACE(ad);
     if (once == Once::KapatIstegi) ekran_->KapatIstegi(*p);
     if (once == Once::YokEt) ekran_->YokEt(*p);
-    if (once != Once::Hicbiri) ASSERT_TRUE(ekran_->Kalmadi(Tur::Kod)) << durum(*ajan);
+    if (once != Once::Hicbiri) {
+      ASSERT_TRUE(ekran_->Kalmadi(Tur::Kod)) << durum(*ajan);
+    }
     auto ikinci = ev_.Baslat(*relay_, ekran_->Ad(), {});
     EXPECT_EQ(ikinci->Bitir(60s), 0) << ikinci->HataCiktisi();
     EXPECT_NE(ikinci->HataCiktisi().find("uyandirildi=true"), std::string::npos) << ikinci->HataCiktisi();
