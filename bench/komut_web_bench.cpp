@@ -7,10 +7,12 @@
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -26,6 +28,7 @@ struct YerelSunucu {
   pid_t pid = -1;
   std::uint16_t port = 0;
   std::string kokDosyasi = "/tmp/yorvel-web-bench-kok.pem";
+  std::string klasor = "/tmp/yorvel-web-bench-kokler";
 
   YerelSunucu() {
     int boru[2];
@@ -33,9 +36,14 @@ struct YerelSunucu {
     pid = fork();
     if (pid == 0) {
       close(boru[0]);
+      signal(SIGPIPE, SIG_IGN);  // a client that leaves early must not end the server
       auto kok = test::SertifikaYap("", -86400, 86400 * 365, nullptr, true);
       auto yaprak = test::SertifikaYap("localhost", -86400, 86400 * 90, kok.get(), false);
       std::ofstream(kokDosyasi) << kok->Pem();
+      mkdir(klasor.c_str(), 0700);
+      char ad[32];
+      std::snprintf(ad, sizeof ad, "/%08lx.0", X509_subject_name_hash(kok->x));
+      std::ofstream(klasor + ad) << kok->Pem();
       test::Sunucu s("127.0.0.1", yaprak.get(), nullptr, [](const std::string&) {
         const std::time_t t = std::time(nullptr);
         char tarih[64];
@@ -52,7 +60,11 @@ struct YerelSunucu {
     close(boru[1]);
     [[maybe_unused]] auto r = read(boru[0], &port, sizeof port);
     close(boru[0]);
+    // The system's trusted roots, with the test's authority among them: the default file (the
+    // whole bundle) and a hashed folder that holds the system's roots and the test's.
+    std::ofstream(kokDosyasi, std::ios::app) << std::ifstream("/etc/ssl/certs/ca-certificates.crt").rdbuf();
     setenv("SSL_CERT_FILE", kokDosyasi.c_str(), 1);
+    setenv("SSL_CERT_DIR", (klasor + ":/etc/ssl/certs").c_str(), 1);
   }
   ~YerelSunucu() {
     if (pid > 0) {
@@ -60,6 +72,7 @@ struct YerelSunucu {
       waitpid(pid, nullptr, 0);
     }
     std::remove(kokDosyasi.c_str());
+    std::filesystem::remove_all(klasor);
   }
 };
 
@@ -94,12 +107,17 @@ void BM_WebTamCalisma(benchmark::State& state) {
 }
 BENCHMARK(BM_WebTamCalisma)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
-// The certificate check alone, on one connection: the default verify paths loaded, the chain built.
+// The certificate check alone, on one connection: the default verify paths (the system's roots,
+// read afresh for every check) loaded, the chain built.
 void BM_WebSertifikaDenetimi(benchmark::State& state) {
   auto web = YerelWebServisi();
   auto tls = web->Baglan(Baglam::Arka(), "127.0.0.1", sunucu().port, kWebAdimSuresi);
-  if (!tls || (*tls)->ElSikis(Baglam::Arka(), "localhost", std::chrono::steady_clock::now() + kWebAdimSuresi)) {
-    state.SkipWithError("bağlanılamadı");
+  if (!tls) {
+    state.SkipWithError(tls.hata().Metin().c_str());
+    return;
+  }
+  if (Hata h = (*tls)->ElSikis(Baglam::Arka(), "localhost", std::chrono::steady_clock::now() + kWebAdimSuresi)) {
+    state.SkipWithError(h.Metin().c_str());
     return;
   }
   for (auto _ : state) benchmark::DoNotOptimize((*tls)->Sertifika("localhost", web->Simdi()));

@@ -59,13 +59,12 @@ std::optional<DuvarSaati::time_point> asn1Zamani(const ASN1_TIME* t) {
   return DuvarSaati::from_time_t(timegm(&tm));
 }
 
-// The chain from `yaprak` through the server's further certificates to a root of the default
-// verify paths, for server authentication of `host` at `simdi`.
-bool zincirGecerli(X509* yaprak, STACK_OF(X509) * ara, const std::string& host, DuvarSaati::time_point simdi) {
+// One verification of the chain against the roots that `yukle` puts into a fresh store.
+template <class Yukle>
+bool dogrula(X509* yaprak, STACK_OF(X509) * ara, const std::string& host, DuvarSaati::time_point simdi, Yukle yukle) {
   Depo depo(X509_STORE_new());
   DepoBaglami baglam(X509_STORE_CTX_new());
-  if (!depo || !baglam || X509_STORE_set_default_paths(depo.get()) != 1 ||
-      X509_STORE_CTX_init(baglam.get(), depo.get(), yaprak, ara) != 1) {
+  if (!depo || !baglam || !yukle(depo.get()) || X509_STORE_CTX_init(baglam.get(), depo.get(), yaprak, ara) != 1) {
     ERR_clear_error();
     return false;
   }
@@ -74,10 +73,24 @@ bool zincirGecerli(X509* yaprak, STACK_OF(X509) * ara, const std::string& host, 
   X509_VERIFY_PARAM_set_purpose(p, X509_PURPOSE_SSL_SERVER);
   const std::string ad = sertifikaAdi(host);
   X509_VERIFY_PARAM_set_hostflags(p, kAdBayraklari);
-  const int ayar = ipMi(ad) ? X509_VERIFY_PARAM_set1_ip_asc(p, ad.c_str()) : X509_VERIFY_PARAM_set1_host(p, ad.c_str(), ad.size());
+  const int ayar = ipMi(ad) ? X509_VERIFY_PARAM_set1_ip_asc(p, ad.c_str())
+                            : X509_VERIFY_PARAM_set1_host(p, ad.c_str(), ad.size());
   const bool gecerli = ayar == 1 && X509_verify_cert(baglam.get()) == 1;
   ERR_clear_error();
   return gecerli;
+}
+
+// The chain from `yaprak` through the server's further certificates to a root of the default
+// verify paths, for server authentication of `host` at `simdi`. The hashed folder of the default
+// paths is tried first: it reads only the roots the chain names, where the default file (on
+// Debian the whole bundle) is read whole. Only a chain that fails there meets the whole set.
+bool zincirGecerli(X509* yaprak, STACK_OF(X509) * ara, const std::string& host, DuvarSaati::time_point simdi) {
+  const auto klasor = [](X509_STORE* d) {
+    X509_LOOKUP* l = X509_STORE_add_lookup(d, X509_LOOKUP_hash_dir());
+    return l != nullptr && X509_LOOKUP_add_dir(l, nullptr, X509_FILETYPE_DEFAULT) == 1;  // honours SSL_CERT_DIR
+  };
+  const auto hepsi = [](X509_STORE* d) { return X509_STORE_set_default_paths(d) == 1; };
+  return dogrula(yaprak, ara, host, simdi, klasor) || dogrula(yaprak, ara, host, simdi, hepsi);
 }
 
 class LinuxTls final : public TlsBaglantisi {

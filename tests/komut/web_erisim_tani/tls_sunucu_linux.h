@@ -172,10 +172,12 @@ class Sunucu {
           const char* ad = SSL_get_servername(ssl, TLSEXT_NAMETYPE_host_name);
           sni_ = ad ? ad : "";
         }
-        const std::string y = yanit_(istek);
-        if (y.empty()) {
+        // A client that left before its request was whole gets nothing.
+        const bool tam = istek.find("\r\n\r\n") != std::string::npos;
+        const std::string y = tam ? yanit_(istek) : std::string();
+        if (tam && y.empty()) {
           hazir(c);  // holds until the client gives up or the server stops
-        } else {
+        } else if (tam) {
           SSL_write(ssl, y.data(), static_cast<int>(y.size()));
           SSL_shutdown(ssl);
         }
