@@ -110,7 +110,9 @@ SertifikaDurumu incele(PCCERT_CONTEXT yaprak, HCERTSTORE gelenler, const std::st
   PCCERT_CHAIN_CONTEXT zincir = nullptr;
   if (!c->zincirAl(nullptr, yaprak, &an, gelenler, &para, 0, nullptr, &zincir) || zincir == nullptr) return d;
   const std::wstring ad = platform::Genis(sertifikaAdi(host));
-  d.gecerli = politikaHatasi(*c, zincir, ad, 0) == 0;
+  // The chain's own trust errors are looked at too: not every policy provider reports an
+  // incomplete chain.
+  d.gecerli = zincir->TrustStatus.dwErrorStatus == CERT_TRUST_NO_ERROR && politikaHatasi(*c, zincir, ad, 0) == 0;
   // Only the name: every other check of the policy left out.
   constexpr DWORD kAdDisinda = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_DATE_INVALID |
                                SECURITY_FLAG_IGNORE_WRONG_USAGE | SECURITY_FLAG_IGNORE_REVOCATION;

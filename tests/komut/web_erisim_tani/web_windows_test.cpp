@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "kayit_fiksturu_windows.h"
 #include "komut/web_erisim_tani/web.h"
 #include "komut/web_erisim_tani/web_windows.h"
@@ -96,6 +98,26 @@ TEST(WebWindows, YanitsizSunucudaElSikismaBiter) {
   EXPECT_FALSE((*tls)->Sertifika("site.example", kSimdi).yaprakVar);
   closesocket(dinle);
   WSACleanup();
+}
+
+// A handshake and request with a real server on this machine, when one is named: the Windows
+// build has no TLS server of its own, so this runs by hand beside a server of the host, e.g.
+//   openssl s_server -accept 127.0.0.1:8443 -cert c.pem -key k.pem -www &
+//   YORVEL_WEB_TLS_PORTU=8443 wine64 komut_test.exe --gtest_filter=WebWindows.*
+TEST(WebWindows, YerelSunucuylaKonusur) {
+  const char* port = std::getenv("YORVEL_WEB_TLS_PORTU");
+  if (port == nullptr) GTEST_SKIP() << "no server named";
+  auto web = YerelWebServisi();
+  auto tls = web->Baglan(Baglam::Arka(), "127.0.0.1", static_cast<std::uint16_t>(std::atoi(port)), milliseconds(3000));
+  ASSERT_TRUE(tls) << tls.hata().Metin();
+  const auto son = steady_clock::now() + milliseconds(3000);
+  const Hata h = (*tls)->ElSikis(Baglam::Arka(), "localhost", son);
+  ASSERT_FALSE(h) << h.Metin();
+  const SertifikaDurumu s = (*tls)->Sertifika("localhost", web->Simdi());
+  EXPECT_TRUE(s.yaprakVar);
+  EXPECT_TRUE(s.adEslesir);
+  EXPECT_GT(s.bitis, web->Simdi());
+  EXPECT_EQ(webIstek(Baglam::Arka(), **tls, "localhost", "/", son).durum, 200);
 }
 
 TEST(WebWindows, TarayiciKayitlari) {
