@@ -17,6 +17,7 @@
 #include "komut/proxy_hosts_tani/proxy.h"
 #include "komut/sistem_bilgisi/sistem.h"
 #include "komut/vpn_durumu/vpn.h"
+#include "komut/web_erisim_tani/web.h"
 #include "komut/yazici_listesi/yazici.h"
 
 namespace yorvel::komut {
@@ -32,7 +33,7 @@ const std::vector<KomutKaydi>& KomutKayitlari() {
   static const std::vector<KomutKaydi> kayitlar = {
       {"sistem_bilgisi", &sistemBilgisiIsle, false, nullptr, &sistemServisKur},
       {"ag_tani", &agTaniIsle, false, nullptr, &agServisKur},
-      {"web_erisim_tani", nullptr, false, nullptr, nullptr},
+      {"web_erisim_tani", &webErisimTaniIsle, false, nullptr, &webServisKur},
       {"ekran_goruntusu", &ekranGoruntusuIsle, true, nullptr, &ekranServisKur},
       {"outlook_adres_defteri", &outlookIsle, false, nullptr, &outlookServisKur},
       {"kurulu_programlar", &kuruluProgramlarIsle, false, nullptr, &kuruluProgramlarServisKur},

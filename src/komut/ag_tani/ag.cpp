@@ -2,11 +2,32 @@
 
 #include <utility>
 
+#include "komut/arka_is.h"
 #include "komut/ip.h"
 #include "komut/kayit_defteri.h"
+#include "platform/soket.h"
 #include "protokol/katalog.h"
 
 namespace yorvel::komut {
+namespace {
+
+// The system resolver on a worker (it cannot be cancelled), and the platform's connection attempt.
+class YerelAg final : public AgServisi {
+ public:
+  Beklenen<std::vector<std::string>> Coz(const BaglamPtr& baglam, const std::string& host) override {
+    return arkadaBekle<std::vector<std::string>>(baglam, "ad çözümü",
+                                                 [host] { return platform::AdCoz(host); });
+  }
+  Hata Baglan(const BaglamPtr& baglam, const std::string& adres, std::uint16_t port,
+              std::chrono::milliseconds sure) override {
+    auto soket = platform::TcpBaglan(baglam, adres, port, sure);
+    return soket ? Hata() : soket.hata();  // closed at once, nothing sent
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<AgServisi> YerelAgServisi() { return std::make_shared<YerelAg>(); }
 
 std::string Yurutucu::izinliIP(const std::vector<std::string>& adresler) const {
   for (const auto& metin : adresler) {
