@@ -131,8 +131,9 @@ class Istemci : public std::enable_shared_from_this<Istemci> {
                    BaglamPtr oturumCtx, SinyalPtr kesildi);
   void komutIsle(const BaglamPtr& baglam, const BaglantiPtr& b, const protokol::Komut& komut);
   void oturumTemizle();
-  // Ends the active session; with `yalniz` only when that is the active session's context.
-  void oturumBitir(const Baglam* yalniz);
+  // Ends the active session; with `yalniz` only when that is the active session's context. The
+  // code window is called back when a session ended and `kodPenceresiGelsin`.
+  void oturumBitir(const Baglam* yalniz, bool kodPenceresiGelsin);
   bool kilitli() const { return false; }
 
   // Runs `is` as a task of its own (a thread that keeps the client alive until it ends).

@@ -66,7 +66,8 @@ void Istemci::istekIsle(const BaglamPtr& baglam, const BaglantiPtr& b, const pro
   istekYeriBirak();  // the decision is out: the next request may come before the user
   if (yazma) {
     log->Hatali("karar gönderilemedi", {HataAlani(yazma)});
-    if (acilan) oturumBitir(acilan.get());
+    if (acilan) oturumBitir(acilan.get(), false);
+    if (yap.KodPencere) yap.KodPencere(true);  // the request is over either way
     birak();
     return;
   }
@@ -104,7 +105,9 @@ void Istemci::fazlaIstegiReddet(const BaglamPtr& baglam, const BaglantiPtr& b, c
 }
 
 BaglamPtr Istemci::oturumAc(const BaglamPtr& baglam, const protokol::Istek& istek) {
-  oturumTemizle();
+  // A session that is still open gives way to this one; the code window stays hidden, since this
+  // session's window comes next.
+  oturumBitir(nullptr, false);
   auto [oturumBaglami, iptal] = Baglam::Iptalli(baglam);
   std::set<std::string> komutlar;
   if (istek.Komutlar) komutlar.insert(istek.Komutlar->begin(), istek.Komutlar->end());
@@ -131,19 +134,16 @@ void Istemci::oturumPenceresiAc(const BaglamPtr& baglam, const BaglantiPtr& b, c
   std::shared_ptr<ui::OturumPenceresi> pencere(std::move(*acilan));
   if (!pencere) return;
   bool bizim;
-  bool oturumYok;
   {
     std::lock_guard k(kilit);
     // The very session of this request, not merely one with the same identifier.
     bizim = oturumCtx == oturumBaglami && aktifOturum == oturum;
     if (bizim) oturumPencere = pencere;
-    oturumYok = !yurutucu;
   }
   if (!bizim) {
     // The session ended (or another took its place) while the window was opening.
+    // Its end already brought the code window back (or another session holds the screen).
     (void)pencere->Kapat();
-    // Its end found no window to close, so the code window was not brought back then.
-    if (oturumYok && yap.KodPencere) yap.KodPencere(true);
     return;
   }
   auto self = shared_from_this();
@@ -165,17 +165,19 @@ void Istemci::pencereIzle(const BaglamPtr& baglam, const BaglantiPtr& b, std::st
   kapat.OturumID = oturum;
   kapat.Neden = "kullanici";
   (void)yaz(baglam, b, kapat);
-  oturumBitir(oturumBaglami.get());
+  oturumBitir(oturumBaglami.get(), true);
 }
 
-void Istemci::oturumTemizle() { oturumBitir(nullptr); }
+void Istemci::oturumTemizle() { oturumBitir(nullptr, true); }
 
-void Istemci::oturumBitir(const Baglam* yalniz) {
+void Istemci::oturumBitir(const Baglam* yalniz, bool kodPenceresiGelsin) {
   std::shared_ptr<ui::OturumPenceresi> pencere;
   IptalFn iptal;
+  bool vardi;
   {
     std::lock_guard k(kilit);
     if (yalniz != nullptr && oturumCtx.get() != yalniz) return;
+    vardi = oturumCtx != nullptr;
     pencere = std::move(oturumPencere);
     iptal = std::move(oturumIptal);
     aktifOturum.clear();
@@ -186,10 +188,9 @@ void Istemci::oturumBitir(const Baglam* yalniz) {
     yurutucu = nullptr;
   }
   if (iptal) iptal();
-  if (pencere) {
-    (void)pencere->Kapat();
-    if (yap.KodPencere) yap.KodPencere(true);
-  }
+  if (pencere) (void)pencere->Kapat();
+  // Also for a session whose window never opened: the code window was hidden for its request.
+  if (vardi && kodPenceresiGelsin && yap.KodPencere) yap.KodPencere(true);
 }
 
 }  // namespace yorvel::baglanti

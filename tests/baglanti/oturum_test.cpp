@@ -211,7 +211,9 @@ TEST(Komut, KararYazilamazsaOturumAcilmaz) {
   d.relay->Gonder(istekYap("o1", {"sistem_bilgisi"}));
   ASSERT_TRUE(d.gunluk.Bekle("msg=\"karar gönderilemedi\" hata=\"baglanti: yazma: bellek: yazılamadı\""));
   EXPECT_TRUE(d.arayuz->Pencereler().empty());
-  EXPECT_EQ(d.KodPencereleri(), std::vector<bool>{false});
+  // The request is over: the code window is called back.
+  ASSERT_TRUE(OrtakOlaylar().Bekle([&] { return d.KodPencereleri().size() == 2; }));
+  EXPECT_EQ(d.KodPencereleri(), (std::vector<bool>{false, true}));
   // The broken connection is replaced, and the old session did not survive it.
   auto yeni = d.BaglanKaydol();
   ASSERT_TRUE(yeni);
@@ -319,7 +321,25 @@ TEST(Oturum, YeniIstekEskiOturumuKapatsizBitirir) {
   auto sonuc = d.relay->Bekle<protokol::Sonuc>();
   ASSERT_TRUE(sonuc);
   EXPECT_EQ(sonuc->OturumID, "o2");
-  EXPECT_EQ(d.KodPencereleri(), (std::vector<bool>{false, false, true}));
+  // The code window stays hidden: the new session's window is on screen.
+  EXPECT_EQ(d.KodPencereleri(), (std::vector<bool>{false, false}));
+}
+
+// A session whose window could not be opened still brings the code window back when it ends.
+TEST(Oturum, PenceresizOturumBitinceKodPenceresiGelir) {
+  Oturumlu d;
+  d.arayuz->oturumAcilamaz = true;
+  d.Hazirla();
+  auto karar = d.Iste(istekYap("o1", {"sistem_bilgisi"}));
+  ASSERT_TRUE(karar && karar->Onay);
+  ASSERT_TRUE(d.gunluk.Bekle("oturum penceresi açılamadı"));
+  EXPECT_EQ(d.KodPencereleri(), std::vector<bool>{false});
+  protokol::Kapat kapat;
+  kapat.OturumID = "o1";
+  kapat.Neden = "tamam";
+  d.relay->Gonder(kapat);
+  ASSERT_TRUE(OrtakOlaylar().Bekle([&] { return d.KodPencereleri().size() == 2; }));
+  EXPECT_EQ(d.KodPencereleri(), (std::vector<bool>{false, true}));
 }
 
 TEST(Oturum, OturumBitinceGecSonucGonderilmez) {

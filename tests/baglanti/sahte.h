@@ -198,6 +198,7 @@ class SahteArayuz final : public ui::Arayuz {
   std::vector<std::shared_ptr<SahtePencere>> Pencereler();
 
   std::atomic<bool> kullanilabilir{true};
+  std::atomic<bool> oturumAcilamaz{false};  // OturumAc fails (a window that cannot be shown)
 
  private:
   std::mutex kilit_;

@@ -62,6 +62,7 @@ ui::OnaySonucu SahteArayuz::Onay(const BaglamPtr& baglam, std::string_view soru)
 }
 
 Beklenen<std::unique_ptr<ui::OturumPenceresi>> SahteArayuz::OturumAc(std::string_view baslik) {
+  if (oturumAcilamaz) return Hata::Yeni("sahte: pencere açılamadı");
   auto p = std::make_shared<SahtePencere>();
   std::function<void()> acilirken;
   {
