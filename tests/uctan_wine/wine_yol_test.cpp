@@ -185,19 +185,29 @@ TEST_F(WineYolu, IstekReddi) {
   kapat(*ajan);
 }
 
+// A second start wakes the first, which holds the single-instance lock from its first log line,
+// and ends with exit code 0: before the first has a code, and while its code window is up (which
+// it then shows anew, in front).
 TEST_F(WineYolu, IkinciBaslatmaIlkiniUyandirir) {
-  Hazir h;
-  hazirla(h);
-  if (h.kod.empty()) return;
-  auto& ajan = h.ajan;
+  auto ajan = baslat();
+  ASSERT_TRUE(ajan->BekleMetin("msg=başlatılıyor", Akis::Hata, 60s)) << ajan->HataCiktisi();
+  auto uyandir = [&] {
+    auto ikinci = baslat({});
+    EXPECT_EQ(ikinci->Bitir(60s), 0) << ikinci->HataCiktisi();
+    EXPECT_NE(ikinci->HataCiktisi().find("uyandirildi=true"), std::string::npos) << ikinci->HataCiktisi();
+    EXPECT_NE(ikinci->HataCiktisi().find("surum_uyusmazligi=false"), std::string::npos) << ikinci->HataCiktisi();
+  };
+  uyandir();
 
-  auto ikinci = baslat({});
-  EXPECT_EQ(ikinci->Bitir(60s), 0) << ikinci->HataCiktisi();
-  EXPECT_NE(ikinci->HataCiktisi().find("uyandirildi=true"), std::string::npos) << ikinci->HataCiktisi();
-  EXPECT_NE(ikinci->HataCiktisi().find("surum_uyusmazligi=false"), std::string::npos) << ikinci->HataCiktisi();
-  auto yeni = masa_->Bekle(Tur::Kod, h.kodPenceresi.id);
+  std::string kod;
+  kodAl(*ajan, kod);
+  if (kod.empty()) return;
+  auto p = masa_->Bekle(Tur::Kod);
+  ASSERT_TRUE(p) << durum(*ajan);
+  uyandir();
+  auto yeni = masa_->Bekle(Tur::Kod, p->id);
   ASSERT_TRUE(yeni) << "uyandırılan örnek kod penceresini göstermedi; " << durum(*ajan);
-  EXPECT_NE(yeni->metin.find(bicimli(h.kod)), std::string::npos) << yeni->metin;
+  EXPECT_NE(yeni->metin.find(bicimli(kod)), std::string::npos) << yeni->metin;
   EXPECT_EQ(masa_->Pencereler().size(), 1u) << durum(*ajan);
   kapat(*ajan);
 }
