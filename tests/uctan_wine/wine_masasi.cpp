@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 namespace yorvel::uctan::wine {
 
@@ -174,6 +175,11 @@ bool WineMasasi::Tikla(const WinePencere& p, int dugme) {
   int kod = -1;
   el({"tikla", p.id, std::to_string(dugme)}, &kod);
   return kod == 0;
+}
+
+void WineMasasi::Goruntu(const std::string& ad) const {
+  std::this_thread::sleep_for(1s);  // let Wine paint it
+  gui::EkranGoruntusu(std::getenv("DISPLAY"), ad, "");
 }
 
 std::string WineMasasi::Ozet() {

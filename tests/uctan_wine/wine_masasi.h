@@ -58,6 +58,8 @@ class WineMasasi {
   bool Kalmadi(Tur tur, std::chrono::seconds sure = std::chrono::seconds(30));
   // Presses the window's button `dugme` (BM_CLICK), as a click does.
   bool Tikla(const WinePencere& p, int dugme);
+  // Saves the screen as <dir>/<ad>.png when YORVEL_GUI_GORUNTU names a directory.
+  void Goruntu(const std::string& ad) const;
   // What is on screen, for failure messages.
   std::string Ozet();
 

@@ -105,6 +105,7 @@ TEST_F(WineYolu, IstekOnayKomutVeKullanicininKesmesi) {
       << kodPenceresi.metin;
   EXPECT_EQ(kodPenceresi.Dugmesi(kEvetDugmesi), "Kapat");
   EXPECT_EQ(kodPenceresi.Dugmesi(kHayirDugmesi), "Yeni kod üret");
+  masa_->Goruntu("wine-1-kod-penceresi");
 
   auto izle = relay_->OperatorBaslat({"izle"});
   const std::string metin = "Yazıcı sorununa bakacağız";
@@ -118,6 +119,7 @@ TEST_F(WineYolu, IstekOnayKomutVeKullanicininKesmesi) {
   EXPECT_EQ(onay->metin, metin);
   EXPECT_EQ(onay->Dugmesi(kHayirDugmesi), "Reddet");
   EXPECT_TRUE(masa_->Kalmadi(Tur::Kod)) << durum(*ajan);
+  masa_->Goruntu("wine-2-onay-kutusu");
   ASSERT_TRUE(masa_->Tikla(*onay, kEvetDugmesi));
   EXPECT_TRUE(olay(*izle, "karar" + onek + " onay=true\n")) << izle->Cikti() << durum(*ajan);
 
@@ -132,6 +134,7 @@ TEST_F(WineYolu, IstekOnayKomutVeKullanicininKesmesi) {
   std::smatch m;
   ASSERT_TRUE(std::regex_search(komut, m, std::regex(R"(komut_id (\S+))"))) << komut;
   EXPECT_TRUE(olay(*izle, "sonuc" + onek + " komut_id=" + m[1].str() + " ok=true ")) << izle->Cikti() << durum(*ajan);
+  masa_->Goruntu("wine-3-oturum-penceresi");
 
   ASSERT_TRUE(masa_->Tikla(*oturumPenceresi, kKesDugmesi));
   EXPECT_TRUE(olay(*izle, "kapat" + onek + " neden=kullanici\n")) << izle->Cikti() << durum(*ajan);
