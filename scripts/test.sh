@@ -51,7 +51,9 @@ for adim in "${adimlar[@]}"; do
       ;;
     windows)
       export WINEDEBUG=-all
-      if insa build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake; then
+      # The Windows transport's tests under Wine talk to Linux peers (vori-relay, karsi_uc) of the Linux build.
+      if insa build-test -DCMAKE_CXX_COMPILER=g++ -- vori-relay karsi_uc \
+         && insa build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DYORVEL_LINUX_INSA="$kok/build-test"; then
         /usr/lib/wine/wineserver -p60 && /usr/lib/wine/wine64 cmd /c exit >/dev/null 2>&1
         ctest --test-dir build-windows --output-on-failure -j"$jobs" -LE 'gui|uctan'
         r=$?

@@ -10,16 +10,6 @@ namespace {
 constexpr std::chrono::seconds kYazmaSuresi{30};
 }
 
-std::string_view CerceveTipiAdi(CerceveTipi tip) {
-  switch (tip) {
-    case CerceveTipi::Metin:
-      return "metin";
-    case CerceveTipi::Ikili:
-      return "ikili";
-  }
-  return "bilinmeyen";
-}
-
 Hata Istemci::yaz(const BaglamPtr& baglam, const BaglantiPtr& b, const protokol::Mesaj& m) {
   auto paket = protokol::Paketle(&m);
   if (!paket) return Hata::Sar("baglanti: paketleme: ", paket.hata());

@@ -8,7 +8,7 @@
 //   context's reason (Baglam::Neden(): ErrIptal() or ErrSureDoldu()), so callers can tell a
 //   cancellation from a network failure with Hata::Iceriyor.
 // - Bagla (dial) does the whole set-up under its context: proxy (from the standard proxy
-//   environment variables) and TCP, TLS with the system's trusted roots and host-name checking,
+//   environment variables; on Windows, when none is set, from the user's Internet settings) and TCP, TLS with the system's trusted roots and host-name checking,
 //   and the WebSocket upgrade with no subprotocol, no extra header and no compression. The client
 //   gives it a context with a 15 s deadline (kBaglanmaSuresi) that covers all of these together.
 // - A read or write that is aborted (cancelled, timed out, failed) breaks the connection: every
@@ -79,7 +79,7 @@ class Tasima {
 
 using TasimaPtr = std::shared_ptr<Tasima>;
 
-// The platform's transport (Boost.Beast over OpenSSL on Linux).
+// The platform's transport (Boost.Beast over OpenSSL on Linux, WinHTTP on Windows).
 std::shared_ptr<Tasima> YerelTasima();
 
 }  // namespace yorvel::baglanti

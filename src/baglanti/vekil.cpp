@@ -94,10 +94,12 @@ Beklenen<std::optional<Vekil>> VekilSec(std::string_view host, std::string_view 
     return Hata::Yeni("baglanti: vekil adresi desteklenmiyor (yalnız http://): " + url->sema);
   }
   if (url->host.empty()) return Hata::Yeni("baglanti: vekil adresinde host yok");
-  Vekil v{url->host, url->port.empty() ? "80" : url->port, ""};
+  Vekil v{url->host, url->port.empty() ? "80" : url->port, "", "", ""};
   if (!url->kullanici.empty()) {
     std::string kimlik = yuzdeCoz(url->kullanici);
     if (kimlik.find(':') == std::string::npos) kimlik += ':';
+    v.kullanici = kimlik.substr(0, kimlik.find(':'));
+    v.parola = kimlik.substr(kimlik.find(':') + 1);
     v.yetki = "Basic " + protokol::Base64Kodla(
                              BaytGorunum(reinterpret_cast<const std::uint8_t*>(kimlik.data()), kimlik.size()));
   }

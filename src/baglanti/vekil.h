@@ -16,6 +16,7 @@ struct Vekil {
   std::string host;  // without brackets
   std::string port;
   std::string yetki;  // "Basic ..." or empty
+  std::string kullanici, parola;  // the credentials of `yetki`, decoded
 };
 
 // Reads an environment variable; empty when unset.

@@ -99,7 +99,7 @@ class BellekBaglanti final : public Baglanti {
 
  private:
   std::shared_ptr<Hat> hat_;
-  std::atomic<std::size_t> sinir_{0};
+  std::atomic<std::size_t> sinir_{kEnBuyukMesaj};
 };
 
 // The relay's end of one connection.

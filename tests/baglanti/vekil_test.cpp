@@ -47,6 +47,8 @@ TEST(Vekil, OrtamdanSecimVeKimlik) {
   EXPECT_EQ((*v)->host, "vekil.example");
   EXPECT_EQ((*v)->port, "3128");
   EXPECT_EQ((*v)->yetki, "Basic YWxpOmdpemxpIQ==");  // ali:gizli!
+  EXPECT_EQ((*v)->kullanici, "ali");
+  EXPECT_EQ((*v)->parola, "gizli!");
   EXPECT_EQ(ConnectIstegi(**v, "relay.example", "443"),
             "CONNECT relay.example:443 HTTP/1.1\r\nHost: relay.example:443\r\n"
             "Proxy-Authorization: Basic YWxpOmdpemxpIQ==\r\n\r\n");

@@ -82,7 +82,7 @@ TestSertifikalari SertifikaUret() {
   uzantiEkle(sunucu.get(), ca.get(), NID_basic_constraints, "critical,CA:FALSE");
   uzantiEkle(sunucu.get(), ca.get(), NID_key_usage, "critical,digitalSignature");
   uzantiEkle(sunucu.get(), ca.get(), NID_ext_key_usage, "serverAuth");
-  uzantiEkle(sunucu.get(), ca.get(), NID_subject_alt_name, "IP:127.0.0.1");
+  uzantiEkle(sunucu.get(), ca.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
   uzantiEkle(sunucu.get(), ca.get(), NID_authority_key_identifier, "keyid:always");
   gerekli(X509_sign(sunucu.get(), caAnahtari.get(), EVP_sha256()) > 0, "X509_sign sunucu");
 

@@ -1,5 +1,5 @@
 // Certificates made for one test run: a certificate authority and a server certificate for the
-// address 127.0.0.1 that it issued.
+// address 127.0.0.1 and the name localhost that it issued.
 #pragma once
 
 #include <string>

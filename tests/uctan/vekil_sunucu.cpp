@@ -112,13 +112,14 @@ void VekilSunucu::hizmet(int istemci) {
   }
   int hedef = -1;
   if (istek.kabul) {
-    // Only loopback targets: host 127.0.0.1.
+    // Only loopback targets: host 127.0.0.1 or localhost (taken as 127.0.0.1).
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(static_cast<unsigned short>(std::stoi(istek.hedef.substr(istek.hedef.rfind(':') + 1))));
     hedef = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (istek.hedef.rfind("127.0.0.1:", 0) != 0 || ::connect(hedef, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    const bool yerel = istek.hedef.rfind("127.0.0.1:", 0) == 0 || istek.hedef.rfind("localhost:", 0) == 0;
+    if (!yerel || ::connect(hedef, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
       ::close(hedef);
       hedef = -1;
     }

@@ -1,0 +1,33 @@
+// The transports that the contract suite runs over on this platform, each with the far end it talks
+// to (see karsi_uc.h for the commands that far end understands).
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "baglanti/tasima.h"
+
+namespace yorvel::baglanti::test {
+
+struct TasimaUcu {
+  std::string ad;
+  TasimaPtr tasima;
+  std::string adres;        // the steerable far end
+  std::string sessizAdres;  // a listener that never answers; empty: not tried
+  std::string vekilAdresi;  // host:port of a proxy that wants "destek" / "p@ss:1"; empty: not tried
+  std::string relayAdres;   // the development relay; empty: not tried
+  bool yazmaTikanir = false;  // writes back up when the far end stops reading
+  bool vekilKimligi = true;   // sends the proxy's credentials with its CONNECT
+};
+
+std::vector<TasimaUcu> TasimaUclari();
+inline void PrintTo(const TasimaUcu& u, std::ostream* os) { *os << u.ad; }
+
+// Sets (or, with an empty value, removes) an environment variable of this process.
+void OrtamAyarla(const char* ad, const std::string& deger);
+
+// The in-memory transport with a far end that answers the same commands.
+TasimaPtr KomutluBellekTasima();
+
+}  // namespace yorvel::baglanti::test

@@ -1,0 +1,35 @@
+// Windows: the in-memory transport, and WinHTTP's against the far end and the development relay
+// that the Wine harness (wine_tasima.sh) started on the Linux side and whose certificate
+// authorities it trusts for the run. The harness names them in environment variables; without
+// them only the in-memory transport runs.
+#include <windows.h>
+
+#include "platform/metin_windows.h"
+#include "platform/ortam_windows.h"
+#include "tasima_ucu.h"
+
+namespace yorvel::baglanti::test {
+namespace {
+
+std::string ortam(const wchar_t* ad) { return platform::OrtamDegeri(ad).value_or(""); }
+
+}  // namespace
+
+void OrtamAyarla(const char* ad, const std::string& deger) {
+  SetEnvironmentVariableW(platform::Genis(ad).c_str(), deger.empty() ? nullptr : platform::Genis(deger).c_str());
+}
+
+std::vector<TasimaUcu> TasimaUclari() {
+  std::vector<TasimaUcu> uclar;
+  uclar.push_back({"bellek", KomutluBellekTasima(), "wss://bellek/", "", "", "", false});
+  const std::string adres = ortam(L"YORVEL_TEST_KARSI");
+  if (adres.empty()) return uclar;
+  // Wine's WinHTTP (8.0) sends no credentials with a CONNECT and goes on to TLS after a refusal: there
+  // only the refusal can be seen.
+  const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  uclar.push_back({"yerel", YerelTasima(), adres, ortam(L"YORVEL_TEST_SESSIZ"), ortam(L"YORVEL_TEST_VEKIL"),
+                   ortam(L"YORVEL_TEST_RELAY"), true, !wine});
+  return uclar;
+}
+
+}  // namespace yorvel::baglanti::test
