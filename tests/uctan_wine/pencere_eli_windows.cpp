@@ -5,6 +5,7 @@
 //   pencere_eli bekle TUR HARIC SANIYE     waits for a window of kind TUR (kod, onay, oturum, bilgi)
 //                                          other than window HARIC (0: any); its line
 //   pencere_eli kalmadi TUR SANIYE         waits until no window of kind TUR is left
+//   pencere_eli gitti PENCERE SANIYE       waits until window PENCERE no longer exists
 //   pencere_eli tikla PENCERE DUGME        presses (BM_CLICK) the button with control id DUGME
 //   pencere_eli calistir YEREL PROGRAM ARG...
 //                                          runs PROGRAM with LOCALAPPDATA=YEREL and this program's
@@ -146,6 +147,15 @@ int bekle(const std::wstring& tur, HWND haric, int saniye, bool varolsun) {
   }
 }
 
+int gitti(HWND h, int saniye) {
+  const auto son = std::chrono::steady_clock::now() + std::chrono::seconds(saniye);
+  while (IsWindow(h)) {
+    if (std::chrono::steady_clock::now() >= son) return 1;
+    std::this_thread::sleep_for(50ms);
+  }
+  return 0;
+}
+
 HWND pencereDegeri(const wchar_t* s) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(_wcstoui64(s, nullptr, 10))); }
 
 int tikla(HWND h, int id) {
@@ -217,10 +227,12 @@ int wmain(int argc, wchar_t** argv) {
   if (k == L"liste" && argc == 2) return listele();
   if (k == L"bekle" && argc == 5) return bekle(argv[2], pencereDegeri(argv[3]), _wtoi(argv[4]), true);
   if (k == L"kalmadi" && argc == 4) return bekle(argv[2], nullptr, _wtoi(argv[3]), false);
+  if (k == L"gitti" && argc == 4) return gitti(pencereDegeri(argv[2]), _wtoi(argv[3]));
   if (k == L"tikla" && argc == 4) return tikla(pencereDegeri(argv[2]), _wtoi(argv[3]));
   if (k == L"calistir" && argc >= 4) return calistir(argv[2], argc - 3, argv + 3);
   std::fprintf(stderr,
-               "kullanım: pencere_eli liste | bekle TUR HARIC SANIYE | kalmadi TUR SANIYE | tikla PENCERE DUGME |"
+               "kullanım: pencere_eli liste | bekle TUR HARIC SANIYE | kalmadi TUR SANIYE | gitti PENCERE SANIYE |"
+               " tikla PENCERE DUGME |"
                " calistir YEREL PROGRAM ARG...\n");
   return 2;
 }

@@ -171,6 +171,12 @@ bool WineMasasi::Kalmadi(Tur tur, std::chrono::seconds sure) {
   return kod == 0;
 }
 
+bool WineMasasi::Gitti(const WinePencere& p, std::chrono::seconds sure) {
+  int kod = -1;
+  el({"gitti", p.id, std::to_string(sure.count())}, &kod, sure + 60s);
+  return kod == 0;
+}
+
 bool WineMasasi::Tikla(const WinePencere& p, int dugme) {
   int kod = -1;
   el({"tikla", p.id, std::to_string(dugme)}, &kod);

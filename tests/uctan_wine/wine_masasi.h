@@ -56,6 +56,8 @@ class WineMasasi {
                                    std::chrono::seconds sure = std::chrono::seconds(60));
   // Waits until no window of kind `tur` is left.
   bool Kalmadi(Tur tur, std::chrono::seconds sure = std::chrono::seconds(30));
+  // Waits until window `p` no longer exists (closed and destroyed).
+  bool Gitti(const WinePencere& p, std::chrono::seconds sure = std::chrono::seconds(30));
   // Presses the window's button `dugme` (BM_CLICK), as a click does.
   bool Tikla(const WinePencere& p, int dugme);
   // Saves the screen as <dir>/<ad>.png when YORVEL_GUI_GORUNTU names a directory.

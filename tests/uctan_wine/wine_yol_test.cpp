@@ -114,11 +114,17 @@ TEST_F(WineYolu, IstekOnayKomutVeKullanicininKesmesi) {
   const std::string onek = " kod=" + kod + " oturum=" + oturum;
 
   // The request withdraws the code window and puts only its text before the user.
+  // The box keeps its own captions once the code window has gone (whose going hands the activation
+  // on to it).
   auto onay = masa_->Bekle(Tur::Onay);
   ASSERT_TRUE(onay) << durum(*ajan);
+  ASSERT_TRUE(masa_->Gitti(kodPenceresi)) << durum(*ajan);
+  onay = masa_->Bekle(Tur::Onay, "0", 5s);
+  ASSERT_TRUE(onay) << durum(*ajan);
   EXPECT_EQ(onay->metin, metin);
+  EXPECT_EQ(onay->Dugmesi(kEvetDugmesi), "Kabul et");
   EXPECT_EQ(onay->Dugmesi(kHayirDugmesi), "Reddet");
-  EXPECT_TRUE(masa_->Kalmadi(Tur::Kod)) << durum(*ajan);
+  EXPECT_EQ(masa_->Pencereler().size(), 1u) << durum(*ajan);
   masa_->Goruntu("wine-2-onay-kutusu");
   ASSERT_TRUE(masa_->Tikla(*onay, kEvetDugmesi));
   EXPECT_TRUE(olay(*izle, "karar" + onek + " onay=true\n")) << izle->Cikti() << durum(*ajan);
