@@ -30,35 +30,23 @@ class WineYolu : public ::testing::Test {
     return masa_->Ajan(yerel_.Yol(), arg);
   }
 
-  // The access code the agent printed, digits only, into `kod`; the test is skipped when this
-  // Windows build has no relay transport yet, and fails when no code came.
-  void kodAl(Surec& ajan, std::string& kod) {
-    const std::regex desen(R"(Erişim kodu: (\d{3}) (\d{3})\n)");
-    std::smatch m;
-    for (int i = 0; i < 900; ++i) {
-      const std::string cikti = ajan.Cikti();
-      if (std::regex_search(cikti, m, desen)) {
-        kod = m[1].str() + m[2].str();
-        return;
-      }
-      if (ajan.HataCiktisi().find("bu platformda relay bağlantısı henüz yok") != std::string::npos) {
-        GTEST_SKIP() << "bu Windows yapısında relay bağlantısı yok: yol, bağlanmaya kadar sınandı";
-      }
-      std::this_thread::sleep_for(100ms);
-    }
-    ADD_FAILURE() << "kod gelmedi" << (kokNotu_ ? " (" + *kokNotu_ + ")" : std::string()) << "\n"
-                  << ajan.HataCiktisi();
+  // The access code the agent printed (a Wine program starts slowly), digits only; empty when
+  // none came (a failure, with the reason).
+  std::string kodunuBekle(Surec& ajan) {
+    const std::string kod = KodunuBekle(ajan, 90s);
+    if (kod.empty() && kokNotu_) ADD_FAILURE() << "relay'in sertifika yetkilisi güvenilir değil: " << *kokNotu_;
+    return kod;
   }
 
   // The agent started with --kod, with its code printed and its code window on screen.
   struct Hazir {
     std::unique_ptr<Surec> ajan;
-    std::string kod;  // empty when the test was skipped or failed (with the reason)
+    std::string kod;  // empty when the test failed (with the reason)
     WinePencere kodPenceresi;
   };
   void hazirla(Hazir& h) {
     h.ajan = baslat();
-    kodAl(*h.ajan, h.kod);
+    h.kod = kodunuBekle(*h.ajan);
     if (h.kod.empty()) return;
     auto p = masa_->Bekle(Tur::Kod);
     if (!p) {
@@ -208,9 +196,8 @@ TEST_F(WineYolu, IkinciBaslatmaIlkiniUyandirir) {
   };
   uyandir();
 
-  std::string kod;
-  kodAl(*ajan, kod);
-  if (kod.empty()) return;
+  const std::string kod = kodunuBekle(*ajan);
+  ASSERT_EQ(kod.size(), 6u);
   auto p = masa_->Bekle(Tur::Kod);
   ASSERT_TRUE(p) << durum(*ajan);
   uyandir();
