@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds and runs every test suite: the Linux build (GUI tests under a virtual display), the same
 # tests under AddressSanitizer + UndefinedBehaviorSanitizer, the concurrent parts under
-# ThreadSanitizer, and the Windows cross-build with its tests under Wine.
-# Usage: scripts/test.sh [linux|asan|tsan|windows ...]   (default: all)
+# ThreadSanitizer, the Windows cross-build with its tests under Wine, and the user's whole road
+# with yorvel.exe under Wine against the Linux build's relay (after the linux and windows steps).
+# Usage: scripts/test.sh [linux|asan|tsan|windows|wine ...]   (default: all)
 set -uo pipefail
 kok="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$kok"
 adimlar=("$@")
-[ ${#adimlar[@]} -eq 0 ] && adimlar=(linux asan tsan windows)
+[ ${#adimlar[@]} -eq 0 ] && adimlar=(linux asan tsan windows wine)
 jobs=$(nproc)
 sonuc=0
 gecen=0
@@ -31,7 +32,7 @@ for adim in "${adimlar[@]}"; do
   case "$adim" in
     linux)
       insa build-test -DCMAKE_CXX_COMPILER=g++ \
-        && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build-test --output-on-failure -j"$jobs"
+        && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build-test --output-on-failure -j"$jobs" -LE wine
       kaydet "linux (g++)" $?
       ;;
     asan)
@@ -67,6 +68,21 @@ for adim in "${adimlar[@]}"; do
         kaydet "windows (mingw, wine)" $r
       else
         kaydet "windows (mingw, wine)" 1
+      fi
+      ;;
+    wine)
+      # vori-relay and vori-operator of the Linux build, yorvel.exe of the Windows build under a Wine
+      # server started on the virtual display.
+      export WINEDEBUG=-all
+      if [ -x build-windows/src/ajan/yorvel.exe ] && insa build-test -DCMAKE_CXX_COMPILER=g++ -- uctan_wine_test; then
+        /usr/lib/wine/wineserver -w || true
+        YORVEL_WINDOWS_INSA="$kok/build-windows" xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '/usr/lib/wine/wineserver -p60
+          ctest --test-dir build-test --output-on-failure -L wine; s=$?
+          /usr/lib/wine/wineserver -k; exit $s'
+        kaydet "wine (whole road)" $?
+      else
+        echo "the wine step needs the windows step's build (build-windows/src/ajan/yorvel.exe)"
+        kaydet "wine (whole road)" 1
       fi
       ;;
     *) echo "unknown step: $adim"; exit 2 ;;

@@ -52,8 +52,12 @@ thread_local Kutu* tKutu = nullptr;
 
 LRESULT CALLBACK cbtIslevi(int kod, WPARAM w, LPARAM l) {
   Kutu* k = tKutu;
-  if (k != nullptr && kod == HCBT_ACTIVATE) {
-    HWND p = reinterpret_cast<HWND>(w);
+  HWND p = reinterpret_cast<HWND>(w);
+  // Only this thread's box, the first time it is activated: when a window of this thread goes
+  // while the box closes, the system hands the activation on from this thread to the window behind
+  // it, which may be another thread's box (the code window's going activates the consent box).
+  if (k != nullptr && kod == HCBT_ACTIVATE && k->pencere.load() == nullptr &&
+      k->u->GetWindowThreadProcessId(p, nullptr) == GetCurrentThreadId()) {
     k->pencere.store(p);
     k->u->SetDlgItemTextW(p, IDYES, k->evet.c_str());
     k->u->SetDlgItemTextW(p, IDNO, k->hayir.c_str());

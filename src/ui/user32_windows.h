@@ -15,7 +15,7 @@ namespace yorvel::ui {
   X(CreateWindowExW) X(DefWindowProcW) X(DestroyWindow) X(ShowWindow) X(GetMessageW)             \
   X(TranslateMessage) X(DispatchMessageW) X(IsDialogMessageW) X(PostQuitMessage) X(SetFocus)     \
   X(SetWindowTextW) X(AdjustWindowRectEx) X(GetSystemMetrics) X(SystemParametersInfoW)           \
-  X(LoadCursorW) X(GetSysColorBrush) X(GetDlgItem)
+  X(LoadCursorW) X(GetSysColorBrush) X(GetDlgItem) X(GetWindowThreadProcessId)
 
 struct User32 {
 #define YORVEL_USER32_ALAN(ad) decltype(&::ad) ad = nullptr;

@@ -46,8 +46,8 @@ std::string GelistirmeRelayi::Istek(const std::string& kod, const std::string& m
   return m[1].str();
 }
 
-std::string KodunuBekle(Surec& ajan) {
-  auto m = ajan.Bekle(std::regex(R"(Erişim kodu: (\d{3}) (\d{3})\n)"), Akis::Cikti);
+std::string KodunuBekle(Surec& ajan, std::chrono::milliseconds sure) {
+  auto m = ajan.Bekle(std::regex(R"(Erişim kodu: (\d{3}) (\d{3})\n)"), Akis::Cikti, sure);
   EXPECT_TRUE(m.has_value()) << ajan.HataCiktisi();
   return m ? (*m)[1] + (*m)[2] : std::string();
 }

@@ -28,8 +28,9 @@ class GelistirmeRelayi {
   std::unique_ptr<Surec> surec_;
 };
 
-// The access code that an agent started with --kod printed, digits only; empty when none came.
-std::string KodunuBekle(Surec& ajan);
+// The access code that an agent started with --kod printed within `sure`, digits only; empty when
+// none came.
+std::string KodunuBekle(Surec& ajan, std::chrono::milliseconds sure = 30s);
 
 // SIGTERM, then the exit code (-1 when it had to be killed).
 int Durdur(Surec& s);

@@ -190,14 +190,17 @@ void SanalEkran::Tikla(const Pencere& p, int sagdan, int alttan) {
             std::to_string(yukseklik - alttan), "click", "1"});
 }
 
-std::string SanalEkran::Goruntu(const std::string& ad) {
-  if (!ProgramVar("import")) return {};
+std::string SanalEkran::Goruntu(const std::string& ad) { return EkranGoruntusu(ad_, ad, "/tmp/yorvel-uctan-gui"); }
+
+std::string EkranGoruntusu(const std::string& ekran, const std::string& ad, const std::string& varsayilan) {
   const char* d = ::getenv("YORVEL_GUI_GORUNTU");
-  const std::string dizin = (d != nullptr && *d != '\0') ? d : "/tmp/yorvel-uctan-gui";
+  const std::string dizin = (d != nullptr && *d != '\0') ? d : varsayilan;
+  if (dizin.empty() || !ProgramVar("import")) return {};
   std::error_code ec;
   std::filesystem::create_directories(dizin, ec);
   const std::string yol = dizin + "/" + ad + ".png";
-  calistir({"import", "-window", "root", yol});
+  Surec s({"/usr/bin/env", "import", "-window", "root", yol}, Ortam{{"DISPLAY", ekran}});
+  s.Bitir(20s);
   return yol;
 }
 

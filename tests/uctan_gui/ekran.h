@@ -67,6 +67,10 @@ class SanalEkran {
   void* baglanti_ = nullptr;  // Display*, held open for the life of the server
 };
 
+// Saves the whole screen of display `ekran` as <dir>/<ad>.png (dir: $YORVEL_GUI_GORUNTU, else
+// `varsayilan`); the path, or empty when there is no directory or imagemagick's import is missing.
+std::string EkranGoruntusu(const std::string& ekran, const std::string& ad, const std::string& varsayilan);
+
 // Whether `program` is found on PATH.
 bool ProgramVar(const std::string& program);
 
