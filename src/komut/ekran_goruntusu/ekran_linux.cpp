@@ -7,6 +7,7 @@
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrandr.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <algorithm>
@@ -124,7 +125,8 @@ Beklenen<Goruntu> rgbaYap(const XImage& im) {
   Goruntu g;
   g.genislik = im.width;
   g.yukseklik = im.height;
-  g.piksel.resize(static_cast<std::size_t>(im.width) * static_cast<std::size_t>(im.height) * 4);
+  const std::size_t boy = static_cast<std::size_t>(im.width) * static_cast<std::size_t>(im.height) * 4;
+  g.piksel.resize(boy);
   std::uint8_t* h = g.piksel.data();
   if (!buyukUclu && kr == 16 && kg == 8 && kb == 0) {
     // The usual layout (BGRX in memory): one swap of two bytes per pixel, which the compiler
@@ -182,7 +184,13 @@ std::optional<Beklenen<Goruntu>> shmIle(const Baglanti& b, const EkranAlani& a) 
         if (sonXHatasi.load() == 0) {
           const bool alindi = f->shmGetImage(b.d, f->defaultRootWindow(b.d), im, a.x, a.y, AllPlanes);
           f->sync(b.d, False);
-          if (alindi && sonXHatasi.load() == 0) sonuc = rgbaYap(*im);
+          if (alindi && sonXHatasi.load() == 0) {
+            // The segment's pages mapped in one call rather than one fault each (a fault is dear
+            // on a virtual machine); nothing happens where the kernel does not know the advice.
+            ::madvise(adres, static_cast<std::size_t>(im->bytes_per_line) * static_cast<std::size_t>(im->height),
+                      MADV_POPULATE_READ);
+            sonuc = rgbaYap(*im);
+          }
           f->shmDetach(b.d, &bilgi);
           f->sync(b.d, False);
         }
