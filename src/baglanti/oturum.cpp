@@ -66,8 +66,12 @@ void Istemci::istekIsle(const BaglamPtr& baglam, const BaglantiPtr& b, const pro
   istekYeriBirak();  // the decision is out: the next request may come before the user
   if (yazma) {
     log->Hatali("karar gönderilemedi", {HataAlani(yazma)});
-    if (acilan) oturumBitir(acilan.get(), false);
-    if (yap.KodPencere) yap.KodPencere(true);  // the request is over either way
+    // The request is over either way: the code window comes back once, from here or from the
+    // session's end (the broken connection may have ended the session already).
+    if (acilan)
+      oturumBitir(acilan.get(), true);
+    else if (yap.KodPencere)
+      yap.KodPencere(true);
     birak();
     return;
   }
