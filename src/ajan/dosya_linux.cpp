@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ajan/dosya.h"
+#include "platform/dosya_degistir.h"
 
 namespace yorvel::ajan {
 
@@ -73,17 +74,7 @@ Hata DosyaYaz(const std::string& yol, std::string_view icerik, unsigned mod) {
 }
 
 Hata AtomikYaz(const std::string& yol, std::string_view icerik, unsigned mod) {
-  const std::string gecici = yol + ".tmp";
-  const int fd =
-      ::open(gecici.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, static_cast<mode_t>(mod));
-  if (fd < 0) return sistemHatasi("open", gecici, errno);
-  Hata h = hepsiniYaz(fd, icerik);
-  if (!h && ::fchmod(fd, static_cast<mode_t>(mod)) != 0) h = sistemHatasi("chmod", gecici, errno);
-  if (!h && ::fsync(fd) != 0) h = sistemHatasi("fsync", gecici, errno);
-  if (::close(fd) != 0 && !h) h = sistemHatasi("close", gecici, errno);
-  if (!h && ::rename(gecici.c_str(), yol.c_str()) != 0) h = sistemHatasi("rename", gecici, errno);
-  if (h) ::unlink(gecici.c_str());
-  return h;
+  return platform::DosyaDegistir(yol, icerik, {.kip = mod, .geciciSonEk = ".tmp"});
 }
 
 Beklenen<std::string> GuvenliOku(const std::string& yol, std::size_t enFazla) {

@@ -5,6 +5,7 @@
 
 #include "ajan/dosya.h"
 #include "ajan/win_metin.h"
+#include "platform/dosya_degistir.h"
 
 namespace yorvel::ajan {
 
@@ -20,12 +21,11 @@ Hata yazHepsini(HANDLE h, std::string_view veri) {
   return {};
 }
 
-Hata yaz(const std::string& yol, std::string_view icerik, bool kalici) {
+Hata yaz(const std::string& yol, std::string_view icerik) {
   HANDLE h = CreateFileW(Genis(yol).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return SistemHatasi("open " + yol, GetLastError());
   Hata hata = yazHepsini(h, icerik);
-  if (!hata && kalici && !FlushFileBuffers(h)) hata = SistemHatasi("flush " + yol, GetLastError());
   if (!CloseHandle(h) && !hata) hata = SistemHatasi("close " + yol, GetLastError());
   return hata;
 }
@@ -61,17 +61,10 @@ Beklenen<std::string> DosyaOku(const std::string& yol) {
   return tumunuOku(h, yol, std::string().max_size());
 }
 
-Hata DosyaYaz(const std::string& yol, std::string_view icerik, unsigned) { return yaz(yol, icerik, false); }
+Hata DosyaYaz(const std::string& yol, std::string_view icerik, unsigned) { return yaz(yol, icerik); }
 
-Hata AtomikYaz(const std::string& yol, std::string_view icerik, unsigned) {
-  const std::string gecici = yol + ".tmp";
-  Hata hata = yaz(gecici, icerik, true);
-  if (!hata && !MoveFileExW(Genis(gecici).c_str(), Genis(yol).c_str(),
-                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    hata = SistemHatasi("rename " + gecici, GetLastError());
-  }
-  if (hata) DeleteFileW(Genis(gecici).c_str());
-  return hata;
+Hata AtomikYaz(const std::string& yol, std::string_view icerik, unsigned mod) {
+  return platform::DosyaDegistir(yol, icerik, {.kip = mod, .geciciSonEk = ".tmp"});
 }
 
 Beklenen<std::string> GuvenliOku(const std::string& yol, std::size_t enFazla) {
