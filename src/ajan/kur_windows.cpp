@@ -72,25 +72,23 @@ Hata kendiniKopyala(const std::string& hedef) {
 }
 
 Hata otomatikBaslatYaz(const std::string& yol) {
-  HKEY anahtar = nullptr;
-  LSTATUS r = RegCreateKeyExW(HKEY_CURRENT_USER, kRunAnahtari, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &anahtar,
-                              nullptr);
+  platform::AnahtarTutamak anahtar;
+  LSTATUS r = RegCreateKeyExW(HKEY_CURRENT_USER, kRunAnahtari, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                              anahtar.Adres(), nullptr);
   if (r != ERROR_SUCCESS) return SistemHatasi("RegCreateKeyExW", static_cast<DWORD>(r));
   const std::wstring deger = L"\"" + Genis(yol) + L"\"";
-  r = RegSetValueExW(anahtar, kDegerAdi, 0, REG_SZ, reinterpret_cast<const BYTE*>(deger.c_str()),
+  r = RegSetValueExW(anahtar.Al(), kDegerAdi, 0, REG_SZ, reinterpret_cast<const BYTE*>(deger.c_str()),
                      static_cast<DWORD>((deger.size() + 1) * sizeof(wchar_t)));
-  RegCloseKey(anahtar);
   if (r != ERROR_SUCCESS) return SistemHatasi("RegSetValueExW", static_cast<DWORD>(r));
   return {};
 }
 
 Hata otomatikBaslatSil() {
-  HKEY anahtar = nullptr;
-  LSTATUS r = RegOpenKeyExW(HKEY_CURRENT_USER, kRunAnahtari, 0, KEY_SET_VALUE, &anahtar);
+  platform::AnahtarTutamak anahtar;
+  LSTATUS r = RegOpenKeyExW(HKEY_CURRENT_USER, kRunAnahtari, 0, KEY_SET_VALUE, anahtar.Adres());
   if (r == ERROR_FILE_NOT_FOUND) return {};
   if (r != ERROR_SUCCESS) return SistemHatasi("RegOpenKeyExW", static_cast<DWORD>(r));
-  r = RegDeleteValueW(anahtar, kDegerAdi);
-  RegCloseKey(anahtar);
+  r = RegDeleteValueW(anahtar.Al(), kDegerAdi);
   if (r != ERROR_SUCCESS && r != ERROR_FILE_NOT_FOUND) return SistemHatasi("RegDeleteValueW", static_cast<DWORD>(r));
   return {};
 }
