@@ -81,17 +81,22 @@ if(NOT TARGET yorvel_kripto)
 endif()
 
 # Every *.cpp of the calling folder except platform files of the other platform; with ALTLAR also
-# those of its sub-folders.
+# those of its sub-folders. With TESTLER every *_test.cpp, and *_linux_test.cpp or
+# *_windows_test.cpp only on its own platform.
 function(yorvel_kaynaklar sonuc)
-  cmake_parse_arguments(K "ALTLAR" "" "" ${ARGN})
+  cmake_parse_arguments(K "ALTLAR;TESTLER" "" "" ${ARGN})
+  set(desen *.cpp)
+  if(K_TESTLER)
+    set(desen *_test.cpp)
+  endif()
   if(K_ALTLAR)
-    file(GLOB_RECURSE hepsi CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB_RECURSE hepsi CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${desen})
   else()
-    file(GLOB hepsi CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB hepsi CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${desen})
   endif()
   set(secilen)
   foreach(f IN LISTS hepsi)
-    if(f MATCHES "_(linux|windows)\\.cpp$" AND NOT f MATCHES "_${YORVEL_PLATFORM}\\.cpp$")
+    if(f MATCHES "_(linux|windows)(_test)?\\.cpp$" AND NOT f MATCHES "_${YORVEL_PLATFORM}(_test)?\\.cpp$")
       continue()
     endif()
     list(APPEND secilen ${f})

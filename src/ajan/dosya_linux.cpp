@@ -8,9 +8,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "ajan/dosya.h"
+#include "platform/dosya_degistir.h"
+#include "platform/fd_linux.h"
 
 namespace yorvel::ajan {
 
@@ -33,34 +36,28 @@ Hata hepsiniYaz(int fd, std::string_view veri) {
 }
 
 // Reads `fd` to its end and closes it; more than `enFazla` bytes is an error.
-Beklenen<std::string> tumunuOku(int fd, const std::string& yol, std::size_t enFazla) {
+Beklenen<std::string> tumunuOku(platform::Fd fd, const std::string& yol, std::size_t enFazla) {
   std::string icerik;
   char tampon[8192];
   for (;;) {
-    const ssize_t n = ::read(fd, tampon, sizeof tampon);
+    const ssize_t n = ::read(fd.Al(), tampon, sizeof tampon);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int no = errno;
-      ::close(fd);
-      return sistemHatasi("read", yol, no);
+      return sistemHatasi("read", yol, errno);
     }
     if (n == 0) break;
-    if (icerik.size() + static_cast<size_t>(n) > enFazla) {
-      ::close(fd);
-      return Hata::Yeni("read " + yol + ": dosya çok büyük");
-    }
+    if (icerik.size() + static_cast<size_t>(n) > enFazla) return Hata::Yeni("read " + yol + ": dosya çok büyük");
     icerik.append(tampon, static_cast<size_t>(n));
   }
-  ::close(fd);
   return icerik;
 }
 
 }  // namespace
 
 Beklenen<std::string> DosyaOku(const std::string& yol) {
-  const int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return sistemHatasi("open", yol, errno);
-  return tumunuOku(fd, yol, std::string().max_size());
+  platform::Fd fd(::open(yol.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return sistemHatasi("open", yol, errno);
+  return tumunuOku(std::move(fd), yol, std::string().max_size());
 }
 
 Hata DosyaYaz(const std::string& yol, std::string_view icerik, unsigned mod) {
@@ -73,28 +70,17 @@ Hata DosyaYaz(const std::string& yol, std::string_view icerik, unsigned mod) {
 }
 
 Hata AtomikYaz(const std::string& yol, std::string_view icerik, unsigned mod) {
-  const std::string gecici = yol + ".tmp";
-  const int fd =
-      ::open(gecici.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, static_cast<mode_t>(mod));
-  if (fd < 0) return sistemHatasi("open", gecici, errno);
-  Hata h = hepsiniYaz(fd, icerik);
-  if (!h && ::fchmod(fd, static_cast<mode_t>(mod)) != 0) h = sistemHatasi("chmod", gecici, errno);
-  if (!h && ::fsync(fd) != 0) h = sistemHatasi("fsync", gecici, errno);
-  if (::close(fd) != 0 && !h) h = sistemHatasi("close", gecici, errno);
-  if (!h && ::rename(gecici.c_str(), yol.c_str()) != 0) h = sistemHatasi("rename", gecici, errno);
-  if (h) ::unlink(gecici.c_str());
-  return h;
+  return platform::DosyaDegistir(yol, icerik, {.kip = mod, .geciciSonEk = ".tmp"});
 }
 
 Beklenen<std::string> GuvenliOku(const std::string& yol, std::size_t enFazla) {
-  const int fd = ::open(yol.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return sistemHatasi("open", yol, errno);
+  platform::Fd fd(::open(yol.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (!fd) return sistemHatasi("open", yol, errno);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1) {
-    ::close(fd);
+  if (::fstat(fd.Al(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1) {
     return Hata::Yeni("open " + yol + ": kullanıcının tek adlı düzenli dosyası değil");
   }
-  return tumunuOku(fd, yol, enFazla);
+  return tumunuOku(std::move(fd), yol, enFazla);
 }
 
 Hata GuvenliYaz(const std::string& yol, std::string_view icerik, unsigned mod) {

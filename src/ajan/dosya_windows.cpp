@@ -1,10 +1,13 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "ajan/dosya.h"
 #include "ajan/win_metin.h"
+#include "platform/dosya_degistir.h"
+#include "platform/tutamak_windows.h"
 
 namespace yorvel::ajan {
 
@@ -20,73 +23,60 @@ Hata yazHepsini(HANDLE h, std::string_view veri) {
   return {};
 }
 
-Hata yaz(const std::string& yol, std::string_view icerik, bool kalici) {
+Hata yaz(const std::string& yol, std::string_view icerik) {
   HANDLE h = CreateFileW(Genis(yol).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return SistemHatasi("open " + yol, GetLastError());
   Hata hata = yazHepsini(h, icerik);
-  if (!hata && kalici && !FlushFileBuffers(h)) hata = SistemHatasi("flush " + yol, GetLastError());
   if (!CloseHandle(h) && !hata) hata = SistemHatasi("close " + yol, GetLastError());
   return hata;
 }
 
 // Reads `h` to its end and closes it; more than `enFazla` bytes is an error.
-Beklenen<std::string> tumunuOku(HANDLE h, const std::string& yol, std::size_t enFazla) {
+Beklenen<std::string> tumunuOku(platform::DosyaTutamak h, const std::string& yol, std::size_t enFazla) {
   std::string icerik;
   char tampon[8192];
   for (;;) {
     DWORD okunan = 0;
-    if (!ReadFile(h, tampon, sizeof tampon, &okunan, nullptr)) {
+    if (!ReadFile(h.Al(), tampon, sizeof tampon, &okunan, nullptr)) {
       const DWORD no = GetLastError();
-      CloseHandle(h);
       return SistemHatasi("read " + yol, no);
     }
     if (okunan == 0) break;
-    if (icerik.size() + okunan > enFazla) {
-      CloseHandle(h);
-      return Hata::Yeni("read " + yol + ": dosya çok büyük");
-    }
+    if (icerik.size() + okunan > enFazla) return Hata::Yeni("read " + yol + ": dosya çok büyük");
     icerik.append(tampon, okunan);
   }
-  CloseHandle(h);
   return icerik;
 }
 
 }  // namespace
 
 Beklenen<std::string> DosyaOku(const std::string& yol) {
-  HANDLE h = CreateFileW(Genis(yol).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return SistemHatasi("open " + yol, GetLastError());
-  return tumunuOku(h, yol, std::string().max_size());
+  platform::DosyaTutamak h(CreateFileW(Genis(yol).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h) return SistemHatasi("open " + yol, GetLastError());
+  return tumunuOku(std::move(h), yol, std::string().max_size());
 }
 
-Hata DosyaYaz(const std::string& yol, std::string_view icerik, unsigned) { return yaz(yol, icerik, false); }
+Hata DosyaYaz(const std::string& yol, std::string_view icerik, unsigned) { return yaz(yol, icerik); }
 
-Hata AtomikYaz(const std::string& yol, std::string_view icerik, unsigned) {
-  const std::string gecici = yol + ".tmp";
-  Hata hata = yaz(gecici, icerik, true);
-  if (!hata && !MoveFileExW(Genis(gecici).c_str(), Genis(yol).c_str(),
-                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    hata = SistemHatasi("rename " + gecici, GetLastError());
-  }
-  if (hata) DeleteFileW(Genis(gecici).c_str());
-  return hata;
+Hata AtomikYaz(const std::string& yol, std::string_view icerik, unsigned mod) {
+  return platform::DosyaDegistir(yol, icerik, {.kip = mod, .geciciSonEk = ".tmp"});
 }
 
 Beklenen<std::string> GuvenliOku(const std::string& yol, std::size_t enFazla) {
   // The reparse point itself is opened, not what it points to, and then refused.
-  HANDLE h = CreateFileW(Genis(yol).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return SistemHatasi("open " + yol, GetLastError());
+  platform::DosyaTutamak h(CreateFileW(Genis(yol).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                       nullptr));
+  if (!h) return SistemHatasi("open " + yol, GetLastError());
   BY_HANDLE_FILE_INFORMATION bilgi{};
-  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &bilgi) ||
+  if (GetFileType(h.Al()) != FILE_TYPE_DISK || !GetFileInformationByHandle(h.Al(), &bilgi) ||
       (bilgi.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
       bilgi.nNumberOfLinks != 1) {
-    CloseHandle(h);
     return Hata::Yeni("open " + yol + ": kullanıcının tek adlı düzenli dosyası değil");
   }
-  return tumunuOku(h, yol, enFazla);
+  return tumunuOku(std::move(h), yol, enFazla);
 }
 
 Hata GuvenliYaz(const std::string& yol, std::string_view icerik, unsigned) {

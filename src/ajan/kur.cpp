@@ -53,4 +53,14 @@ std::string kurulumRaporu(std::string_view kurulanYol, bool kurumsal, std::strin
   return r;
 }
 
+Hata kopyaHatasi(platform::DegistirmeAdimi adim, const Hata& h) {
+  switch (adim) {
+    case platform::DegistirmeAdimi::olusturma: return Hata::Sar("hedef oluşturulamadı: ", h);
+    case platform::DegistirmeAdimi::yazma: return Hata::Sar("kopyalanamadı: ", h);
+    case platform::DegistirmeAdimi::kapatma: return Hata::Sar("kapatılamadı: ", h);
+    case platform::DegistirmeAdimi::tasima: return Hata::Sar("taşınamadı: ", h);
+  }
+  return h;
+}
+
 }  // namespace yorvel::ajan

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dosya_degistir.h"
 #include "temel/beklenen.h"
 #include "temel/gunluk.h"
 
@@ -28,6 +29,8 @@ Beklenen<std::string> kurKopyala();
 // renamed; the sibling is removed on every failure after it was created. Nothing happens when the
 // program already runs from `hedef`.
 Hata kendiniKopyala(const std::string& hedef);
+// The error of a copy that stopped at `adim`, named for that step.
+Hata kopyaHatasi(platform::DegistirmeAdimi adim, const Hata& h);
 // Start at logon: the entry that starts `yol` (quoted) when the user logs on.
 Hata otomatikBaslatYaz(const std::string& yol);
 // Removes that entry; a missing entry is no error.

@@ -10,6 +10,7 @@
 
 #include "ajan/dosya.h"
 #include "ajan/kur.h"
+#include "platform/fd_linux.h"
 
 namespace yorvel::ajan {
 
@@ -51,7 +52,7 @@ Beklenen<std::string> execDegeri(const std::string& yol) {
   return s;
 }
 
-Hata kopyala(int kaynak, int hedef) {
+Hata kopyala(int kaynak, const platform::DosyayaEkle& ekle) {
   char tampon[65536];
   for (;;) {
     const ssize_t n = ::read(kaynak, tampon, sizeof tampon);
@@ -60,14 +61,7 @@ Hata kopyala(int kaynak, int hedef) {
       if (errno == EINTR) continue;
       return sistemHatasi("read", errno);
     }
-    for (ssize_t yazilan = 0; yazilan < n;) {
-      const ssize_t m = ::write(hedef, tampon + yazilan, static_cast<size_t>(n - yazilan));
-      if (m < 0) {
-        if (errno == EINTR) continue;
-        return sistemHatasi("write", errno);
-      }
-      yazilan += m;
-    }
+    if (Hata h = ekle(std::string_view(tampon, static_cast<size_t>(n)))) return h;
   }
 }
 
@@ -92,35 +86,14 @@ Hata kendiniKopyala(const std::string& hedef) {
   const std::string dizin = std::filesystem::path(hedefYolu).parent_path().string();
   if (Hata h = DizinOlustur(dizin, 0755)) return Hata::Sar("hedef dizin oluşturulamadı: ", h);
 
-  const int kaynak = ::open(calisan->c_str(), O_RDONLY | O_CLOEXEC);
-  if (kaynak < 0) return Hata::Sar("kaynak açılamadı: ", sistemHatasi("open " + *calisan, errno));
+  platform::Fd kaynak(::open(calisan->c_str(), O_RDONLY | O_CLOEXEC));
+  if (!kaynak) return Hata::Sar("kaynak açılamadı: ", sistemHatasi("open " + *calisan, errno));
 
-  const std::string gecici = hedefYolu.string() + ".yeni";
-  const int fd = ::open(gecici.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0755);
-  if (fd < 0) {
-    const int no = errno;
-    ::close(kaynak);
-    return Hata::Sar("hedef oluşturulamadı: ", sistemHatasi("open " + gecici, no));
-  }
-  Hata hata = kopyala(kaynak, fd);
-  if (!hata && ::fchmod(fd, 0755) != 0) hata = sistemHatasi("chmod " + gecici, errno);
-  if (!hata && ::fsync(fd) != 0) hata = sistemHatasi("fsync " + gecici, errno);
-  ::close(kaynak);
-  if (hata) {
-    ::close(fd);
-    ::unlink(gecici.c_str());
-    return Hata::Sar("kopyalanamadı: ", hata);
-  }
-  if (::close(fd) != 0) {
-    const int no = errno;
-    ::unlink(gecici.c_str());
-    return Hata::Sar("kapatılamadı: ", sistemHatasi("close " + gecici, no));
-  }
-  if (::rename(gecici.c_str(), hedefYolu.c_str()) != 0) {
-    const int no = errno;
-    ::unlink(gecici.c_str());
-    return Hata::Sar("taşınamadı: ", sistemHatasi("rename " + gecici, no));
-  }
+  platform::DegistirmeAdimi adim{};
+  const Hata hata = platform::DosyaDegistir(
+      hedefYolu.string(), {.kip = 0755, .geciciSonEk = ".yeni"},
+      [&](const platform::DosyayaEkle& ekle) { return kopyala(kaynak.Al(), ekle); }, &adim);
+  if (hata) return kopyaHatasi(adim, hata);
   return {};
 }
 

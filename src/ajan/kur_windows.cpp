@@ -7,6 +7,7 @@
 #include "ajan/dosya.h"
 #include "ajan/kur.h"
 #include "ajan/win_metin.h"
+#include "platform/tutamak_windows.h"
 
 namespace yorvel::ajan {
 
@@ -25,7 +26,7 @@ std::wstring tamYol(const std::wstring& yol) {
   return tam;
 }
 
-Hata kopyala(HANDLE kaynak, HANDLE hedef) {
+Hata kopyala(HANDLE kaynak, const platform::DosyayaEkle& ekle) {
   std::vector<char> tampon(65536);
   for (;;) {
     DWORD okunan = 0;
@@ -33,10 +34,7 @@ Hata kopyala(HANDLE kaynak, HANDLE hedef) {
       return SistemHatasi("read", GetLastError());
     }
     if (okunan == 0) return {};
-    DWORD yazilan = 0;
-    if (!WriteFile(hedef, tampon.data(), okunan, &yazilan, nullptr) || yazilan != okunan) {
-      return SistemHatasi("write", GetLastError());
-    }
+    if (Hata h = ekle(std::string_view(tampon.data(), okunan))) return h;
   }
 }
 
@@ -61,58 +59,36 @@ Hata kendiniKopyala(const std::string& hedef) {
   if (ayrac != std::wstring::npos) {
     if (Hata h = DizinOlustur(Utf8(hedefYolu.substr(0, ayrac)), 0755)) return Hata::Sar("hedef dizin oluşturulamadı: ", h);
   }
-  HANDLE kaynak = CreateFileW(kaynakYolu.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (kaynak == INVALID_HANDLE_VALUE) return Hata::Sar("kaynak açılamadı: ", SistemHatasi("open", GetLastError()));
+  const platform::DosyaTutamak kaynak(CreateFileW(kaynakYolu.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!kaynak) return Hata::Sar("kaynak açılamadı: ", SistemHatasi("open", GetLastError()));
 
-  const std::wstring gecici = hedefYolu + L".yeni";
-  HANDLE fd = CreateFileW(gecici.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (fd == INVALID_HANDLE_VALUE) {
-    const DWORD no = GetLastError();
-    CloseHandle(kaynak);
-    return Hata::Sar("hedef oluşturulamadı: ", SistemHatasi("open", no));
-  }
-  Hata hata = kopyala(kaynak, fd);
-  if (!hata && !FlushFileBuffers(fd)) hata = SistemHatasi("flush", GetLastError());
-  CloseHandle(kaynak);
-  if (hata) {
-    CloseHandle(fd);
-    DeleteFileW(gecici.c_str());
-    return Hata::Sar("kopyalanamadı: ", hata);
-  }
-  if (!CloseHandle(fd)) {
-    const DWORD no = GetLastError();
-    DeleteFileW(gecici.c_str());
-    return Hata::Sar("kapatılamadı: ", SistemHatasi("close", no));
-  }
-  if (!MoveFileExW(gecici.c_str(), hedefYolu.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const DWORD no = GetLastError();
-    DeleteFileW(gecici.c_str());
-    return Hata::Sar("taşınamadı: ", SistemHatasi("rename", no));
-  }
+  platform::DegistirmeAdimi adim{};
+  const Hata hata = platform::DosyaDegistir(
+      Utf8(hedefYolu), {.kip = 0755, .geciciSonEk = ".yeni"},
+      [&](const platform::DosyayaEkle& ekle) { return kopyala(kaynak.Al(), ekle); }, &adim);
+  if (hata) return kopyaHatasi(adim, hata);
   return {};
 }
 
 Hata otomatikBaslatYaz(const std::string& yol) {
-  HKEY anahtar = nullptr;
-  LSTATUS r = RegCreateKeyExW(HKEY_CURRENT_USER, kRunAnahtari, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &anahtar,
-                              nullptr);
+  platform::AnahtarTutamak anahtar;
+  LSTATUS r = RegCreateKeyExW(HKEY_CURRENT_USER, kRunAnahtari, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                              anahtar.Adres(), nullptr);
   if (r != ERROR_SUCCESS) return SistemHatasi("RegCreateKeyExW", static_cast<DWORD>(r));
   const std::wstring deger = L"\"" + Genis(yol) + L"\"";
-  r = RegSetValueExW(anahtar, kDegerAdi, 0, REG_SZ, reinterpret_cast<const BYTE*>(deger.c_str()),
+  r = RegSetValueExW(anahtar.Al(), kDegerAdi, 0, REG_SZ, reinterpret_cast<const BYTE*>(deger.c_str()),
                      static_cast<DWORD>((deger.size() + 1) * sizeof(wchar_t)));
-  RegCloseKey(anahtar);
   if (r != ERROR_SUCCESS) return SistemHatasi("RegSetValueExW", static_cast<DWORD>(r));
   return {};
 }
 
 Hata otomatikBaslatSil() {
-  HKEY anahtar = nullptr;
-  LSTATUS r = RegOpenKeyExW(HKEY_CURRENT_USER, kRunAnahtari, 0, KEY_SET_VALUE, &anahtar);
+  platform::AnahtarTutamak anahtar;
+  LSTATUS r = RegOpenKeyExW(HKEY_CURRENT_USER, kRunAnahtari, 0, KEY_SET_VALUE, anahtar.Adres());
   if (r == ERROR_FILE_NOT_FOUND) return {};
   if (r != ERROR_SUCCESS) return SistemHatasi("RegOpenKeyExW", static_cast<DWORD>(r));
-  r = RegDeleteValueW(anahtar, kDegerAdi);
-  RegCloseKey(anahtar);
+  r = RegDeleteValueW(anahtar.Al(), kDegerAdi);
   if (r != ERROR_SUCCESS && r != ERROR_FILE_NOT_FOUND) return SistemHatasi("RegDeleteValueW", static_cast<DWORD>(r));
   return {};
 }

@@ -19,6 +19,7 @@
 
 #include "ajan/dosya.h"
 #include "ajan/tek_ornek.h"
+#include "platform/fd_linux.h"
 
 namespace yorvel::ajan {
 
@@ -60,13 +61,9 @@ Beklenen<std::string> oturumDizini() {
 
 // The wake-up channel of the first instance, kept for the listener and the release function.
 struct Kanal {
-  int okuma = -1;
-  int yazma = -1;
+  platform::Fd okuma;
+  platform::Fd yazma;
   std::atomic<bool> dur{false};
-  ~Kanal() {
-    if (okuma >= 0) ::close(okuma);
-    if (yazma >= 0) ::close(yazma);
-  }
 };
 
 struct Surec {
@@ -89,17 +86,17 @@ std::shared_ptr<Kanal> uyandirmaKanaliKur(const std::string& dizin) {
   }
   if (::mkfifo(yol.c_str(), 0600) != 0 && errno != EEXIST) return nullptr;
   auto kanal = std::make_shared<Kanal>();
-  kanal->okuma = ::open(yol.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-  if (kanal->okuma < 0) return nullptr;
-  if (::fstat(kanal->okuma, &st) != 0 || !S_ISFIFO(st.st_mode) || st.st_uid != ::getuid()) return nullptr;
-  kanal->yazma = ::open(yol.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-  if (kanal->yazma < 0) return nullptr;
+  kanal->okuma = platform::Fd(::open(yol.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
+  if (!kanal->okuma) return nullptr;
+  if (::fstat(kanal->okuma.Al(), &st) != 0 || !S_ISFIFO(st.st_mode) || st.st_uid != ::getuid()) return nullptr;
+  kanal->yazma = platform::Fd(::open(yol.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
+  if (!kanal->yazma) return nullptr;
   return kanal;
 }
 
 void dinle(const BaglamPtr& baglam, const std::shared_ptr<Kanal>& kanal, const std::function<void()>& eylem) {
   while (!baglam->Bitti() && !kanal->dur.load()) {
-    pollfd p{kanal->okuma, POLLIN, 0};
+    pollfd p{kanal->okuma.Al(), POLLIN, 0};
     const int r = ::poll(&p, 1, 500);
     if (r < 0) {
       if (errno == EINTR) continue;
@@ -110,7 +107,7 @@ void dinle(const BaglamPtr& baglam, const std::shared_ptr<Kanal>& kanal, const s
     char tampon[256];
     bool geldi = false;
     for (;;) {
-      const ssize_t n = ::read(kanal->okuma, tampon, sizeof tampon);
+      const ssize_t n = ::read(kanal->okuma.Al(), tampon, sizeof tampon);
       if (n > 0) {
         geldi = true;
         continue;

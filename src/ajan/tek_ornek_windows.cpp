@@ -9,6 +9,7 @@
 
 #include "ajan/tek_ornek.h"
 #include "ajan/win_metin.h"
+#include "platform/tutamak_windows.h"
 
 namespace yorvel::ajan {
 
@@ -18,11 +19,8 @@ constexpr const wchar_t* kKilitAdi = L"Local\\VelnorYorvel";
 constexpr const wchar_t* kUyandirmaAdi = L"Local\\VelnorYorvelGoster";
 
 struct Olay {
-  HANDLE tutamac = nullptr;
+  platform::Tutamak tutamac;
   std::atomic<bool> dur{false};
-  ~Olay() {
-    if (tutamac != nullptr) CloseHandle(tutamac);
-  }
 };
 
 struct Surec {
@@ -40,7 +38,7 @@ std::shared_ptr<Olay> uyandirmaOlayiKur() {
   HANDLE h = CreateEventW(nullptr, FALSE, FALSE, kUyandirmaAdi);
   if (h == nullptr) return nullptr;
   auto olay = std::make_shared<Olay>();
-  olay->tutamac = h;
+  olay->tutamac = platform::Tutamak(h);
   return olay;
 }
 
@@ -86,7 +84,7 @@ void tekOrnekDinle(const BaglamPtr& baglam, std::function<void()> eylem) {
   if (!s.olay || s.dinleyici.joinable()) return;
   s.dinleyici = std::thread([baglam, olay = s.olay, eylem = std::move(eylem)] {
     while (!baglam->Bitti() && !olay->dur.load()) {
-      const DWORD r = WaitForSingleObject(olay->tutamac, 500);
+      const DWORD r = WaitForSingleObject(olay->tutamac.Al(), 500);
       if (r == WAIT_TIMEOUT) continue;
       if (r != WAIT_OBJECT_0) return;
       if (!baglam->Bitti() && eylem) eylem();

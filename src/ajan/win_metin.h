@@ -6,27 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/metin_windows.h"
 #include "temel/hata.h"
 
 namespace yorvel::ajan {
 
-inline std::wstring Genis(std::string_view s) {
-  if (s.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  if (n <= 0) return {};
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
-}
+inline std::wstring Genis(std::string_view s) { return platform::Genis(s); }
 
-inline std::string Utf8(std::wstring_view w) {
-  if (w.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return {};
-  std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
-  return s;
-}
+inline std::string Utf8(std::wstring_view w) { return platform::Dar(w); }
 
 // "<islem>: <system message>" for a Win32 error number.
 inline Hata SistemHatasi(std::string_view islem, DWORD no) {

@@ -22,6 +22,7 @@
 #include "anahtar/gizli.h"
 #include "anahtar/gizli_servis_linux.h"
 #include "anahtar/posix_linux.h"
+#include "platform/fd_linux.h"
 #include "protokol/imza.h"
 
 namespace yorvel::anahtar::ic {
@@ -44,31 +45,25 @@ Beklenen<bool> dosyadanOku(const std::string& yol, AnaSir& sir) {
   return true;
 }
 
-// The secret's folder, locked exclusively until the object goes.
+// The secret's folder, locked exclusively until the object goes (closing the descriptor releases
+// the lock).
 class DizinKilidi {
  public:
-  DizinKilidi() = default;
-  DizinKilidi(const DizinKilidi&) = delete;
-  DizinKilidi& operator=(const DizinKilidi&) = delete;
-  ~DizinKilidi() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-  }
-
   // Without `olustur` a missing folder gives ErrDosyaYok (wrapped).
   Hata Al(const std::string& dizin, bool olustur) {
     if (olustur) {
       if (Hata e = PosixDizinOlustur(dizin)) return e;
     }
-    fd_ = ::open(dizin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) return PosixHatasi(dizin, errno);
-    while (::flock(fd_, LOCK_EX) != 0) {
+    fd_ = platform::Fd(::open(dizin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd_) return PosixHatasi(dizin, errno);
+    while (::flock(fd_.Al(), LOCK_EX) != 0) {
       if (errno != EINTR) return PosixHatasi(dizin, errno);
     }
     return {};
   }
 
  private:
-  int fd_ = -1;
+  platform::Fd fd_;
 };
 
 // Removes temporaries that a process killed while creating the secret left behind. Called with the

@@ -3,11 +3,11 @@
 #include <windows.h>
 #include <wincrypt.h>
 
-#include <mutex>
 
 #include "anahtar/gizli.h"
 #include "anahtar/koruma.h"
 #include "anahtar/windows_yardim.h"
+#include "platform/islev_windows.h"
 
 namespace yorvel::anahtar::ic {
 
@@ -18,29 +18,14 @@ using KoruIslevi = BOOL(WINAPI*)(DATA_BLOB*, LPCWSTR, DATA_BLOB*, PVOID, CRYPTPR
 using CozIslevi = BOOL(WINAPI*)(DATA_BLOB*, LPWSTR*, DATA_BLOB*, PVOID, CRYPTPROTECT_PROMPTSTRUCT*,
                                 DWORD, DATA_BLOB*);
 
-struct Crypt32 {
-  KoruIslevi koru = nullptr;
-  CozIslevi coz = nullptr;
-  DWORD yuklemeHatasi = 0;
-};
-
-const Crypt32& crypt32() {
-  static const Crypt32 c = [] {
-    Crypt32 s;
-    HMODULE m = LoadLibraryW(L"crypt32.dll");
-    if (m == nullptr) {
-      s.yuklemeHatasi = GetLastError();
-      return s;
-    }
-    // The library stays loaded for the life of the process.
-    s.koru = reinterpret_cast<KoruIslevi>(
-        reinterpret_cast<void*>(GetProcAddress(m, "CryptProtectData")));
-    s.coz = reinterpret_cast<CozIslevi>(
-        reinterpret_cast<void*>(GetProcAddress(m, "CryptUnprotectData")));
-    if (s.koru == nullptr || s.coz == nullptr) s.yuklemeHatasi = GetLastError();
-    return s;
-  }();
-  return c;
+// Each looked up once; the library, loaded from the system folder only, stays loaded.
+const Beklenen<KoruIslevi>& koruIslevi() {
+  static const auto f = platform::SistemIslevi<KoruIslevi>(L"crypt32.dll", "CryptProtectData");
+  return f;
+}
+const Beklenen<CozIslevi>& cozIslevi() {
+  static const auto f = platform::SistemIslevi<CozIslevi>(L"crypt32.dll", "CryptUnprotectData");
+  return f;
 }
 
 const Hata& errBosSonuc() {
@@ -49,16 +34,13 @@ const Hata& errBosSonuc() {
 }
 
 Beklenen<Baytlar> dpapi(BaytGorunum giris, bool koru) {
-  const Crypt32& c = crypt32();
-  if (koru ? c.koru == nullptr : c.coz == nullptr) {
-    return SistemHatasi(koru ? "crypt32 CryptProtectData" : "crypt32 CryptUnprotectData",
-                        c.yuklemeHatasi);
-  }
+  if (koru && !koruIslevi()) return koruIslevi().hata();
+  if (!koru && !cozIslevi()) return cozIslevi().hata();
   DATA_BLOB girdi{static_cast<DWORD>(giris.size()), const_cast<BYTE*>(giris.data())};
   DATA_BLOB cikti{0, nullptr};
-  const BOOL tamam = koru ? c.koru(&girdi, nullptr, nullptr, nullptr, nullptr,
+  const BOOL tamam = koru ? (*koruIslevi())(&girdi, nullptr, nullptr, nullptr, nullptr,
                                    CRYPTPROTECT_UI_FORBIDDEN, &cikti)
-                          : c.coz(&girdi, nullptr, nullptr, nullptr, nullptr,
+                          : (*cozIslevi())(&girdi, nullptr, nullptr, nullptr, nullptr,
                                   CRYPTPROTECT_UI_FORBIDDEN, &cikti);
   const DWORD kod = tamam ? 0 : GetLastError();
   Beklenen<Baytlar> sonuc = Baytlar{};

@@ -5,27 +5,14 @@
 
 #include "anahtar/depo.h"
 #include "anahtar/windows_yardim.h"
+#include "platform/metin_windows.h"
 #include "temel/metin.h"
 
 namespace yorvel::anahtar::ic {
 
-std::wstring Genis(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring sonuc(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), sonuc.data(), n);
-  return sonuc;
-}
+std::wstring Genis(std::string_view utf8) { return platform::Genis(utf8); }
 
-std::string Dar(std::wstring_view utf16) {
-  if (utf16.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), nullptr, 0,
-                              nullptr, nullptr);
-  std::string sonuc(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), sonuc.data(), n,
-                      nullptr, nullptr);
-  return sonuc;
-}
+std::string Dar(std::wstring_view utf16) { return platform::Dar(utf16); }
 
 Hata SistemHatasi(std::string_view once, unsigned long kod) {
   std::string metin(once);

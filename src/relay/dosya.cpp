@@ -8,23 +8,13 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/dosya_degistir.h"
+
 namespace yorvel::relay {
 namespace {
 
 Hata sistemHatasi(std::string_view islem, const std::string& yol, int no) {
   return Hata::Yeni("relay: " + std::string(islem) + " " + yol + ": " + std::strerror(no));
-}
-
-Hata hepsiniYaz(int fd, std::string_view veri) {
-  while (!veri.empty()) {
-    ssize_t n = ::write(fd, veri.data(), veri.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Hata::Yeni(std::strerror(errno));
-    }
-    veri.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
 }
 
 }  // namespace
@@ -60,24 +50,8 @@ Beklenen<std::optional<std::string>> DosyaOku(const std::string& yol) {
 }
 
 Hata DosyaYazAtomik(const std::string& yol, std::string_view icerik, unsigned kip) {
-  std::string gecici = yol + ".yeni";
-  ::unlink(gecici.c_str());  // a leftover of an interrupted write
-  int fd = ::open(gecici.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(kip));
-  if (fd < 0) return sistemHatasi("yazılamadı", gecici, errno);
-  Hata h = hepsiniYaz(fd, icerik);
-  if (!h && ::fchmod(fd, static_cast<mode_t>(kip)) != 0) h = Hata::Yeni(std::strerror(errno));
-  if (!h && ::fsync(fd) != 0) h = Hata::Yeni(std::strerror(errno));
-  if (::close(fd) != 0 && !h) h = Hata::Yeni(std::strerror(errno));
-  if (!h && ::rename(gecici.c_str(), yol.c_str()) != 0) h = Hata::Yeni(std::strerror(errno));
-  if (h) {
-    ::unlink(gecici.c_str());
+  if (Hata h = platform::DosyaDegistir(yol, icerik, {.kip = kip, .geciciSonEk = ".yeni"})) {
     return Hata::Sar("relay: " + yol + " yazılamadı: ", h);
-  }
-  std::string dizin = std::filesystem::path(yol).parent_path().string();
-  int dfd = ::open(dizin.empty() ? "." : dizin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
   }
   return {};
 }

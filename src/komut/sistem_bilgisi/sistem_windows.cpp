@@ -8,6 +8,7 @@
 #include "komut/sistem_bilgisi/sistem.h"
 #include "platform/islev_windows.h"
 #include "platform/metin_windows.h"
+#include "platform/tutamak_windows.h"
 
 namespace yorvel::komut {
 namespace {
@@ -55,17 +56,15 @@ class WindowsSistemOkuyucu final : public SistemOkuyucu {
   }
 
   Beklenen<std::string> Kullanici() override {
-    HANDLE jeton = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &jeton)) {
+    platform::Tutamak jeton;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, jeton.Adres())) {
       return winHatasi("kullanıcı", GetLastError());
     }
     DWORD boyut = 0;
-    GetTokenInformation(jeton, TokenUser, nullptr, 0, &boyut);
+    GetTokenInformation(jeton.Al(), TokenUser, nullptr, 0, &boyut);
     std::vector<unsigned char> tampon(boyut == 0 ? 1 : boyut);
-    const BOOL tamam = GetTokenInformation(jeton, TokenUser, tampon.data(), boyut, &boyut);
-    const DWORD hata = GetLastError();
-    CloseHandle(jeton);
-    if (!tamam) return winHatasi("kullanıcı", hata);
+    const BOOL tamam = GetTokenInformation(jeton.Al(), TokenUser, tampon.data(), boyut, &boyut);
+    if (!tamam) return winHatasi("kullanıcı", GetLastError());
     const auto* kullanici = reinterpret_cast<const TOKEN_USER*>(tampon.data());
     wchar_t ad[256], alan[256];
     DWORD adN = 256, alanN = 256;
