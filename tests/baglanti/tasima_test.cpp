@@ -5,6 +5,7 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "baglanti/tasima.h"
 #include "protokol/imza.h"
@@ -51,7 +52,9 @@ TEST_P(TasimaTest, IkiYoneMesaj) {
   auto b = baglan();
   ASSERT_TRUE(b);
   // A small message, and one of a screenshot result's size, each way.
-  for (const std::string& metin : {std::string("merhaba, dünya"), std::string(5'600'000, 'e')}) {
+  std::vector<std::string> metinler{"merhaba, dünya"};
+  if (GetParam().buyukYazma) metinler.emplace_back(5'600'000, 'e');
+  for (const std::string& metin : metinler) {
     auto c = sor(*b, "yanki " + metin);
     ASSERT_TRUE(c.Tamam()) << c.hata().Metin();
     EXPECT_EQ(c->tip, CerceveTipi::Metin);

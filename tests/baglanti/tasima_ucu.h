@@ -19,6 +19,7 @@ struct TasimaUcu {
   std::string relayAdres;   // the development relay; empty: not tried
   bool yazmaTikanir = false;  // writes back up when the far end stops reading
   bool vekilKimligi = true;   // sends the proxy's credentials with its CONNECT
+  bool buyukYazma = true;     // a write of a screenshot's size reaches the far end intact
 };
 
 std::vector<TasimaUcu> TasimaUclari();

@@ -25,10 +25,12 @@ std::vector<TasimaUcu> TasimaUclari() {
   const std::string adres = ortam(L"YORVEL_TEST_KARSI");
   if (adres.empty()) return uclar;
   // Wine's WinHTTP (8.0) sends no credentials with a CONNECT and goes on to TLS after a refusal: there
-  // only the refusal can be seen.
+  // only the refusal can be seen. Its TLS layer also spoils a write of several megabytes now and then
+  // (in about one run of forty the far end finds a record that does not decrypt, and once its heap
+  // broke), so there the large write is left out; the large read is still tried.
   const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
   uclar.push_back({"yerel", YerelTasima(), adres, ortam(L"YORVEL_TEST_SESSIZ"), ortam(L"YORVEL_TEST_VEKIL"),
-                   ortam(L"YORVEL_TEST_RELAY"), true, !wine});
+                   ortam(L"YORVEL_TEST_RELAY"), true, !wine, !wine});
   return uclar;
 }
 
