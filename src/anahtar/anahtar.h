@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -76,5 +77,13 @@ bool AcilamazAnahtar(const Hata& h);
 
 // Writes a new key pair to `dizin` and returns its ring; the stored setup key is kept.
 Beklenen<std::shared_ptr<const Anahtarlik>> Yenile(const std::string& dizin);
+
+// For a program that keeps running (the agent), called first in main. On Linux the keyring's
+// libraries (libsecret, GLib, GIO) stay in a process's memory for good once loaded, so the program
+// reads and stores the master secret through short-lived copies of itself: in such a copy (its
+// arguments say so) this does the one job, answers on standard output and returns the copy's exit
+// code; in the program itself it notes that copies may be started and returns nothing. Nothing
+// happens on Windows.
+std::optional<int> GizliOkuyucuKopyasi(int argc, char** argv);
 
 }  // namespace yorvel::anahtar

@@ -1,17 +1,27 @@
 // The master secret in the Secret Service, through libsecret loaded with dlopen on first use. The
-// secret is stored as its base64 text under the schema "tr.velnor.yorvel.AnaSir".
+// secret is stored as its base64 text under the schema "tr.velnor.yorvel.AnaSir". A program that
+// registered with GizliOkuyucuKopyasi reads and stores it through short-lived copies of itself,
+// each answering on a pipe with one line: "1 <base64>" (found) or "0" (none stored) for a read, "1"
+// for a stored secret (whose base64 line the writer took on its input), "S <text>" when there is
+// no service, "H <text>" when the service failed.
 #include "anahtar/gizli_servis_linux.h"
 
 #include <dlfcn.h>
 #include <libsecret/secret.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <string_view>
 
+#include "anahtar/anahtar.h"
 #include "anahtar/gizli.h"
+#include "platform/surec.h"
 #include "protokol/base64.h"
 
 namespace yorvel::anahtar::ic {
@@ -100,25 +110,9 @@ Hata hataCevir(const Kitaplik& k, GError* e, const char* islem) {
   return Hata::Yeni(std::string("anahtar: gizli servis ") + islem + ": " + metin);
 }
 
-}  // namespace
-
-const Hata& ErrServisYok() {
-  static const Hata h = Hata::Yeni("anahtar: gizli servis yok");
-  return h;
-}
-
-Beklenen<bool> ServistenOku(AnaSir& sir) {
-  auto k = hazirla();
-  if (!k) return k.hata();
-  GError* e = nullptr;
-  gchar* metin = (*k)->ara(&kSema, nullptr, &e, kTurAlani, kTurDegeri, nullptr);
-  if (e != nullptr) {
-    if (metin != nullptr) (*k)->serbest(metin);
-    return hataCevir(**k, e, "okunamadı");
-  }
-  if (metin == nullptr) return false;
+// The base64 text of a secret, as the copy sends it and the store keeps it.
+Beklenen<bool> sirCoz(std::string_view metin, AnaSir& sir) {
   auto cozulen = protokol::Base64Coz(metin);
-  (*k)->serbest(metin);  // wipes the text
   if (!cozulen || cozulen->size() != sir.size()) {
     if (cozulen) BellekSil(*cozulen);
     return Hata::Yeni("anahtar: gizli servisteki ana sır bozuk");
@@ -128,7 +122,33 @@ Beklenen<bool> ServistenOku(AnaSir& sir) {
   return true;
 }
 
-Hata ServiseYaz(const AnaSir& sir) {
+}  // namespace
+
+const Hata& ErrServisYok() {
+  static const Hata h = Hata::Yeni("anahtar: gizli servis yok");
+  return h;
+}
+
+namespace {
+
+// The read in this process.
+Beklenen<bool> buradaOku(AnaSir& sir) {
+  auto k = hazirla();
+  if (!k) return k.hata();
+  GError* e = nullptr;
+  gchar* metin = (*k)->ara(&kSema, nullptr, &e, kTurAlani, kTurDegeri, nullptr);
+  if (e != nullptr) {
+    if (metin != nullptr) (*k)->serbest(metin);
+    return hataCevir(**k, e, "okunamadı");
+  }
+  if (metin == nullptr) return false;
+  auto sonuc = sirCoz(metin, sir);
+  (*k)->serbest(metin);  // wipes the text
+  return sonuc;
+}
+
+// In-process write.
+Hata buradaYaz(const AnaSir& sir) {
   auto k = hazirla();
   if (!k) return k.hata();
   std::string metin = protokol::Base64Kodla(sir);
@@ -141,4 +161,142 @@ Hata ServiseYaz(const AnaSir& sir) {
   return {};
 }
 
+constexpr std::string_view kOkuyucuBayragi = "--yorvel-gizli-servis-okuyucusu";
+constexpr std::string_view kYaziciBayragi = "--yorvel-gizli-servis-yazicisi";
+constexpr std::size_t kEnUzunSatir = 256;
+std::atomic<bool> kopyaKullanilir{false};
+
+std::string hataSatiri(const Hata& h) {
+  std::string metin = h.Metin();
+  std::replace_if(metin.begin(), metin.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  return (h.Iceriyor(ErrServisYok()) ? "S " : "H ") + metin + "\n";
+}
+
+bool hepsiniYaz(std::string_view veri) {
+  while (!veri.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, veri.data(), veri.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    veri.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// One line of standard input, without its newline.
+bool satirOku(std::string& satir) {
+  char c = 0;
+  while (satir.size() < kEnUzunSatir) {
+    const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    if (c == '\n') return true;
+    satir.push_back(c);
+  }
+  return false;
+}
+
+// The copy: does its one job here and answers on standard output, which must be a pipe (the
+// secret never goes onto a terminal or into a file). The writer takes the secret's base64 line on
+// standard input.
+int kopyaCalis(bool yazici) {
+  struct stat st {};
+  if (::fstat(STDOUT_FILENO, &st) != 0 || !S_ISFIFO(st.st_mode)) return 2;
+  AnaSir sir{};
+  Silici sirSilici(sir);
+  std::string satir;
+  Silici satirSilici(satir);
+  if (yazici) {
+    std::string girdi;
+    Silici girdiSilici(girdi);
+    if (!satirOku(girdi)) return 2;
+    auto cozuldu = sirCoz(girdi, sir);
+    Hata h = cozuldu ? buradaYaz(sir) : cozuldu.hata();
+    satir = h ? hataSatiri(h) : "1\n";
+  } else if (auto bulundu = buradaOku(sir); !bulundu) {
+    satir = hataSatiri(bulundu.hata());
+  } else {
+    satir = *bulundu ? "1 " + protokol::Base64Kodla(sir) + "\n" : "0\n";
+  }
+  return hepsiniYaz(satir) ? 0 : 1;
+}
+
+// Runs a copy of this program for one job (`girdi`: the line for its input, if any) and returns
+// its answer without the newline. Nothing when no copy could be started: the caller then works here.
+std::optional<Beklenen<std::string>> kopyayaSor(std::string_view bayrak, const std::string& girdi,
+                                                const char* islem) {
+  platform::SurecIstegi istek;
+  istek.argumanlar = {"/proc/self/exe", std::string(bayrak)};
+  istek.ciktiOku = true;
+  istek.girdiYaz = !girdi.empty();
+  auto surec = platform::YerelSurecCalistirici()->Baslat(istek);
+  if (!surec) return std::nullopt;
+  const std::string onEk = std::string("anahtar: gizli servis ") + islem + ": ";
+  if (!girdi.empty()) {
+    if (Hata h = (*surec)->Yaz(girdi)) return Hata::Sar(onEk, h);
+  }
+  platform::SurecSonucu r = (*surec)->Bekle(Baglam::Arka());
+  Silici silici(r.cikti);
+  if (r.hata) return Hata::Sar(onEk, r.hata);
+  if (r.cikisKodu != 0 || r.cikti.empty() || r.cikti.back() != '\n') {
+    return Hata::Yeni(onEk + "yardımcı süreç yanıt vermedi (çıkış kodu " + std::to_string(r.cikisKodu) +
+                      ", sinyal " + std::to_string(r.sinyal) + ")");
+  }
+  r.cikti.pop_back();
+  return std::move(r.cikti);
+}
+
+// The error that an answer other than success stands for.
+Hata yanitHatasi(std::string_view yanit, const char* islem) {
+  if (yanit.starts_with("S ")) {
+    std::string_view metin = yanit.substr(2);
+    const std::string& onEk = ErrServisYok().Metin();
+    if (metin.starts_with(onEk)) metin.remove_prefix(onEk.size());
+    return Hata::Sar("", ErrServisYok(), metin);
+  }
+  if (yanit.starts_with("H ")) return Hata::Yeni(std::string(yanit.substr(2)));
+  return Hata::Yeni(std::string("anahtar: gizli servis ") + islem + ": yardımcı sürecin yanıtı anlaşılmadı");
+}
+
+}  // namespace
+
+Beklenen<bool> ServistenOku(AnaSir& sir) {
+  // Without a session bus the service is not asked at all, and no copy is needed to say so.
+  if (!oturumVeriYoluVar()) return servisYokHatasi("oturum veri yolu yok");
+  if (kopyaKullanilir.load()) {
+    if (auto yanit = kopyayaSor(kOkuyucuBayragi, "", "okunamadı")) {
+      if (!*yanit) return yanit->hata();
+      Silici silici(**yanit);
+      if (**yanit == "0") return false;
+      if ((*yanit)->starts_with("1 ")) return sirCoz(std::string_view(**yanit).substr(2), sir);
+      return yanitHatasi(**yanit, "okunamadı");
+    }
+  }
+  return buradaOku(sir);
+}
+
+Hata ServiseYaz(const AnaSir& sir) {
+  if (!oturumVeriYoluVar()) return servisYokHatasi("oturum veri yolu yok");
+  if (kopyaKullanilir.load()) {
+    std::string girdi = protokol::Base64Kodla(sir) + "\n";
+    Silici girdiSilici(girdi);
+    if (auto yanit = kopyayaSor(kYaziciBayragi, girdi, "yazılamadı")) {
+      if (!*yanit) return yanit->hata();
+      if (**yanit == "1") return {};
+      return yanitHatasi(**yanit, "yazılamadı");
+    }
+  }
+  return buradaYaz(sir);
+}
+
 }  // namespace yorvel::anahtar::ic
+
+namespace yorvel::anahtar {
+
+std::optional<int> GizliOkuyucuKopyasi(int argc, char** argv) {
+  if (argc == 2 && argv[1] == ic::kOkuyucuBayragi) return ic::kopyaCalis(false);
+  if (argc == 2 && argv[1] == ic::kYaziciBayragi) return ic::kopyaCalis(true);
+  ic::kopyaKullanilir = true;
+  return std::nullopt;
+}
+
+}  // namespace yorvel::anahtar

@@ -3,7 +3,9 @@
 #include <windows.h>
 #include <wincrypt.h>
 
+#include <optional>
 
+#include "anahtar/anahtar.h"
 #include "anahtar/gizli.h"
 #include "anahtar/koruma.h"
 #include "anahtar/windows_yardim.h"
@@ -75,3 +77,10 @@ std::shared_ptr<Koruyucu> YerelKoruyucu() { return std::make_shared<WindowsKoruy
 bool KorumaAcilamaz(const Hata&) { return false; }
 
 }  // namespace yorvel::anahtar::ic
+
+namespace yorvel::anahtar {
+
+// The data-protection API loads nothing that stays behind: no copy is needed.
+std::optional<int> GizliOkuyucuKopyasi(int, char**) { return std::nullopt; }
+
+}  // namespace yorvel::anahtar

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -282,6 +283,21 @@ TEST_F(GizliServisIcinde, DosyaTasinirServisKullanilir) {
   EXPECT_EQ((*geri)->Genel(), (*disaridaYeni)->Genel());
   EXPECT_TRUE(fs::exists(dosya));
   EXPECT_EQ(ServistekiSir(), dosyaSirri);
+
+  // This program's main registers as the agent's does, so the reads and writes above went through
+  // copies of it. A copy answers into a pipe only: never onto a terminal or into a file.
+  char program[4096] = {};
+  ASSERT_GT(::readlink("/proc/self/exe", program, sizeof program - 1), 0);
+  const std::string kopya = "'" + std::string(program) + "' --yorvel-gizli-servis-okuyucusu";
+  FILE* boru = ::popen(kopya.c_str(), "r");
+  ASSERT_NE(boru, nullptr);
+  std::string yanit;
+  for (int c; (c = std::fgetc(boru)) != EOF;) yanit.push_back(static_cast<char>(c));
+  EXPECT_EQ(::pclose(boru), 0);
+  EXPECT_EQ(yanit, "1 " + protokol::Base64Kodla(dosyaSirri) + "\n");
+  const fs::path yanitDosyasi = kok_ / "yanit";
+  EXPECT_NE(std::system((kopya + " >'" + yanitDosyasi.string() + "'").c_str()), 0);
+  EXPECT_EQ(fs::file_size(yanitDosyasi), 0u);
 }
 
 }  // namespace
