@@ -15,6 +15,8 @@
 #include <memory>
 #include <cstring>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "komut/ekran_goruntusu/ekran.h"
 #include "platform/kitaplik_linux.h"
@@ -164,6 +166,28 @@ class Bolum {
   void* adres_;
 };
 
+// The pages of a fresh segment made and mapped before the server writes into it, half of them on a
+// second thread: otherwise the server takes one fault per page while it copies, alone on one core
+// (a fault is dear on a virtual machine). Our own mapping of them is made at the same time, so
+// reading the capture afterwards takes no faults either. Nothing happens where the kernel does not
+// know the advice.
+void onceDoldur(void* adres, std::size_t boy) {
+  const std::size_t sayfa = 4096;
+  const std::size_t yari = boy / 2 / sayfa * sayfa;
+  auto doldur = [](void* a, std::size_t n) { ::madvise(a, n, MADV_POPULATE_WRITE); };
+  std::thread ikinci;
+  try {
+    ikinci = std::thread(doldur, static_cast<char*>(adres) + yari, boy - yari);
+  } catch (const std::system_error&) {
+  }
+  if (ikinci.joinable()) {
+    doldur(adres, yari);
+    ikinci.join();
+  } else {
+    doldur(adres, boy);
+  }
+}
+
 // Through a shared-memory segment; nothing when the server cannot do it (a remote display). The
 // image looks at the segment itself rather than at a copy: scaling and encoding read it directly.
 std::optional<Beklenen<Goruntu>> shmIle(const Baglanti& b, const EkranAlani& a) {
@@ -185,6 +209,7 @@ std::optional<Beklenen<Goruntu>> shmIle(const Baglanti& b, const EkranAlani& a) 
       auto bolum = std::make_shared<const Bolum>(adres);
       bilgi.shmaddr = im->data = static_cast<char*>(adres);
       bilgi.readOnly = False;
+      onceDoldur(adres, boy);
       sonXHatasi.store(0);
       if (f->shmAttach(b.d, &bilgi)) {
         f->sync(b.d, False);
@@ -193,12 +218,7 @@ std::optional<Beklenen<Goruntu>> shmIle(const Baglanti& b, const EkranAlani& a) 
           const bool alindi = f->shmGetImage(b.d, f->defaultRootWindow(b.d), im, a.x, a.y, AllPlanes);
           f->shmDetach(b.d, &bilgi);
           f->sync(b.d, False);
-          if (alindi && sonXHatasi.load() == 0) {
-            // The segment's pages mapped in one call rather than one fault each (a fault is dear
-            // on a virtual machine); nothing happens where the kernel does not know the advice.
-            ::madvise(adres, boy, MADV_POPULATE_READ);
-            sonuc = goruntuYap(*im, bolum);
-          }
+          if (alindi && sonXHatasi.load() == 0) sonuc = goruntuYap(*im, bolum);
         }
       }
     }
