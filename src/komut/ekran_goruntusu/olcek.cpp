@@ -32,7 +32,8 @@ void baytlara(F4 v, std::uint8_t* h) {
   t &= ~(t < 0);
   const I4 buyuk = t > 255;
   t = (t & ~buyuk) | (255 & buyuk);
-  for (int k = 0; k < 4; ++k) h[k] = static_cast<std::uint8_t>(t[k]);
+  const U8x4 b = __builtin_convertvector(t, U8x4);
+  std::memcpy(h, &b, 4);
 }
 
 }  // namespace
@@ -122,13 +123,27 @@ void CatmullRomBandi::Satirlar(int ilk, int n, std::uint8_t* hedef) {
   const CatmullRom::Yon& y = c_.dikey_;
   const std::size_t genislik = static_cast<std::size_t>(c_.hedefGenislik_);
   const std::size_t m = static_cast<std::size_t>(y.dokunus);
+  // The rows and weights are copied where the stores of bytes into `hedef` cannot reach them
+  // (a byte store may alias anything), so the compiler keeps them in registers.
+  auto satirYap = [&](const F4* const* r, const float* w, std::uint8_t* h) {
+    for (std::size_t x = 0; x < genislik; ++x) {
+      F4 t{0, 0, 0, 0};
+      for (std::size_t i = 0; i < m; ++i) t += r[i][x] * w[i];
+      baytlara(t, h + x * 4);
+    }
+  };
+  constexpr std::size_t kYerel = 16;
   for (int j = ilk; j < ilk + n; ++j, hedef += genislik * 4) {
     const float* w = y.agirlik.data() + static_cast<std::size_t>(j) * m;
     for (std::size_t t = 0; t < m; ++t) satirlar_[t] = yatayda(y.ilk[static_cast<std::size_t>(j)] + static_cast<int>(t));
-    for (std::size_t x = 0; x < genislik; ++x) {
-      F4 t{0, 0, 0, 0};
-      for (std::size_t i = 0; i < m; ++i) t += satirlar_[i][x] * w[i];
-      baytlara(t, hedef + x * 4);
+    if (m <= kYerel) {
+      const F4* r[kYerel];
+      float wy[kYerel];
+      std::copy_n(satirlar_.data(), m, r);
+      std::copy_n(w, m, wy);
+      satirYap(r, wy, hedef);
+    } else {
+      satirYap(satirlar_.data(), w, hedef);
     }
   }
 }
