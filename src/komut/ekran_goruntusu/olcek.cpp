@@ -36,6 +36,42 @@ void baytlara(F4 v, std::uint8_t* h) {
   std::memcpy(h, &b, 4);
 }
 
+// The sums of the horizontal pass over a row: result pixel k from the taps on kaynak[ilk[k]...].
+// N is the number of taps when the compiler is to know it (it unrolls the sum; the usual scales
+// have 5 to 8), else 0 and `n` counts them.
+template <std::size_t N>
+void yatayTopla(const F4* kaynak, const int* ilk, const float* w, std::size_t n, int genislik, F4* h) {
+  const std::size_t say = N != 0 ? N : n;
+  for (int k = 0; k < genislik; ++k, w += say) {
+    const F4* p = kaynak + ilk[k];
+    F4 t{0, 0, 0, 0};
+    for (std::size_t i = 0; i < say; ++i) t += p[i] * w[i];
+    h[k] = t;
+  }
+}
+
+// The sums of the vertical pass into one result row of bytes. With N known, the rows and weights
+// are copied where the byte stores into `h` cannot reach them (a byte store may alias anything),
+// so the compiler keeps them in registers.
+template <std::size_t N>
+void dikeyTopla(const F4* const* satirlar, const float* agirlik, std::size_t m, std::size_t genislik, std::uint8_t* h) {
+  constexpr std::size_t kYer = N != 0 ? N : 1;
+  const F4* yerelSatir[kYer];
+  float yerelAgirlik[kYer];
+  if constexpr (N != 0) {
+    std::copy_n(satirlar, N, yerelSatir);
+    std::copy_n(agirlik, N, yerelAgirlik);
+  }
+  const F4* const* r = N != 0 ? yerelSatir : satirlar;
+  const float* w = N != 0 ? yerelAgirlik : agirlik;
+  const std::size_t say = N != 0 ? N : m;
+  for (std::size_t x = 0; x < genislik; ++x) {
+    F4 t{0, 0, 0, 0};
+    for (std::size_t i = 0; i < say; ++i) t += r[i][x] * w[i];
+    baytlara(t, h + x * 4);
+  }
+}
+
 }  // namespace
 
 // Every source pixel n (with a margin past both edges) reaches the result pixels within two
@@ -107,13 +143,14 @@ const CatmullRomBandi::F4* CatmullRomBandi::yatayda(int kaynakSatiri) {
   }
   std::fill(cozulmus_.begin(), cozulmus_.begin() + y.pay, d[0]);
   std::fill(d + c_.kaynakGenislik_, cozulmus_.data() + cozulmus_.size(), d[c_.kaynakGenislik_ - 1]);
+  const F4* kaynak = cozulmus_.data() + y.pay;
   const std::size_t n = static_cast<std::size_t>(y.dokunus);
-  const float* w = y.agirlik.data();
-  for (int k = 0; k < c_.hedefGenislik_; ++k, w += n) {
-    const F4* p = cozulmus_.data() + y.ilk[static_cast<std::size_t>(k)] + y.pay;
-    F4 t{0, 0, 0, 0};
-    for (std::size_t i = 0; i < n; ++i) t += p[i] * w[i];
-    h[k] = t;
+  switch (n) {
+    case 5: yatayTopla<5>(kaynak, y.ilk.data(), y.agirlik.data(), n, c_.hedefGenislik_, h); break;
+    case 6: yatayTopla<6>(kaynak, y.ilk.data(), y.agirlik.data(), n, c_.hedefGenislik_, h); break;
+    case 7: yatayTopla<7>(kaynak, y.ilk.data(), y.agirlik.data(), n, c_.hedefGenislik_, h); break;
+    case 8: yatayTopla<8>(kaynak, y.ilk.data(), y.agirlik.data(), n, c_.hedefGenislik_, h); break;
+    default: yatayTopla<0>(kaynak, y.ilk.data(), y.agirlik.data(), n, c_.hedefGenislik_, h);
   }
   halkadaki_[yer] = kaynakSatiri;
   return h;
@@ -123,27 +160,15 @@ void CatmullRomBandi::Satirlar(int ilk, int n, std::uint8_t* hedef) {
   const CatmullRom::Yon& y = c_.dikey_;
   const std::size_t genislik = static_cast<std::size_t>(c_.hedefGenislik_);
   const std::size_t m = static_cast<std::size_t>(y.dokunus);
-  // The rows and weights are copied where the stores of bytes into `hedef` cannot reach them
-  // (a byte store may alias anything), so the compiler keeps them in registers.
-  auto satirYap = [&](const F4* const* r, const float* w, std::uint8_t* h) {
-    for (std::size_t x = 0; x < genislik; ++x) {
-      F4 t{0, 0, 0, 0};
-      for (std::size_t i = 0; i < m; ++i) t += r[i][x] * w[i];
-      baytlara(t, h + x * 4);
-    }
-  };
-  constexpr std::size_t kYerel = 16;
   for (int j = ilk; j < ilk + n; ++j, hedef += genislik * 4) {
     const float* w = y.agirlik.data() + static_cast<std::size_t>(j) * m;
     for (std::size_t t = 0; t < m; ++t) satirlar_[t] = yatayda(y.ilk[static_cast<std::size_t>(j)] + static_cast<int>(t));
-    if (m <= kYerel) {
-      const F4* r[kYerel];
-      float wy[kYerel];
-      std::copy_n(satirlar_.data(), m, r);
-      std::copy_n(w, m, wy);
-      satirYap(r, wy, hedef);
-    } else {
-      satirYap(satirlar_.data(), w, hedef);
+    switch (m) {
+      case 5: dikeyTopla<5>(satirlar_.data(), w, m, genislik, hedef); break;
+      case 6: dikeyTopla<6>(satirlar_.data(), w, m, genislik, hedef); break;
+      case 7: dikeyTopla<7>(satirlar_.data(), w, m, genislik, hedef); break;
+      case 8: dikeyTopla<8>(satirlar_.data(), w, m, genislik, hedef); break;
+      default: dikeyTopla<0>(satirlar_.data(), w, m, genislik, hedef);
     }
   }
 }
