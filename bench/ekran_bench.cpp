@@ -4,8 +4,11 @@
 // base64) at once; ImageMagick's Catmull-Rom scale with PNG at its fastest level is the yardstick.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "komut/ekran_goruntusu/ekran.h"
@@ -63,6 +66,13 @@ void mesgulResim() {
   // window loses the picture.
 }
 
+// Page faults of this process so far (fresh memory is dear on a virtual machine).
+long sayfaHatalari() {
+  rusage r{};
+  ::getrusage(RUSAGE_SELF, &r);
+  return r.ru_minflt + r.ru_majflt;
+}
+
 Goruntu yakala() {
   mesgulResim();
   auto y = YerelEkranYakalayici();
@@ -92,6 +102,14 @@ void BM_PngKodlama(benchmark::State& s) {
   s.counters["png_bayt"] = static_cast<double>(boy);
 }
 
+// Scaling and encoding together, band by band, as the command does them.
+void BM_OlcekliPng(benchmark::State& s) {
+  const Goruntu g = yakala();
+  std::size_t boy = 0;
+  for (auto _ : s) boy = olcekliPng(g, kIlkHedefGenislik)->bayt.size();
+  s.counters["png_bayt"] = static_cast<double>(boy);
+}
+
 void BM_Base64(benchmark::State& s) {
   const auto png = *pngKodla(olcekle(yakala(), kIlkHedefGenislik));
   const auto* b = reinterpret_cast<const std::uint8_t*>(png.data());
@@ -103,6 +121,7 @@ void BM_TumYol(benchmark::State& s) {
   auto y = YerelEkranYakalayici();
   auto e = y->Ekranlar();
   if (e.empty()) return s.SkipWithError("ekran yok");
+  const long hataOnce = sayfaHatalari();
   for (auto _ : s) {
     auto g = y->Yakala(e[0]);
     if (!g) return s.SkipWithError(g.hata().Metin().c_str());
@@ -112,16 +131,26 @@ void BM_TumYol(benchmark::State& s) {
     const auto* b = reinterpret_cast<const std::uint8_t*>(png->bayt.data());
     benchmark::DoNotOptimize(yorvel::protokol::Base64Kodla(yorvel::BaytGorunum(b, png->bayt.size())));
   }
+  s.counters["sayfa_hatasi"] =
+      benchmark::Counter(static_cast<double>(sayfaHatalari() - hataOnce), benchmark::Counter::kAvgIterations);
 }
 
 // ImageMagick on the same capture: read, Catmull-Rom to 1920 wide, PNG at level 1 (quality 10 is
 // zlib level 1 with no filter), written to memory-backed /dev/shm.
 void BM_ImageMagick(benchmark::State& s) {
   const Goruntu g = yakala();
-  if (g.genislik == 0) return s.SkipWithError("ekran yok");
+  if (!g.Gecerli()) return s.SkipWithError("ekran yok");
   const std::string girdi = "/dev/shm/yorvel-ekran-bench.rgba";
   FILE* f = std::fopen(girdi.c_str(), "wb");
-  std::fwrite(g.piksel.data(), 1, g.piksel.size(), f);
+  for (int j = 0; j < g.yukseklik; ++j) {  // as opaque RGBA whatever the capture's layout
+    std::vector<std::uint8_t> satir(g.Satir(j), g.Satir(j) + static_cast<std::size_t>(g.genislik) * 4);
+    if (g.duzen == PikselDuzeni::BGRX)
+      for (std::size_t i = 0; i < satir.size(); i += 4) {
+        std::swap(satir[i], satir[i + 2]);
+        satir[i + 3] = 255;
+      }
+    std::fwrite(satir.data(), 1, satir.size(), f);
+  }
   std::fclose(f);
   const std::string komut = "convert -size " + std::to_string(g.genislik) + "x" + std::to_string(g.yukseklik) +
                             " -depth 8 rgba:" + girdi +
@@ -129,12 +158,13 @@ void BM_ImageMagick(benchmark::State& s) {
   for (auto _ : s) benchmark::DoNotOptimize(std::system(komut.c_str()));
 }
 
-BENCHMARK(BM_Yakalama)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Olcekleme)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PngKodlama)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Base64)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TumYol)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly();
-BENCHMARK(BM_ImageMagick)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_Yakalama)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Olcekleme)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_PngKodlama)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_OlcekliPng)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Base64)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_TumYol)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_ImageMagick)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Repetitions(5)->ReportAggregatesOnly();
 
 }  // namespace
 

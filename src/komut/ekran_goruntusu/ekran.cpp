@@ -3,26 +3,29 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "komut/ekran_goruntusu/olcek.h"
 #include "komut/ekran_goruntusu/zlib_islev.h"
 #include "komut/kayit_defteri.h"
 #include "protokol/base64.h"
 #include "protokol/katalog.h"
-
-#define STB_IMAGE_RESIZE_IMPLEMENTATION
-#define STB_IMAGE_RESIZE_STATIC
-#include "komut/ekran_goruntusu/stb_olcek.h"
 
 namespace yorvel::komut {
 namespace {
 
 constexpr double kKucultme = 0.8;
 constexpr int kOrnekAdimi = 32;
-// Result heights from which scaling is shared between two threads.
+// Result heights from which scaling and compressing are shared between two threads.
 constexpr int kBantEsigi = 256;
+// Scaled pixels made at a time by each thread: few enough to be compressed while still in the
+// cache, many enough that a call into the compressor does some work.
+constexpr std::size_t kBantBaytlari = 256 * 1024;
+constexpr std::size_t kPencere = 32768;  // deflate's window
 
 void ekle32(std::string& s, std::uint32_t v) {
   s += static_cast<char>(v >> 24);
@@ -31,11 +34,16 @@ void ekle32(std::string& s, std::uint32_t v) {
   s += static_cast<char>(v);
 }
 
-void parcaYaz(const ZlibIslevleri& zl, std::string& png, const char tur[4], const std::string& veri) {
-  ekle32(png, static_cast<std::uint32_t>(veri.size()));
+// A chunk is its length, its type, its data and the CRC of type and data: `parcaBasla` writes the
+// first two, the caller the data, `parcaBitir` the CRC.
+std::size_t parcaBasla(std::string& png, const char tur[4], std::size_t boy) {
+  ekle32(png, static_cast<std::uint32_t>(boy));
   const std::size_t bas = png.size();
   png.append(tur, 4);
-  png += veri;
+  return bas;
+}
+
+void parcaBitir(const ZlibIslevleri& zl, std::string& png, std::size_t bas) {
   const auto* p = reinterpret_cast<const Bytef*>(png.data() + bas);
   ekle32(png, static_cast<std::uint32_t>(zl.crc32(zl.crc32(0, nullptr, 0), p, static_cast<uInt>(png.size() - bas))));
 }
@@ -70,97 +78,79 @@ bool ikiBantta(int n, F&& is) {
 }
 
 bool opak(const Goruntu& g) {
-  for (std::size_t i = 3; i < g.piksel.size(); i += 4)
-    if (g.piksel[i] != 255) return false;
-  return true;
-}
-
-// One row as the encoder takes it: the filter byte (0, none) and the pixels, RGB when the image
-// is opaque, else RGBA with the alpha taken back out of the colours.
-void satirHazirla(const Goruntu& g, int y, bool rgb, std::vector<std::uint8_t>& satir) {
-  const std::uint8_t* p = g.piksel.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(g.genislik) * 4;
-  satir[0] = 0;
-  std::uint8_t* h = satir.data() + 1;
-  for (int x = 0; x < g.genislik; ++x, p += 4) {
-    if (rgb) {
-      h[0] = p[0];
-      h[1] = p[1];
-      h[2] = p[2];
-      h += 3;
-      continue;
-    }
-    const unsigned a = p[3];
-    for (int k = 0; k < 3; ++k)
-      h[k] = a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255u, (p[k] * 255u + a / 2) / a));
-    h[3] = p[3];
-    h += 4;
-  }
-}
-
-}  // namespace
-
-bool tekRenkMi(const Goruntu& g) {
-  if (g.genislik <= 0 || g.yukseklik <= 0) return true;
-  const int dx = std::max(1, g.genislik / kOrnekAdimi);
-  const int dy = std::max(1, g.yukseklik / kOrnekAdimi);
-  const std::size_t satir = static_cast<std::size_t>(g.genislik) * 4;
-  const std::uint8_t* ref = g.piksel.data();
-  for (int y = 0; y < g.yukseklik; y += dy) {
-    for (int x = 0; x < g.genislik; x += dx) {
-      const std::uint8_t* p = g.piksel.data() + static_cast<std::size_t>(y) * satir + static_cast<std::size_t>(x) * 4;
-      if (std::memcmp(p, ref, 4) != 0) return false;
-    }
+  if (g.duzen == PikselDuzeni::BGRX) return true;
+  for (int y = 0; y < g.yukseklik; ++y) {
+    const std::uint8_t* p = g.Satir(y);
+    for (int x = 0; x < g.genislik; ++x)
+      if (p[x * 4 + 3] != 255) return false;
   }
   return true;
 }
 
-Goruntu olcekle(const Goruntu& g, int hedefGenislik) {
-  if (g.genislik <= 0 || g.yukseklik <= 0 || hedefGenislik <= 0 || hedefGenislik >= g.genislik) return g;
+bool olceklenir(const Goruntu& g, int hedefGenislik) {
+  return g.genislik > 0 && g.yukseklik > 0 && hedefGenislik > 0 && hedefGenislik < g.genislik;
+}
+
+int olcekliYukseklik(const Goruntu& g, int hedefGenislik) {
   const double h = static_cast<double>(g.yukseklik) * hedefGenislik / g.genislik;
-  Goruntu k;
-  k.genislik = hedefGenislik;
-  k.yukseklik = std::max(1, static_cast<int>(h));
-  k.piksel.resize(static_cast<std::size_t>(k.genislik) * static_cast<std::size_t>(k.yukseklik) * 4);
-  // Rows [ilk, son) of the result. Every band uses the scale of the whole image and starts at its
-  // own row, so the bands together are exactly the single-pass result. Premultiplied components
-  // are resampled each on its own, alpha among them.
-  const float yatay = static_cast<float>(k.genislik) / static_cast<float>(g.genislik);
-  const float dikey = static_cast<float>(k.yukseklik) / static_cast<float>(g.yukseklik);
-  bool tamam[2] = {false, false};
-  auto bant = [&](int ilk, int son, int sira) {
-    tamam[sira] = 0 != stbir_resize_subpixel(g.piksel.data(), g.genislik, g.yukseklik, g.genislik * 4,
-                          k.piksel.data() + static_cast<std::size_t>(ilk) * static_cast<std::size_t>(k.genislik) * 4,
-                          k.genislik, son - ilk, k.genislik * 4, STBIR_TYPE_UINT8, 4, STBIR_ALPHA_CHANNEL_NONE, 0,
-                          STBIR_EDGE_CLAMP, STBIR_EDGE_CLAMP, STBIR_FILTER_CATMULLROM, STBIR_FILTER_CATMULLROM,
-                          STBIR_COLORSPACE_LINEAR, nullptr, yatay, dikey, 0.0f, static_cast<float>(ilk));
-  };
-  const bool iki = ikiBantta(k.yukseklik, bant);
-  // stb fails only when it cannot allocate: no image rather than one with a blank band.
-  if (!tamam[0] || (iki && !tamam[1])) return Goruntu{};
-  return k;
+  return std::max(1, static_cast<int>(h));
 }
 
-Beklenen<std::string> pngKodla(const Goruntu& g) {
-  if (g.genislik <= 0 || g.yukseklik <= 0 ||
-      g.piksel.size() != static_cast<std::size_t>(g.genislik) * static_cast<std::size_t>(g.yukseklik) * 4)
-    return Hata::Yeni("komut: görüntü boyutu geçersiz");
+// One row as the encoder takes it: the filter byte and the pixels, RGB when the image is opaque,
+// else RGBA with the alpha taken back out of the colours. The filter is "Sub" (each byte less the
+// same byte of the pixel before): flat and gently shaded areas, most of a screen, become runs of
+// zeros, which deflate finds matches in sooner and writes smaller.
+void satirHazirla(const std::uint8_t* p, int genislik, PikselDuzeni duzen, bool rgb, std::uint8_t* h) {
+  *h++ = 1;
+  const std::size_t bpp = rgb ? 3 : 4;
+  std::uint8_t* bas = h;
+  if (duzen == PikselDuzeni::BGRX) {
+    for (int x = 0; x < genislik; ++x, p += 4, h += 3) {
+      h[0] = p[2];
+      h[1] = p[1];
+      h[2] = p[0];
+    }
+  } else {
+    for (int x = 0; x < genislik; ++x, p += 4) {
+      if (rgb) {
+        h[0] = p[0];
+        h[1] = p[1];
+        h[2] = p[2];
+        h += 3;
+        continue;
+      }
+      const unsigned a = p[3];
+      for (int k = 0; k < 3; ++k)
+        h[k] = a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255u, (p[k] * 255u + a / 2) / a));
+      h[3] = p[3];
+      h += 4;
+    }
+  }
+  for (std::size_t i = static_cast<std::size_t>(h - bas); i-- > bpp;) bas[i] = static_cast<std::uint8_t>(bas[i] - bas[i - bpp]);
+}
+
+// Where the rows to encode come from: rows [ilk, ilk + n) as a pointer to the first and the
+// distance between rows, made in `tampon` when they must be made. Each thread makes its own
+// source with `SatirKaynagiYap` and asks it for consecutive rows.
+struct Satirlar {
+  const std::uint8_t* ilk = nullptr;
+  std::size_t adim = 0;
+};
+using SatirKaynagi = std::function<Satirlar(int ilk, int n, std::vector<std::uint8_t>& tampon)>;
+using SatirKaynagiYap = std::function<SatirKaynagi()>;
+
+// The PNG of a genislik × yukseklik image whose rows `kaynak` gives in the layout `duzen`. The rows
+// in two bands go through two threads as the two pieces of one zlib stream: the first ends on a
+// byte boundary without ending the stream (a sync flush), the second starts with the first's last
+// 32 KiB as its dictionary and ends the stream; their Adler-32 sums combine into the stream's.
+// Each thread takes a few rows at a time from the source, so no copy of the whole image is made.
+Beklenen<std::string> pngYaz(int genislik, int yukseklik, PikselDuzeni duzen, bool rgb,
+                              const SatirKaynagiYap& kaynakYap) {
   const ZlibIslevleri* zl = zlibIslevleri();
   if (zl == nullptr) return Hata::Yeni("komut: zlib yüklenemedi");
-  const bool rgb = opak(g);
-  std::string png("\x89PNG\r\n\x1a\n", 8);
-  std::string ihdr;
-  ekle32(ihdr, static_cast<std::uint32_t>(g.genislik));
-  ekle32(ihdr, static_cast<std::uint32_t>(g.yukseklik));
-  ihdr += std::string("\x08", 1);             // 8 bits a component
-  ihdr += std::string(rgb ? "\x02" : "\x06", 1);  // truecolour, with alpha when not opaque
-  ihdr += std::string("\0\0\0", 3);           // deflate, adaptive filtering, no interlace
-  parcaYaz(*zl, png, "IHDR", ihdr);
-
-  // The rows in two bands compressed on two threads as the two pieces of one zlib stream: the
-  // first ends on a byte boundary without ending the stream (a sync flush), the second starts
-  // with the first's last 32 KiB as its dictionary and ends the stream; their Adler-32 sums
-  // combine into the stream's.
-  const std::size_t satirBoyu = 1 + static_cast<std::size_t>(g.genislik) * (rgb ? 3 : 4);
+  const std::size_t satirBoyu = 1 + static_cast<std::size_t>(genislik) * (rgb ? 3 : 4);
+  const int bantSatiri =
+      static_cast<int>(std::max<std::size_t>(1, kBantBaytlari / (static_cast<std::size_t>(genislik) * 4)));
   struct Parca {
     std::unique_ptr<Bytef[]> veri;  // left uninitialised: only what deflate writes is touched
     std::size_t boy = 0;
@@ -169,25 +159,37 @@ Beklenen<std::string> pngKodla(const Goruntu& g) {
     bool tamam = false;
   };
   Parca parcalar[2];
-  const bool iki = ikiBantta(g.yukseklik, [&](int ilk, int son, int sira) {
-    Parca& p = parcalar[sira];
-    const bool sonParca = son == g.yukseklik;
-    std::vector<std::uint8_t> satir(satirBoyu);
+  // One piece; memory that cannot be had leaves it unfinished.
+  auto parcaYap = [&](int ilk, int son, Parca& p) {
+    const bool sonParca = son == yukseklik;
+    SatirKaynagi kaynak = kaynakYap();
+    std::vector<std::uint8_t> tampon;
+    std::vector<std::uint8_t> hazir(static_cast<std::size_t>(bantSatiri) * satirBoyu);
+    auto hazirla = [&](int y, int n) -> bool {
+      const Satirlar s = kaynak(y, n, tampon);
+      if (s.ilk == nullptr) return false;
+      for (int i = 0; i < n; ++i)
+        satirHazirla(s.ilk + static_cast<std::size_t>(i) * s.adim, genislik, duzen, rgb,
+                     hazir.data() + static_cast<std::size_t>(i) * satirBoyu);
+      return true;
+    };
     z_stream z{};
     if (zl->deflateInit2_(&z, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY, ZLIB_VERSION,
                           static_cast<int>(sizeof z)) != Z_OK)
       return;
+    struct Kapat {
+      const ZlibIslevleri* zl;
+      z_stream* z;
+      ~Kapat() { zl->deflateEnd(z); }
+    } kapat{zl, &z};
     int r = Z_OK;
     if (ilk > 0) {
-      const std::size_t pencere = 32768;
-      const int onceki = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(ilk), (pencere + satirBoyu - 1) / satirBoyu));
-      std::vector<std::uint8_t> sozluk;
-      for (int y = ilk - onceki; y < ilk; ++y) {
-        satirHazirla(g, y, rgb, satir);
-        sozluk.insert(sozluk.end(), satir.begin(), satir.end());
-      }
-      const std::size_t bas = sozluk.size() > pencere ? sozluk.size() - pencere : 0;
-      r = zl->deflateSetDictionary(&z, sozluk.data() + bas, static_cast<uInt>(sozluk.size() - bas));
+      // The rows just before the band, as the first thread compresses them, fill the window.
+      const int onceki = std::min({ilk, bantSatiri, static_cast<int>((kPencere + satirBoyu - 1) / satirBoyu)});
+      if (!hazirla(ilk - onceki, onceki)) r = Z_MEM_ERROR;
+      const std::size_t boy = static_cast<std::size_t>(onceki) * satirBoyu;
+      const std::size_t bas = boy > kPencere ? boy - kPencere : 0;
+      if (r == Z_OK) r = zl->deflateSetDictionary(&z, hazir.data() + bas, static_cast<uInt>(boy - bas));
     }
     const uLong girdi = static_cast<uLong>(satirBoyu) * static_cast<uLong>(son - ilk);
     const uLong sinir = zl->deflateBound(&z, girdi) + 16;
@@ -195,12 +197,14 @@ Beklenen<std::string> pngKodla(const Goruntu& g) {
     z.next_out = p.veri.get();
     z.avail_out = static_cast<uInt>(sinir);
     p.adler = zl->adler32(0, nullptr, 0);
-    for (int y = ilk; y < son && r == Z_OK; ++y) {
-      satirHazirla(g, y, rgb, satir);
-      p.adler = zl->adler32(p.adler, satir.data(), static_cast<uInt>(satir.size()));
-      z.next_in = satir.data();
-      z.avail_in = static_cast<uInt>(satir.size());
-      const int kip = y + 1 < son ? Z_NO_FLUSH : (sonParca ? Z_FINISH : Z_SYNC_FLUSH);
+    for (int y = ilk; y < son && r == Z_OK; y += bantSatiri) {
+      const int n = std::min(bantSatiri, son - y);
+      if (!hazirla(y, n)) break;
+      const std::size_t boy = static_cast<std::size_t>(n) * satirBoyu;
+      p.adler = zl->adler32(p.adler, hazir.data(), static_cast<uInt>(boy));
+      z.next_in = hazir.data();
+      z.avail_in = static_cast<uInt>(boy);
+      const int kip = y + n < son ? Z_NO_FLUSH : (sonParca ? Z_FINISH : Z_SYNC_FLUSH);
       r = zl->deflate(&z, kip);
       if (z.avail_in != 0) r = Z_BUF_ERROR;  // the output never runs short: deflateBound
       if (kip == Z_FINISH && r == Z_STREAM_END) p.tamam = true;
@@ -208,31 +212,142 @@ Beklenen<std::string> pngKodla(const Goruntu& g) {
     }
     p.boy = z.total_out;
     p.uzunluk = girdi;
-    zl->deflateEnd(&z);
+  };
+  const bool iki = ikiBantta(yukseklik, [&](int ilk, int son, int sira) {
+    try {
+      parcaYap(ilk, son, parcalar[sira]);
+    } catch (const std::bad_alloc&) {
+      parcalar[sira].tamam = false;
+    }
   });
   if (!parcalar[0].tamam || (iki && !parcalar[1].tamam)) return Hata::Yeni("komut: PNG sıkıştırılamadı");
   uLong adler = parcalar[0].adler;
   if (iki) adler = zl->adler32_combine(adler, parcalar[1].adler, static_cast<z_off_t>(parcalar[1].uzunluk));
-  std::string idat("\x78\x01", 2);  // deflate, 32 KiB window, fastest level
-  idat.reserve(2 + parcalar[0].boy + parcalar[1].boy + 4);
-  for (const Parca& p : parcalar)
-    if (p.boy > 0) idat.append(reinterpret_cast<const char*>(p.veri.get()), p.boy);
-  ekle32(idat, static_cast<std::uint32_t>(adler));
-  parcaYaz(*zl, png, "IDAT", idat);
-  parcaYaz(*zl, png, "IEND", {});
-  return png;
+
+  try {
+    const std::size_t idatBoyu = 2 + parcalar[0].boy + parcalar[1].boy + 4;
+    std::string png;
+    png.reserve(8 + 25 + 12 + idatBoyu + 12);
+    png.append("\x89PNG\r\n\x1a\n", 8);
+    std::size_t bas = parcaBasla(png, "IHDR", 13);
+    ekle32(png, static_cast<std::uint32_t>(genislik));
+    ekle32(png, static_cast<std::uint32_t>(yukseklik));
+    png += '\x08';                 // 8 bits a component
+    png += rgb ? '\x02' : '\x06';  // truecolour, with alpha when not opaque
+    png.append("\0\0\0", 3);       // deflate, adaptive filtering, no interlace
+    parcaBitir(*zl, png, bas);
+    bas = parcaBasla(png, "IDAT", idatBoyu);
+    png.append("\x78\x01", 2);  // deflate, 32 KiB window, fastest level
+    for (const Parca& p : parcalar)
+      if (p.boy > 0) png.append(reinterpret_cast<const char*>(p.veri.get()), p.boy);
+    ekle32(png, static_cast<std::uint32_t>(adler));
+    parcaBitir(*zl, png, bas);
+    bas = parcaBasla(png, "IEND", 0);
+    parcaBitir(*zl, png, bas);
+    return png;
+  } catch (const std::bad_alloc&) {
+    return Hata::Yeni("komut: PNG için bellek yok");
+  }
+}
+
+}  // namespace
+
+bool Goruntu::Gecerli() const {
+  if (genislik <= 0 || yukseklik <= 0) return false;
+  const std::size_t satir = static_cast<std::size_t>(genislik) * 4;
+  if (dis) return adim >= satir;
+  return piksel.size() == satir * static_cast<std::size_t>(yukseklik);
+}
+
+std::size_t Goruntu::SatirAdimi() const { return dis ? adim : static_cast<std::size_t>(genislik) * 4; }
+
+const std::uint8_t* Goruntu::Satir(int y) const {
+  return (dis ? dis.get() : piksel.data()) + static_cast<std::size_t>(y) * SatirAdimi();
+}
+
+bool tekRenkMi(const Goruntu& g) {
+  if (g.genislik <= 0 || g.yukseklik <= 0) return true;
+  const int dx = std::max(1, g.genislik / kOrnekAdimi);
+  const int dy = std::max(1, g.yukseklik / kOrnekAdimi);
+  // The fourth byte of BGRX means nothing: every such pixel is opaque.
+  const std::size_t bilesen = g.duzen == PikselDuzeni::BGRX ? 3 : 4;
+  const std::uint8_t* ref = g.Satir(0);
+  for (int y = 0; y < g.yukseklik; y += dy) {
+    const std::uint8_t* satir = g.Satir(y);
+    for (int x = 0; x < g.genislik; x += dx)
+      if (std::memcmp(satir + static_cast<std::size_t>(x) * 4, ref, bilesen) != 0) return false;
+  }
+  return true;
+}
+
+Goruntu olcekle(const Goruntu& g, int hedefGenislik) {
+  if (!olceklenir(g, hedefGenislik) || !g.Gecerli()) return g;
+  try {
+    const CatmullRom c(g.genislik, g.yukseklik, hedefGenislik, olcekliYukseklik(g, hedefGenislik));
+    Goruntu k;
+    k.genislik = c.HedefGenislik();
+    k.yukseklik = c.HedefYukseklik();
+    const std::size_t satir = static_cast<std::size_t>(k.genislik) * 4;
+    k.piksel.resize(satir * static_cast<std::size_t>(k.yukseklik));
+    bool tamam[2] = {false, false};
+    const bool iki = ikiBantta(k.yukseklik, [&](int ilk, int son, int sira) {
+      CatmullRomBandi(c, g).Satirlar(ilk, son - ilk, k.piksel.data() + static_cast<std::size_t>(ilk) * satir);
+      tamam[sira] = true;
+    });
+    // No image rather than one with a blank band.
+    if (!tamam[0] || (iki && !tamam[1])) return Goruntu{};
+    if (g.duzen == PikselDuzeni::BGRX)
+      for (std::size_t i = 0; i < k.piksel.size(); i += 4) {
+        std::swap(k.piksel[i], k.piksel[i + 2]);
+        k.piksel[i + 3] = 255;
+      }
+    return k;
+  } catch (const std::bad_alloc&) {
+    return Goruntu{};
+  }
+}
+
+Beklenen<std::string> pngKodla(const Goruntu& g) {
+  if (!g.Gecerli()) return Hata::Yeni("komut: görüntü boyutu geçersiz");
+  return pngYaz(g.genislik, g.yukseklik, g.duzen, opak(g), [&] {
+    return [&](int ilk, int, std::vector<std::uint8_t>&) { return Satirlar{g.Satir(ilk), g.SatirAdimi()}; };
+  });
+}
+
+Beklenen<Png> olcekliPng(const Goruntu& g, int hedefGenislik) {
+  if (!olceklenir(g, hedefGenislik)) {
+    auto png = pngKodla(g);
+    if (!png) return png.hata();
+    return Png{std::move(*png), g.genislik, g.yukseklik};
+  }
+  if (!g.Gecerli()) return Hata::Yeni("komut: görüntü boyutu geçersiz");
+  const int genislik = hedefGenislik, yukseklik = olcekliYukseklik(g, hedefGenislik);
+  std::optional<CatmullRom> c;
+  try {
+    c.emplace(g.genislik, g.yukseklik, genislik, yukseklik);
+  } catch (const std::bad_alloc&) {
+    return Hata::Yeni("komut: ölçekleme için bellek yok");
+  }
+  // Opaque in, opaque out: the kernel's weights sum to one. Each thread scales its own rows.
+  auto png = pngYaz(genislik, yukseklik, g.duzen, opak(g), [&] {
+    return [&, bant = CatmullRomBandi(*c, g)](int ilk, int n, std::vector<std::uint8_t>& tampon) mutable {
+      tampon.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(genislik) * 4);
+      bant.Satirlar(ilk, n, tampon.data());
+      return Satirlar{tampon.data(), static_cast<std::size_t>(genislik) * 4};
+    };
+  });
+  if (!png) return png.hata();
+  return Png{std::move(*png), genislik, yukseklik};
 }
 
 Beklenen<Png> PngUret(const Goruntu* g, int ilkHedef, const PngKodlayici& kodla) {
   if (g == nullptr) return Hata::Yeni("komut: görüntü nil");
   int hedef = ilkHedef;
   while (true) {
-    const Goruntu k = olcekle(*g, hedef);
-    auto png = kodla(k);
+    auto png = kodla(*g, hedef);
     if (!png) return png.hata();
-    if (png->size() <= kPngSiniri || k.genislik <= kEnDarGenislik)
-      return Png{std::move(*png), k.genislik, k.yukseklik};
-    hedef = std::max(kEnDarGenislik, static_cast<int>(k.genislik * kKucultme));
+    if (png->bayt.size() <= kPngSiniri || png->genislik <= kEnDarGenislik) return png;
+    hedef = std::max(kEnDarGenislik, static_cast<int>(png->genislik * kKucultme));
   }
 }
 

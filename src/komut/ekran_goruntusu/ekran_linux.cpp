@@ -12,8 +12,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <cstring>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "komut/ekran_goruntusu/ekran.h"
 #include "platform/kitaplik_linux.h"
@@ -115,8 +118,9 @@ int kaydirma(unsigned long maske) {
   return k;
 }
 
-// The 32-bit pixels of a ZPixmap image with 8-bit colour masks, as opaque RGBA.
-Beklenen<Goruntu> rgbaYap(const XImage& im) {
+// The 32-bit pixels of a ZPixmap image with 8-bit colour masks. The usual layout (BGRX in memory)
+// is used where it lies, kept alive by `sahip`; any other is copied out as opaque RGBA.
+Beklenen<Goruntu> goruntuYap(const XImage& im, std::shared_ptr<const void> sahip) {
   const auto sekizBit = [](unsigned long m) { return (m >> kaydirma(m)) == 0xFF; };
   if (im.bits_per_pixel != 32 || !sekizBit(im.red_mask) || !sekizBit(im.green_mask) || !sekizBit(im.blue_mask))
     return Hata::Yeni("komut: ekranın piksel biçimi desteklenmiyor");
@@ -125,23 +129,14 @@ Beklenen<Goruntu> rgbaYap(const XImage& im) {
   Goruntu g;
   g.genislik = im.width;
   g.yukseklik = im.height;
-  const std::size_t boy = static_cast<std::size_t>(im.width) * static_cast<std::size_t>(im.height) * 4;
-  g.piksel.resize(boy);
-  std::uint8_t* h = g.piksel.data();
   if (!buyukUclu && kr == 16 && kg == 8 && kb == 0) {
-    // The usual layout (BGRX in memory): one swap of two bytes per pixel, which the compiler
-    // turns into vector code.
-    for (int y = 0; y < im.height; ++y) {
-      const auto* s = reinterpret_cast<const std::uint8_t*>(im.data) + static_cast<std::size_t>(y) * im.bytes_per_line;
-      for (int x = 0; x < im.width; ++x, s += 4, h += 4) {
-        std::uint32_t p;
-        std::memcpy(&p, s, 4);
-        p = (p >> 16 & 0xFFu) | (p & 0xFF00u) | (p & 0xFFu) << 16 | 0xFF000000u;
-        std::memcpy(h, &p, 4);
-      }
-    }
+    g.duzen = PikselDuzeni::BGRX;
+    g.dis = std::shared_ptr<const std::uint8_t>(std::move(sahip), reinterpret_cast<const std::uint8_t*>(im.data));
+    g.adim = static_cast<std::size_t>(im.bytes_per_line);
     return g;
   }
+  g.piksel.resize(static_cast<std::size_t>(im.width) * static_cast<std::size_t>(im.height) * 4);
+  std::uint8_t* h = g.piksel.data();
   for (int y = 0; y < im.height; ++y) {
     const auto* s = reinterpret_cast<const std::uint8_t*>(im.data) + static_cast<std::size_t>(y) * im.bytes_per_line;
     for (int x = 0; x < im.width; ++x, s += 4, h += 4) {
@@ -158,7 +153,43 @@ Beklenen<Goruntu> rgbaYap(const XImage& im) {
   return g;
 }
 
-// Through a shared-memory segment; nothing when the server cannot do it (a remote display).
+// Our mapping of a shared-memory segment, undone when the last image that looks at it goes (the
+// server has let go of it already, and the segment is marked for removal).
+class Bolum {
+ public:
+  explicit Bolum(void* adres) : adres_(adres) {}
+  Bolum(const Bolum&) = delete;
+  Bolum& operator=(const Bolum&) = delete;
+  ~Bolum() { ::shmdt(adres_); }
+
+ private:
+  void* adres_;
+};
+
+// The pages of a fresh segment made and mapped before the server writes into it, half of them on a
+// second thread: otherwise the server takes one fault per page while it copies, alone on one core
+// (a fault is dear on a virtual machine). Our own mapping of them is made at the same time, so
+// reading the capture afterwards takes no faults either. Nothing happens where the kernel does not
+// know the advice.
+void onceDoldur(void* adres, std::size_t boy) {
+  const std::size_t sayfa = 4096;
+  const std::size_t yari = boy / 2 / sayfa * sayfa;
+  auto doldur = [](void* a, std::size_t n) { ::madvise(a, n, MADV_POPULATE_WRITE); };
+  std::thread ikinci;
+  try {
+    ikinci = std::thread(doldur, static_cast<char*>(adres) + yari, boy - yari);
+  } catch (const std::system_error&) {
+  }
+  if (ikinci.joinable()) {
+    doldur(adres, yari);
+    ikinci.join();
+  } else {
+    doldur(adres, boy);
+  }
+}
+
+// Through a shared-memory segment; nothing when the server cannot do it (a remote display). The
+// image looks at the segment itself rather than at a copy: scaling and encoding read it directly.
 std::optional<Beklenen<Goruntu>> shmIle(const Baglanti& b, const EkranAlani& a) {
   const auto* f = b.f;
   if (!f->shmQuery || !f->shmCreateImage || !f->shmAttach || !f->shmDetach || !f->shmGetImage) return std::nullopt;
@@ -170,32 +201,26 @@ std::optional<Beklenen<Goruntu>> shmIle(const Baglanti& b, const EkranAlani& a) 
                                  static_cast<unsigned>(a.yukseklik));
   if (im == nullptr) return std::nullopt;
   std::optional<Beklenen<Goruntu>> sonuc;
-  bilgi.shmid = ::shmget(IPC_PRIVATE, static_cast<std::size_t>(im->bytes_per_line) * static_cast<std::size_t>(im->height),
-                         IPC_CREAT | 0600);
+  const std::size_t boy = static_cast<std::size_t>(im->bytes_per_line) * static_cast<std::size_t>(im->height);
+  bilgi.shmid = ::shmget(IPC_PRIVATE, boy, IPC_CREAT | 0600);
   if (bilgi.shmid >= 0) {
     void* adres = ::shmat(bilgi.shmid, nullptr, 0);
     if (adres != reinterpret_cast<void*>(-1)) {
+      auto bolum = std::make_shared<const Bolum>(adres);
       bilgi.shmaddr = im->data = static_cast<char*>(adres);
       bilgi.readOnly = False;
+      onceDoldur(adres, boy);
       sonXHatasi.store(0);
       if (f->shmAttach(b.d, &bilgi)) {
         f->sync(b.d, False);
         ::shmctl(bilgi.shmid, IPC_RMID, nullptr);  // the server has it now: gone once both detach
         if (sonXHatasi.load() == 0) {
           const bool alindi = f->shmGetImage(b.d, f->defaultRootWindow(b.d), im, a.x, a.y, AllPlanes);
-          f->sync(b.d, False);
-          if (alindi && sonXHatasi.load() == 0) {
-            // The segment's pages mapped in one call rather than one fault each (a fault is dear
-            // on a virtual machine); nothing happens where the kernel does not know the advice.
-            ::madvise(adres, static_cast<std::size_t>(im->bytes_per_line) * static_cast<std::size_t>(im->height),
-                      MADV_POPULATE_READ);
-            sonuc = rgbaYap(*im);
-          }
           f->shmDetach(b.d, &bilgi);
           f->sync(b.d, False);
+          if (alindi && sonXHatasi.load() == 0) sonuc = goruntuYap(*im, bolum);
         }
       }
-      ::shmdt(adres);
     }
     ::shmctl(bilgi.shmid, IPC_RMID, nullptr);
   }
@@ -240,9 +265,8 @@ class X11Yakalayici final : public EkranYakalayici {
     XImage* im = b.f->getImage(b.d, b.f->defaultRootWindow(b.d), a.x, a.y, static_cast<unsigned>(a.genislik),
                                static_cast<unsigned>(a.yukseklik), AllPlanes, ZPixmap);
     if (im == nullptr) return Hata::Yeni("komut: ekran görüntüsü alınamadı");
-    auto g = rgbaYap(*im);
-    im->f.destroy_image(im);
-    return g;
+    std::shared_ptr<XImage> sahip(im, [](XImage* i) { i->f.destroy_image(i); });
+    return goruntuYap(*im, sahip);
   }
 
  private:

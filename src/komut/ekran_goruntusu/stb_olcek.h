@@ -1,6 +1,6 @@
-// stb's image resizer with its own warnings silenced (it is C written for other warning sets).
-// The one file that defines STB_IMAGE_RESIZE_IMPLEMENTATION (and _STATIC) before this header
-// gets the code.
+// stb's image resizer with its own warnings silenced (it is C written for other warning sets): the
+// reference that the Catmull-Rom scaler's results are checked against. The one file that defines
+// STB_IMAGE_RESIZE_IMPLEMENTATION (and _STATIC) before this header gets the code.
 #pragma once
 
 #if defined(__clang__)

@@ -88,14 +88,18 @@ TEST(EkranX11, BilinenResimVeOlcek) {
   auto g = y->Yakala({100, 50, 300, 200});
   ASSERT_TRUE(g) << g.hata().Metin();
   ASSERT_EQ(g->genislik, 300);
+  ASSERT_TRUE(g->Gecerli());
   for (int j : {0, 77, 199})
     for (int i : {0, 13, 299}) {
-      const auto* p = &g->piksel[(static_cast<std::size_t>(j) * 300 + static_cast<std::size_t>(i)) * 4];
+      const std::uint8_t* p = g->Satir(j) + static_cast<std::size_t>(i) * 4;
+      const bool bgrx = g->duzen == PikselDuzeni::BGRX;
       const int X = 100 + i, Y = 50 + j;
-      EXPECT_EQ(p[0], (X * 7) % 256);
+      EXPECT_EQ(p[bgrx ? 2 : 0], (X * 7) % 256);
       EXPECT_EQ(p[1], (Y * 3) % 256);
-      EXPECT_EQ(p[2], (X ^ Y) & 0xFF);
-      EXPECT_EQ(p[3], 255);
+      EXPECT_EQ(p[bgrx ? 0 : 2], (X ^ Y) & 0xFF);
+      if (!bgrx) {
+        EXPECT_EQ(p[3], 255);
+      }
     }
   auto k = ekranGoruntusu(*y, Baglam::Arka(), test::KomutYap("ekran_goruntusu"));
   ASSERT_EQ(k.size(), 1u);

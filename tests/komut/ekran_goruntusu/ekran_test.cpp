@@ -121,6 +121,13 @@ TEST(TekRenk, YalnizOrnekNoktalariBakilir) {
   EXPECT_TRUE(tekRenkMi(g));
   g.piksel[(45 * 2560 + 80) * 4 + 3] = 254;  // alpha counts too
   EXPECT_FALSE(tekRenkMi(g));
+  // The fourth byte of BGRX means nothing.
+  auto x = duz(2560, 1440, 0);
+  x.duzen = PikselDuzeni::BGRX;
+  x.piksel[(45 * 2560 + 80) * 4 + 3] = 254;
+  EXPECT_TRUE(tekRenkMi(x));
+  x.piksel[(45 * 2560 + 80) * 4 + 2] = 1;
+  EXPECT_FALSE(tekRenkMi(x));
   // Narrower than 32: every pixel is a sample.
   auto dar = duz(20, 10, 7);
   dar.piksel[(9 * 20 + 19) * 4 + 1] = 8;
@@ -131,10 +138,10 @@ TEST(PngUret, KucultmeDizisiHepTamGoruntudenVeTabanda320) {
   const Goruntu tam = resim(2560, 1440);
   std::vector<int> genislikler;
   // Too big until the width falls under 1000.
-  auto kodla = [&](const Goruntu& g) -> Beklenen<std::string> {
-    genislikler.push_back(g.genislik);
-    EXPECT_EQ(g.yukseklik, static_cast<int>(1440.0 * g.genislik / 2560));
-    return std::string(g.genislik >= 1000 ? kPngSiniri + 1 : 10, 'x');
+  auto kodla = [&](const Goruntu& g, int hedef) -> Beklenen<Png> {
+    EXPECT_EQ(&g, &tam);
+    genislikler.push_back(hedef);
+    return Png{std::string(hedef >= 1000 ? kPngSiniri + 1 : 10, 'x'), hedef, 1440 * hedef / 2560};
   };
   auto p = PngUret(&tam, kIlkHedefGenislik, kodla);
   ASSERT_TRUE(p);
@@ -142,16 +149,16 @@ TEST(PngUret, KucultmeDizisiHepTamGoruntudenVeTabanda320) {
   EXPECT_EQ(p->genislik, 982);
 
   genislikler.clear();
-  p = PngUret(&tam, kIlkHedefGenislik, [&](const Goruntu& g) -> Beklenen<std::string> {
-    genislikler.push_back(g.genislik);
-    return std::string(kPngSiniri + 1, 'x');
+  p = PngUret(&tam, kIlkHedefGenislik, [&](const Goruntu&, int hedef) -> Beklenen<Png> {
+    genislikler.push_back(hedef);
+    return Png{std::string(kPngSiniri + 1, 'x'), hedef, 1};
   });
   ASSERT_TRUE(p);
   EXPECT_EQ(genislikler, (std::vector<int>{1920, 1536, 1228, 982, 785, 628, 502, 401, 320}));
   EXPECT_EQ(p->bayt.size(), kPngSiniri + 1);  // sent whatever its size at the floor
 
   EXPECT_FALSE(PngUret(nullptr, kIlkHedefGenislik));
-  EXPECT_FALSE(PngUret(&tam, kIlkHedefGenislik, [](const Goruntu&) -> Beklenen<std::string> {
+  EXPECT_FALSE(PngUret(&tam, kIlkHedefGenislik, [](const Goruntu&, int) -> Beklenen<Png> {
     return Hata::Yeni("kodlanamadı");
   }));
 }
@@ -171,9 +178,9 @@ TEST(Olcekle, OrantiliVeAsagiDogru) {
   for (auto b : d.piksel) ASSERT_EQ(b, 200);
 }
 
-// The two bands of a screen-sized image give exactly what one pass over the whole image gives.
-TEST(Olcekle, BantlarTekGecisleAyni) {
-  for (auto [g, h, hedef] : {std::tuple{2560, 1440, 1920}, {1931, 1207, 1536}, {1000, 511, 999}}) {
+// Bands on two threads give exactly what stb's single pass over the whole image gives.
+TEST(Olcekle, StbIleAyni) {
+  for (auto [g, h, hedef] : {std::tuple{2560, 1440, 1920}, {1931, 1207, 1536}, {1000, 511, 999}, {640, 3, 320}}) {
     Goruntu kaynak;
     kaynak.genislik = g;
     kaynak.yukseklik = h;
@@ -189,7 +196,7 @@ TEST(Olcekle, BantlarTekGecisleAyni) {
   }
 }
 
-// The PNG decoded again (chunks, their checksums, the zlib stream, the rows) gives back the
+// The PNG decoded again (chunks, their checksums, the zlib stream, the row filters) gives back the
 // pixels, whether the rows went through one compressor or two.
 std::vector<std::uint8_t> pngCoz(const std::string& png, int& g, int& y, int& kanal) {
   auto oku32 = [&](std::size_t i) {
@@ -216,6 +223,17 @@ std::vector<std::uint8_t> pngCoz(const std::string& png, int& g, int& y, int& ka
   std::vector<std::uint8_t> ham(boy);
   EXPECT_EQ(::uncompress(ham.data(), &boy, reinterpret_cast<const Bytef*>(idat.data()), static_cast<uLong>(idat.size())), Z_OK);
   EXPECT_EQ(boy, ham.size());
+  // Rows filtered with "Sub" (1) get each byte back by adding the byte a pixel before; the filter
+  // byte is left as 0 once undone.
+  const std::size_t satirBoyu = 1 + static_cast<std::size_t>(g) * static_cast<std::size_t>(kanal);
+  for (std::size_t j = 0; j < static_cast<std::size_t>(y); ++j) {
+    std::uint8_t* satir = ham.data() + j * satirBoyu;
+    EXPECT_LE(satir[0], 1) << "row " << j;
+    if (satir[0] == 1)
+      for (std::size_t i = 1 + static_cast<std::size_t>(kanal); i < satirBoyu; ++i)
+        satir[i] = static_cast<std::uint8_t>(satir[i] + satir[i - static_cast<std::size_t>(kanal)]);
+    satir[0] = 0;
+  }
   return ham;
 }
 
@@ -243,6 +261,43 @@ TEST(PngKodla, CozulunceAyniPikseller) {
         for (int c = 0; c < kanal; ++c)
           farkli += satir[1 + i * kanal + c] != r.piksel[(static_cast<std::size_t>(j) * static_cast<std::size_t>(g) + static_cast<std::size_t>(i)) * 4 + static_cast<std::size_t>(c)];
     }
+    EXPECT_EQ(farkli, 0u);
+  }
+}
+
+// Scaling and encoding band by band decodes to the scaled image, from pixels of either layout
+// held elsewhere with padded rows, across the seam between the two threads.
+TEST(OlcekliPng, OlcekleninKodlanmisi) {
+  for (auto [g, y, hedef, bgrx] : {std::tuple{2560, 1440, 1920, true}, {1931, 1207, 1536, false}, {700, 300, 320, true},
+                                    {640, 480, 640, false}}) {
+    SCOPED_TRACE(std::to_string(g) + "x" + std::to_string(y) + " -> " + std::to_string(hedef));
+    const std::size_t adim = static_cast<std::size_t>(g) * 4 + 12;
+    auto veri = std::make_shared<std::vector<std::uint8_t>>(adim * static_cast<std::size_t>(y));
+    std::mt19937 t(static_cast<unsigned>(g));
+    for (std::size_t i = 0; i < veri->size(); ++i)  // noise in the top half, bands of colour below
+      (*veri)[i] = i % 4 == 3 && !bgrx ? 255 : i < veri->size() / 2 ? static_cast<std::uint8_t>(t()) : static_cast<std::uint8_t>(i / adim);
+    Goruntu kaynak;
+    kaynak.genislik = g;
+    kaynak.yukseklik = y;
+    kaynak.duzen = bgrx ? PikselDuzeni::BGRX : PikselDuzeni::RGBA;
+    kaynak.dis = std::shared_ptr<const std::uint8_t>(veri, veri->data());
+    kaynak.adim = adim;
+    const Goruntu k = olcekle(kaynak, hedef);
+    auto png = olcekliPng(kaynak, hedef);
+    ASSERT_TRUE(png) << png.hata().Metin();
+    ASSERT_EQ(png->genislik, k.genislik);
+    ASSERT_EQ(png->yukseklik, k.yukseklik);
+    int cg = 0, cy = 0, kanal = 0;
+    const auto ham = pngCoz(png->bayt, cg, cy, kanal);
+    ASSERT_EQ(cg, k.genislik);
+    ASSERT_EQ(cy, k.yukseklik);
+    ASSERT_EQ(kanal, 3);
+    std::size_t farkli = 0;
+    for (int j = 0; j < cy; ++j)
+      for (int i = 0; i < cg; ++i)
+        for (int c = 0; c < 3; ++c)
+          farkli += ham[static_cast<std::size_t>(j) * (1 + static_cast<std::size_t>(cg) * 3) + 1 + static_cast<std::size_t>(i) * 3 + static_cast<std::size_t>(c)] !=
+                    k.Satir(j)[static_cast<std::size_t>(i) * 4 + static_cast<std::size_t>(c)];
     EXPECT_EQ(farkli, 0u);
   }
 }
