@@ -6,7 +6,7 @@
 
 #include "anahtar/gizli.h"
 #include "anahtar/koruma.h"
-#include "anahtar/windows_yardim.h"
+#include "anahtar/yardim_windows.h"
 #include "platform/islev_windows.h"
 
 namespace yorvel::anahtar::ic {

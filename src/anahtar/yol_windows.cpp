@@ -4,7 +4,7 @@
 #include <string>
 
 #include "anahtar/depo.h"
-#include "anahtar/windows_yardim.h"
+#include "anahtar/yardim_windows.h"
 #include "temel/metin.h"
 
 namespace yorvel::anahtar::ic {
