@@ -37,27 +37,57 @@ if(YORVEL_TSAN)
   target_link_options(yorvel_ayarlar INTERFACE -fsanitize=thread)
 endif()
 
-# yorvel_kitaplik(NAME SOURCES a.cpp b.cpp PLATFORM c DEPS x y)
-# PLATFORM c adds c_linux.cpp or c_windows.cpp, whichever fits the target.
+# yorvel_kitaplik(NAME [KLASOR [ALTLAR]] SOURCES a.cpp b.cpp PLATFORM c DEPS x y)
+# PLATFORM c adds c_linux.cpp or c_windows.cpp, whichever fits the target. KLASOR takes every *.cpp
+# of the calling folder (ALTLAR: and of its sub-folders) but the other platform's files.
 function(yorvel_kitaplik ad)
-  cmake_parse_arguments(K "" "" "SOURCES;PLATFORM;DEPS" ${ARGN})
+  cmake_parse_arguments(K "KLASOR;ALTLAR" "" "SOURCES;PLATFORM;DEPS" ${ARGN})
   set(kaynaklar ${K_SOURCES})
   foreach(p IN LISTS K_PLATFORM)
     list(APPEND kaynaklar ${p}_${YORVEL_PLATFORM}.cpp)
   endforeach()
+  if(K_KLASOR)
+    set(secim)
+    if(K_ALTLAR)
+      set(secim ALTLAR)
+    endif()
+    yorvel_kaynaklar(bulunan ${secim})
+    list(APPEND kaynaklar ${bulunan})
+  endif()
   add_library(${ad} STATIC ${kaynaklar})
   target_link_libraries(${ad} PUBLIC yorvel_ayarlar ${K_DEPS})
 endfunction()
 
-# yorvel_test(NAME SOURCES a_test.cpp DEPS lib) — a GoogleTest executable registered with CTest.
-# LABELS marks tests that need something special (gui, ag).
+# yorvel_test(NAME [KLASOR [ALTLAR]] SOURCES a_test.cpp PLATFORM c DEPS lib LABELS gui) — a
+# GoogleTest executable registered with CTest, linked with the suites' common library
+# (tests/ortak). KLASOR takes every *_test.cpp of the calling folder (ALTLAR: and of its
+# sub-folders), *_linux_test.cpp or *_windows_test.cpp only on its own platform, and no
+# *_gui_test.cpp (those need a display: a suite of their own). PLATFORM c adds c_linux.cpp or
+# c_windows.cpp. LABELS marks tests that need something special (gui, ag). No test is made when
+# KLASOR finds nothing and nothing else is named.
 function(yorvel_test ad)
   if(NOT YORVEL_TESTLER)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;DEPS;LABELS" ${ARGN})
-  add_executable(${ad} ${T_SOURCES})
-  target_link_libraries(${ad} PRIVATE yorvel_ayarlar ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  cmake_parse_arguments(T "KLASOR;ALTLAR" "" "SOURCES;PLATFORM;DEPS;LABELS" ${ARGN})
+  set(kaynaklar ${T_SOURCES})
+  if(T_KLASOR)
+    set(secim)
+    if(T_ALTLAR)
+      set(secim ALTLAR)
+    endif()
+    yorvel_kaynaklar(bulunan TESTLER ${secim})
+    if(NOT bulunan AND NOT kaynaklar)
+      return()
+    endif()
+    list(APPEND kaynaklar ${bulunan})
+  endif()
+  foreach(p IN LISTS T_PLATFORM)
+    list(APPEND kaynaklar ${p}_${YORVEL_PLATFORM}.cpp)
+  endforeach()
+  add_executable(${ad} ${kaynaklar})
+  target_link_libraries(${ad} PRIVATE yorvel_ayarlar yorvel_test_ortak ${T_DEPS} GTest::gtest GTest::gmock
+    GTest::gtest_main)
   add_test(NAME ${ad} COMMAND ${ad})
   set_tests_properties(${ad} PROPERTIES TIMEOUT 300)
   if(T_LABELS)
@@ -81,8 +111,8 @@ if(NOT TARGET yorvel_kripto)
 endif()
 
 # Every *.cpp of the calling folder except platform files of the other platform; with ALTLAR also
-# those of its sub-folders. With TESTLER every *_test.cpp, and *_linux_test.cpp or
-# *_windows_test.cpp only on its own platform.
+# those of its sub-folders. With TESTLER every *_test.cpp but *_gui_test.cpp, and *_linux_test.cpp
+# or *_windows_test.cpp only on its own platform.
 function(yorvel_kaynaklar sonuc)
   cmake_parse_arguments(K "ALTLAR;TESTLER" "" "" ${ARGN})
   set(desen *.cpp)
@@ -97,6 +127,9 @@ function(yorvel_kaynaklar sonuc)
   set(secilen)
   foreach(f IN LISTS hepsi)
     if(f MATCHES "_(linux|windows)(_test)?\\.cpp$" AND NOT f MATCHES "_${YORVEL_PLATFORM}(_test)?\\.cpp$")
+      continue()
+    endif()
+    if(K_TESTLER AND f MATCHES "_gui_test\\.cpp$")
       continue()
     endif()
     list(APPEND secilen ${f})

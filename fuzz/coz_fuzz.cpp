@@ -17,7 +17,7 @@ namespace {
   std::abort();
 }
 
-std::string Metin(const yorvel::Beklenen<yorvel::protokol::MesajPtr>& m) {
+std::string metin(const yorvel::Beklenen<yorvel::protokol::MesajPtr>& m) {
   return m ? std::string("(ok)") : m.hata().Metin();
 }
 
@@ -32,10 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* veri, std::size_t boyu
   if (zarf) {
     if (zarf->Ham != girdi) Dur("Ham kopyası farklı", zarf->Tip);
     auto ikinci = zarf->Mesaj();
-    if (Metin(ikinci) != Metin(m)) Dur("Coz ile ZarfCoz+Mesaj farklı", Metin(m) + " / " + Metin(ikinci));
+    if (metin(ikinci) != metin(m)) Dur("Coz ile ZarfCoz+Mesaj farklı", metin(m) + " / " + metin(ikinci));
     if (zarf->Ham != girdi) Dur("Mesaj Ham'ı değiştirdi", zarf->Tip);
   } else if (m || m.hata().Metin() != zarf.hata().Metin()) {
-    Dur("zarf hatası farklı", zarf.hata().Metin() + " / " + Metin(m));
+    Dur("zarf hatası farklı", zarf.hata().Metin() + " / " + metin(m));
   }
   if (!m) return 0;
 

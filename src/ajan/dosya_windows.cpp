@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "ajan/dosya.h"
-#include "ajan/win_metin.h"
 #include "platform/dosya_degistir.h"
+#include "platform/metin_windows.h"
 #include "platform/tutamak_windows.h"
 
 namespace yorvel::ajan {
@@ -17,18 +17,18 @@ Hata yazHepsini(HANDLE h, std::string_view veri) {
   while (!veri.empty()) {
     DWORD yazilan = 0;
     const DWORD parca = veri.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(veri.size());
-    if (!WriteFile(h, veri.data(), parca, &yazilan, nullptr)) return SistemHatasi("write", GetLastError());
+    if (!WriteFile(h, veri.data(), parca, &yazilan, nullptr)) return platform::SistemHatasi("write", GetLastError());
     veri.remove_prefix(yazilan);
   }
   return {};
 }
 
 Hata yaz(const std::string& yol, std::string_view icerik) {
-  HANDLE h = CreateFileW(Genis(yol).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  HANDLE h = CreateFileW(platform::Genis(yol).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return SistemHatasi("open " + yol, GetLastError());
+  if (h == INVALID_HANDLE_VALUE) return platform::SistemHatasi("open " + yol, GetLastError());
   Hata hata = yazHepsini(h, icerik);
-  if (!CloseHandle(h) && !hata) hata = SistemHatasi("close " + yol, GetLastError());
+  if (!CloseHandle(h) && !hata) hata = platform::SistemHatasi("close " + yol, GetLastError());
   return hata;
 }
 
@@ -40,7 +40,7 @@ Beklenen<std::string> tumunuOku(platform::DosyaTutamak h, const std::string& yol
     DWORD okunan = 0;
     if (!ReadFile(h.Al(), tampon, sizeof tampon, &okunan, nullptr)) {
       const DWORD no = GetLastError();
-      return SistemHatasi("read " + yol, no);
+      return platform::SistemHatasi("read " + yol, no);
     }
     if (okunan == 0) break;
     if (icerik.size() + okunan > enFazla) return Hata::Yeni("read " + yol + ": dosya çok büyük");
@@ -52,9 +52,9 @@ Beklenen<std::string> tumunuOku(platform::DosyaTutamak h, const std::string& yol
 }  // namespace
 
 Beklenen<std::string> DosyaOku(const std::string& yol) {
-  platform::DosyaTutamak h(CreateFileW(Genis(yol).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  platform::DosyaTutamak h(CreateFileW(platform::Genis(yol).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h) return SistemHatasi("open " + yol, GetLastError());
+  if (!h) return platform::SistemHatasi("open " + yol, GetLastError());
   return tumunuOku(std::move(h), yol, std::string().max_size());
 }
 
@@ -66,10 +66,10 @@ Hata AtomikYaz(const std::string& yol, std::string_view icerik, unsigned mod) {
 
 Beklenen<std::string> GuvenliOku(const std::string& yol, std::size_t enFazla) {
   // The reparse point itself is opened, not what it points to, and then refused.
-  platform::DosyaTutamak h(CreateFileW(Genis(yol).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  platform::DosyaTutamak h(CreateFileW(platform::Genis(yol).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                                        nullptr));
-  if (!h) return SistemHatasi("open " + yol, GetLastError());
+  if (!h) return platform::SistemHatasi("open " + yol, GetLastError());
   BY_HANDLE_FILE_INFORMATION bilgi{};
   if (GetFileType(h.Al()) != FILE_TYPE_DISK || !GetFileInformationByHandle(h.Al(), &bilgi) ||
       (bilgi.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
@@ -80,9 +80,9 @@ Beklenen<std::string> GuvenliOku(const std::string& yol, std::size_t enFazla) {
 }
 
 Hata GuvenliYaz(const std::string& yol, std::string_view icerik, unsigned) {
-  HANDLE h = CreateFileW(Genis(yol).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+  HANDLE h = CreateFileW(platform::Genis(yol).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return SistemHatasi("open " + yol, GetLastError());
+  if (h == INVALID_HANDLE_VALUE) return platform::SistemHatasi("open " + yol, GetLastError());
   BY_HANDLE_FILE_INFORMATION bilgi{};
   Hata hata;
   if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &bilgi) ||
@@ -90,17 +90,17 @@ Hata GuvenliYaz(const std::string& yol, std::string_view icerik, unsigned) {
       bilgi.nNumberOfLinks != 1) {
     hata = Hata::Yeni("open " + yol + ": kullanıcının tek adlı düzenli dosyası değil");
   } else if (!SetEndOfFile(h)) {  // the new file pointer is 0: empties it
-    hata = SistemHatasi("truncate " + yol, GetLastError());
+    hata = platform::SistemHatasi("truncate " + yol, GetLastError());
   }
   if (!hata) hata = yazHepsini(h, icerik);
-  if (!CloseHandle(h) && !hata) hata = SistemHatasi("close " + yol, GetLastError());
+  if (!CloseHandle(h) && !hata) hata = platform::SistemHatasi("close " + yol, GetLastError());
   return hata;
 }
 
 Hata DosyaSil(const std::string& yol) {
-  if (!DeleteFileW(Genis(yol).c_str())) {
+  if (!DeleteFileW(platform::Genis(yol).c_str())) {
     const DWORD no = GetLastError();
-    if (no != ERROR_FILE_NOT_FOUND && no != ERROR_PATH_NOT_FOUND) return SistemHatasi("remove " + yol, no);
+    if (no != ERROR_FILE_NOT_FOUND && no != ERROR_PATH_NOT_FOUND) return platform::SistemHatasi("remove " + yol, no);
   }
   return {};
 }
@@ -114,11 +114,11 @@ Hata DizinOlustur(const std::string& yol, unsigned) {
     if (i < yol.size() && yol[i] != '\\' && yol[i] != '/') continue;
     const std::string parca = yol.substr(0, i);
     if (parca.empty() || parca.back() == ':') continue;
-    if (!CreateDirectoryW(Genis(parca).c_str(), nullptr)) sonHata = GetLastError();
+    if (!CreateDirectoryW(platform::Genis(parca).c_str(), nullptr)) sonHata = GetLastError();
   }
-  const DWORD oz = GetFileAttributesW(Genis(yol).c_str());
-  if (oz == INVALID_FILE_ATTRIBUTES) return SistemHatasi("mkdir " + yol, sonHata != ERROR_SUCCESS ? sonHata : GetLastError());
-  if ((oz & FILE_ATTRIBUTE_DIRECTORY) == 0) return SistemHatasi("mkdir " + yol, ERROR_DIRECTORY);
+  const DWORD oz = GetFileAttributesW(platform::Genis(yol).c_str());
+  if (oz == INVALID_FILE_ATTRIBUTES) return platform::SistemHatasi("mkdir " + yol, sonHata != ERROR_SUCCESS ? sonHata : GetLastError());
+  if ((oz & FILE_ATTRIBUTE_DIRECTORY) == 0) return platform::SistemHatasi("mkdir " + yol, ERROR_DIRECTORY);
   return {};
 }
 
@@ -126,9 +126,9 @@ Beklenen<std::string> CalisanDosya() {
   std::vector<wchar_t> tampon(MAX_PATH);
   for (;;) {
     const DWORD n = GetModuleFileNameW(nullptr, tampon.data(), static_cast<DWORD>(tampon.size()));
-    if (n == 0) return SistemHatasi("GetModuleFileNameW", GetLastError());
-    if (n < tampon.size()) return Utf8(std::wstring_view(tampon.data(), n));
-    if (tampon.size() >= 32768) return SistemHatasi("GetModuleFileNameW", ERROR_INSUFFICIENT_BUFFER);
+    if (n == 0) return platform::SistemHatasi("GetModuleFileNameW", GetLastError());
+    if (n < tampon.size()) return platform::Dar(std::wstring_view(tampon.data(), n));
+    if (tampon.size() >= 32768) return platform::SistemHatasi("GetModuleFileNameW", ERROR_INSUFFICIENT_BUFFER);
     tampon.resize(tampon.size() * 2);
   }
 }
@@ -141,7 +141,7 @@ Beklenen<std::size_t> StdinOku(char* tampon, std::size_t n) {
   if (!ReadFile(h, tampon, en, &okunan, nullptr)) {
     const DWORD no = GetLastError();
     if (no == ERROR_BROKEN_PIPE) return std::size_t{0};  // the writer closed the pipe: end of input
-    return SistemHatasi("read stdin", no);
+    return platform::SistemHatasi("read stdin", no);
   }
   return static_cast<std::size_t>(okunan);
 }
@@ -160,14 +160,14 @@ std::function<void()> StdinYankisiz() {
 }
 
 std::string OrtamDegiskeni(const char* ad) {
-  const std::wstring gad = Genis(ad);
+  const std::wstring gad = platform::Genis(ad);
   const DWORD n = GetEnvironmentVariableW(gad.c_str(), nullptr, 0);
   if (n == 0) return {};
   std::wstring deger(n, L'\0');
   const DWORD m = GetEnvironmentVariableW(gad.c_str(), deger.data(), n);
   if (m == 0 || m >= n) return {};
   deger.resize(m);
-  return Utf8(deger);
+  return platform::Dar(deger);
 }
 
 }  // namespace yorvel::ajan

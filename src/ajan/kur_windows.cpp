@@ -6,7 +6,7 @@
 
 #include "ajan/dosya.h"
 #include "ajan/kur.h"
-#include "ajan/win_metin.h"
+#include "platform/metin_windows.h"
 #include "platform/tutamak_windows.h"
 
 namespace yorvel::ajan {
@@ -31,7 +31,7 @@ Hata kopyala(HANDLE kaynak, const platform::DosyayaEkle& ekle) {
   for (;;) {
     DWORD okunan = 0;
     if (!ReadFile(kaynak, tampon.data(), static_cast<DWORD>(tampon.size()), &okunan, nullptr)) {
-      return SistemHatasi("read", GetLastError());
+      return platform::SistemHatasi("read", GetLastError());
     }
     if (okunan == 0) return {};
     if (Hata h = ekle(std::string_view(tampon.data(), okunan))) return h;
@@ -51,21 +51,21 @@ Beklenen<std::string> kurKopyala() {
 Hata kendiniKopyala(const std::string& hedef) {
   auto calisan = CalisanDosya();
   if (!calisan) return Hata::Sar("çalışan dosya bulunamadı: ", calisan.hata());
-  const std::wstring kaynakYolu = tamYol(Genis(*calisan));
-  const std::wstring hedefYolu = tamYol(Genis(hedef));
+  const std::wstring kaynakYolu = tamYol(platform::Genis(*calisan));
+  const std::wstring hedefYolu = tamYol(platform::Genis(hedef));
   if (kaynakYolu == hedefYolu) return {};
 
   const std::wstring::size_type ayrac = hedefYolu.find_last_of(L"\\/");
   if (ayrac != std::wstring::npos) {
-    if (Hata h = DizinOlustur(Utf8(hedefYolu.substr(0, ayrac)), 0755)) return Hata::Sar("hedef dizin oluşturulamadı: ", h);
+    if (Hata h = DizinOlustur(platform::Dar(hedefYolu.substr(0, ayrac)), 0755)) return Hata::Sar("hedef dizin oluşturulamadı: ", h);
   }
   const platform::DosyaTutamak kaynak(CreateFileW(kaynakYolu.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!kaynak) return Hata::Sar("kaynak açılamadı: ", SistemHatasi("open", GetLastError()));
+  if (!kaynak) return Hata::Sar("kaynak açılamadı: ", platform::SistemHatasi("open", GetLastError()));
 
   platform::DegistirmeAdimi adim{};
   const Hata hata = platform::DosyaDegistir(
-      Utf8(hedefYolu), {.kip = 0755, .geciciSonEk = ".yeni"},
+      platform::Dar(hedefYolu), {.kip = 0755, .geciciSonEk = ".yeni"},
       [&](const platform::DosyayaEkle& ekle) { return kopyala(kaynak.Al(), ekle); }, &adim);
   if (hata) return kopyaHatasi(adim, hata);
   return {};
@@ -75,11 +75,11 @@ Hata otomatikBaslatYaz(const std::string& yol) {
   platform::AnahtarTutamak anahtar;
   LSTATUS r = RegCreateKeyExW(HKEY_CURRENT_USER, kRunAnahtari, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
                               anahtar.Adres(), nullptr);
-  if (r != ERROR_SUCCESS) return SistemHatasi("RegCreateKeyExW", static_cast<DWORD>(r));
-  const std::wstring deger = L"\"" + Genis(yol) + L"\"";
+  if (r != ERROR_SUCCESS) return platform::SistemHatasi("RegCreateKeyExW", static_cast<DWORD>(r));
+  const std::wstring deger = L"\"" + platform::Genis(yol) + L"\"";
   r = RegSetValueExW(anahtar.Al(), kDegerAdi, 0, REG_SZ, reinterpret_cast<const BYTE*>(deger.c_str()),
                      static_cast<DWORD>((deger.size() + 1) * sizeof(wchar_t)));
-  if (r != ERROR_SUCCESS) return SistemHatasi("RegSetValueExW", static_cast<DWORD>(r));
+  if (r != ERROR_SUCCESS) return platform::SistemHatasi("RegSetValueExW", static_cast<DWORD>(r));
   return {};
 }
 
@@ -87,9 +87,9 @@ Hata otomatikBaslatSil() {
   platform::AnahtarTutamak anahtar;
   LSTATUS r = RegOpenKeyExW(HKEY_CURRENT_USER, kRunAnahtari, 0, KEY_SET_VALUE, anahtar.Adres());
   if (r == ERROR_FILE_NOT_FOUND) return {};
-  if (r != ERROR_SUCCESS) return SistemHatasi("RegOpenKeyExW", static_cast<DWORD>(r));
+  if (r != ERROR_SUCCESS) return platform::SistemHatasi("RegOpenKeyExW", static_cast<DWORD>(r));
   r = RegDeleteValueW(anahtar.Al(), kDegerAdi);
-  if (r != ERROR_SUCCESS && r != ERROR_FILE_NOT_FOUND) return SistemHatasi("RegDeleteValueW", static_cast<DWORD>(r));
+  if (r != ERROR_SUCCESS && r != ERROR_FILE_NOT_FOUND) return platform::SistemHatasi("RegDeleteValueW", static_cast<DWORD>(r));
   return {};
 }
 

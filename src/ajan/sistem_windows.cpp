@@ -2,8 +2,8 @@
 #include <shellapi.h>
 
 #include "ajan/sistem.h"
-#include "ajan/win_metin.h"
 #include "platform/islev_windows.h"
+#include "platform/metin_windows.h"
 
 namespace yorvel::ajan {
 
@@ -24,7 +24,7 @@ std::vector<std::string> KomutSatiri(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) sonuc.emplace_back(argv[i]);
     return sonuc;
   }
-  for (int i = 1; i < n; ++i) sonuc.push_back(Utf8(wargv[i]));
+  for (int i = 1; i < n; ++i) sonuc.push_back(platform::Dar(wargv[i]));
   LocalFree(wargv);
   return sonuc;
 }
@@ -44,7 +44,7 @@ std::string cihazAdi() {
   wchar_t ad[256] = {};
   DWORD boy = 256;
   if (GetComputerNameExW(ComputerNamePhysicalDnsHostname, ad, &boy) && boy > 0) {
-    std::string s = Utf8(std::wstring_view(ad, boy));
+    std::string s = platform::Dar(std::wstring_view(ad, boy));
     if (!s.empty()) return s;
   }
   return "cihaz";

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "ajan/tek_ornek.h"
-#include "ajan/win_metin.h"
+#include "platform/metin_windows.h"
 #include "platform/tutamak_windows.h"
 
 namespace yorvel::ajan {
@@ -48,7 +48,7 @@ TekOrnekKilidi tekOrnekKilitle() {
   TekOrnekKilidi sonuc;
   HANDLE mutex = CreateMutexW(nullptr, FALSE, kKilitAdi);
   if (mutex == nullptr) {
-    sonuc.hata = Hata::Sar("tek örnek kilidi oluşturulamadı: ", SistemHatasi("CreateMutexW", GetLastError()));
+    sonuc.hata = Hata::Sar("tek örnek kilidi oluşturulamadı: ", platform::SistemHatasi("CreateMutexW", GetLastError()));
     return sonuc;
   }
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
@@ -94,9 +94,9 @@ void tekOrnekDinle(const BaglamPtr& baglam, std::function<void()> eylem) {
 
 Hata tekOrnekUyandir() {
   HANDLE h = OpenEventW(EVENT_MODIFY_STATE, FALSE, kUyandirmaAdi);
-  if (h == nullptr) return Hata::Sar("çalışan örneğe ulaşılamadı: ", SistemHatasi("OpenEventW", GetLastError()));
+  if (h == nullptr) return Hata::Sar("çalışan örneğe ulaşılamadı: ", platform::SistemHatasi("OpenEventW", GetLastError()));
   Hata hata;
-  if (!SetEvent(h)) hata = SistemHatasi("SetEvent", GetLastError());
+  if (!SetEvent(h)) hata = platform::SistemHatasi("SetEvent", GetLastError());
   CloseHandle(h);
   return hata;
 }

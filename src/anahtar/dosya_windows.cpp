@@ -6,7 +6,7 @@
 #include <string>
 
 #include "anahtar/dosya.h"
-#include "anahtar/windows_yardim.h"
+#include "anahtar/yardim_windows.h"
 
 namespace yorvel::anahtar::ic {
 

@@ -8,7 +8,7 @@
 #include "anahtar/anahtar.h"
 #include "anahtar/gizli.h"
 #include "anahtar/koruma.h"
-#include "anahtar/windows_yardim.h"
+#include "anahtar/yardim_windows.h"
 #include "platform/islev_windows.h"
 
 namespace yorvel::anahtar::ic {

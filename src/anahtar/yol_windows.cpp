@@ -1,36 +1,19 @@
-// The default key directory on Windows, and the UTF-8/UTF-16 and error-text helpers.
+// The default key directory on Windows, and the key store's system error texts.
 #include <windows.h>
 
 #include <string>
 
 #include "anahtar/depo.h"
-#include "anahtar/windows_yardim.h"
-#include "platform/metin_windows.h"
+#include "anahtar/yardim_windows.h"
 #include "temel/metin.h"
 
 namespace yorvel::anahtar::ic {
 
-std::wstring Genis(std::string_view utf8) { return platform::Genis(utf8); }
-
-std::string Dar(std::wstring_view utf16) { return platform::Dar(utf16); }
-
 Hata SistemHatasi(std::string_view once, unsigned long kod) {
-  std::string metin(once);
-  metin += ": ";
   if (kod == ERROR_FILE_NOT_FOUND || kod == ERROR_PATH_NOT_FOUND) {
-    return Hata::Sar(metin, ErrDosyaYok());
+    return Hata::Sar(std::string(once) + ": ", ErrDosyaYok());
   }
-  wchar_t* tampon = nullptr;
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                               FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, kod, 0, reinterpret_cast<wchar_t*>(&tampon), 0, nullptr);
-  if (n != 0 && tampon != nullptr) {
-    metin += Kirp(Dar(std::wstring_view(tampon, n)));
-    metin += ' ';
-  }
-  if (tampon != nullptr) LocalFree(tampon);
-  metin += "(" + std::to_string(kod) + ")";
-  return Hata::Yeni(std::move(metin));
+  return platform::SistemHatasi(once, kod);
 }
 
 Beklenen<std::string> VarsayilanDizin() {

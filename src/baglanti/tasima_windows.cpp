@@ -100,17 +100,7 @@ const Beklenen<WinHttp>& winHttp() {
 // "<ne>: <WinHTTP's text of kod> (kod)".
 Hata winHttpHatasi(std::string_view ne, DWORD kod) {
   auto modul = platform::SistemKitapligi(L"winhttp.dll");
-  wchar_t* metin = nullptr;
-  DWORD n = 0;
-  if (modul) {
-    n = FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       *modul, kod, 0, reinterpret_cast<wchar_t*>(&metin), 0, nullptr);
-  }
-  if (n == 0) return platform::SistemHatasi(ne, kod);
-  std::wstring w(metin, n);
-  LocalFree(metin);
-  while (!w.empty() && (w.back() == L'\n' || w.back() == L'\r' || w.back() == L' ' || w.back() == L'.')) w.pop_back();
-  return Hata::Yeni(std::string(ne) + ": " + platform::Dar(w) + " (" + std::to_string(kod) + ")");
+  return platform::SistemHatasi(ne, kod, modul ? *modul : nullptr);
 }
 
 // Runs `f`; an exception (only an allocation can throw here) becomes an error.

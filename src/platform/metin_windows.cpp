@@ -21,11 +21,15 @@ std::string Dar(std::wstring_view w) {
   return s;
 }
 
-Hata SistemHatasi(std::string_view islem, DWORD no) {
+namespace {
+
+// The message of no from the module's table (nullptr: the system's), without the closing full
+// stop and line break; empty when there is none.
+std::string sistemIletisi(DWORD no, HMODULE modul) {
+  const DWORD kaynak = modul != nullptr ? FORMAT_MESSAGE_FROM_HMODULE : FORMAT_MESSAGE_FROM_SYSTEM;
   wchar_t* ileti = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, no, 0, reinterpret_cast<LPWSTR>(&ileti), 0, nullptr);
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | kaynak | FORMAT_MESSAGE_IGNORE_INSERTS, modul, no,
+                                 0, reinterpret_cast<LPWSTR>(&ileti), 0, nullptr);
   std::string metin;
   if (n > 0 && ileti != nullptr) {
     metin = Dar(std::wstring_view(ileti, n));
@@ -35,6 +39,15 @@ Hata SistemHatasi(std::string_view islem, DWORD no) {
     }
   }
   if (ileti != nullptr) LocalFree(ileti);
+  return metin;
+}
+
+}  // namespace
+
+Hata SistemHatasi(std::string_view islem, DWORD no, HMODULE iletiKaynagi) {
+  std::string metin;
+  if (iletiKaynagi != nullptr) metin = sistemIletisi(no, iletiKaynagi);
+  if (metin.empty()) metin = sistemIletisi(no, nullptr);
   if (metin.empty()) metin = "sistem hatası";
   return Hata::Yeni(std::string(islem) + ": " + metin + " (" + std::to_string(no) + ")");
 }

@@ -16,7 +16,7 @@ constexpr std::size_t kEnCokAlan = 32;
 constexpr std::int64_t kEnCokEkran = 16;
 constexpr std::size_t kEnCokVeri = 12u * 1024 * 1024;
 
-Hata NedenGecersiz(std::string_view neden) {
+Hata nedenGecersiz(std::string_view neden) {
   return Hata::Yeni("neden geçersiz: " + Tirnakla(kisalt(neden, 32)));
 }
 
@@ -59,7 +59,7 @@ Hata KayitOk::Dogrula() const {
 }
 
 Hata KayitHata::Dogrula() const {
-  if (!KayitHataNedeniGecerli(Neden)) return NedenGecersiz(Neden);
+  if (!KayitHataNedeniGecerli(Neden)) return nedenGecersiz(Neden);
   if (URL.empty()) return {};
   if (Neden != "guncelle") return Hata::Yeni("url yalnız guncelle ile");
   if (URL.size() > 256 || !URL.starts_with("https://")) return Hata::Yeni("url https ve kısa olmalı");
@@ -82,7 +82,7 @@ Hata Karar::Dogrula() const {
   if (Onay) {
     if (!Neden.empty()) return Hata::Yeni("onay=true iken neden boş olmalı");
   } else if (!KararNedeniGecerli(Neden)) {
-    return NedenGecersiz(Neden);
+    return nedenGecersiz(Neden);
   }
   return {};
 }
@@ -117,7 +117,7 @@ yorvel::Hata Sonuc::Dogrula() const {
 
 Hata Kapat::Dogrula() const {
   if (Hata h = idSinir("oturum_id", OturumID, kIdSiniri)) return h;
-  if (!KapatNedeniGecerli(Neden)) return NedenGecersiz(Neden);
+  if (!KapatNedeniGecerli(Neden)) return nedenGecersiz(Neden);
   return {};
 }
 
@@ -128,7 +128,7 @@ Hata TakmaAdSonuc::Dogrula() const {
   if (Ok) {
     if (!Neden.empty()) return Hata::Yeni("ok=true iken neden boş olmalı");
   } else if (!TakmaAdSonucNedeniGecerli(Neden)) {
-    return NedenGecersiz(Neden);
+    return nedenGecersiz(Neden);
   }
   return {};
 }

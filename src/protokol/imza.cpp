@@ -14,7 +14,7 @@ constexpr char kOnaltilik[] = "0123456789abcdef";
 // Longer messages are refused: one of the crypto libraries takes lengths as int.
 constexpr std::size_t kEnBuyukMesaj = 1u << 30;
 
-std::string Onaltilik(BaytGorunum b) {
+std::string onaltilik(BaytGorunum b) {
   std::string s(b.size() * 2, '0');
   for (std::size_t i = 0; i < b.size(); ++i) {
     s[2 * i] = kOnaltilik[b[i] >> 4];
@@ -23,7 +23,7 @@ std::string Onaltilik(BaytGorunum b) {
   return s;
 }
 
-Beklenen<Baytlar> TamBoyCoz(std::string_view metin, std::size_t boy, const char* hataMetni) {
+Beklenen<Baytlar> tamBoyCoz(std::string_view metin, std::size_t boy, const char* hataMetni) {
   std::size_t n = 0;
   if (!Base64Gecerli(metin, &n) || n != boy) return Hata::Yeni(hataMetni);
   auto b = Base64Coz(metin);
@@ -31,7 +31,7 @@ Beklenen<Baytlar> TamBoyCoz(std::string_view metin, std::size_t boy, const char*
   return std::move(*b);
 }
 
-std::string KucukHarf(std::string s) {
+std::string kucukHarf(std::string s) {
   for (char& c : s) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
@@ -63,34 +63,34 @@ Beklenen<AnahtarCifti> AnahtarCiftiUret() {
 std::string PubkeyKodla(BaytGorunum genel) { return Base64Kodla(genel); }
 
 Beklenen<Baytlar> PubkeyCoz(std::string_view metin) {
-  return TamBoyCoz(metin, 32, "protokol: pubkey 32 bayt base64 olmalı");
+  return tamBoyCoz(metin, 32, "protokol: pubkey 32 bayt base64 olmalı");
 }
 
 Beklenen<Baytlar> NonceCoz(std::string_view metin) {
-  return TamBoyCoz(metin, 32, "protokol: nonce 32 bayt base64 olmalı");
+  return tamBoyCoz(metin, 32, "protokol: nonce 32 bayt base64 olmalı");
 }
 
 std::string ParmakIzi(std::string_view pubkeyMetni) {
   auto genel = PubkeyCoz(pubkeyMetni);
   if (!genel) return {};
-  return Onaltilik(BaytGorunum(genel->data(), 4));
+  return onaltilik(BaytGorunum(genel->data(), 4));
 }
 
 std::string AnahtarOzeti(std::string_view metin) {
   std::array<std::uint8_t, 32> ozet{};
   if (metin.empty() || !kripto::Sha256(metin, ozet)) return {};
-  return Onaltilik(ozet);
+  return onaltilik(ozet);
 }
 
 Beklenen<std::string> RelayHost(std::string_view adres) {
   auto url = UrlCoz(adres);
   if (!url) return Hata::Sar("protokol: relay adresi çözülemedi: ", url.hata());
-  std::string host = KucukHarf(url->host);
+  std::string host = kucukHarf(url->host);
   // A bare host name, or one with a port, has no "//" authority: "relay.example:443" reads as the
   // scheme "relay.example" with an opaque part. Read it once more as the authority of a wss address.
   if (host.empty()) {
     auto ikinci = UrlCoz("wss://" + std::string(adres));
-    if (ikinci) host = KucukHarf(ikinci->host);
+    if (ikinci) host = kucukHarf(ikinci->host);
   }
   if (host.empty()) return Hata::Yeni("protokol: relay adresi host içermiyor");
   return host;

@@ -18,7 +18,7 @@
 namespace yorvel::protokol::json {
 namespace {
 
-const char* HataAciklamasi(rapidjson::ParseErrorCode kod) {
+const char* hataAciklamasi(rapidjson::ParseErrorCode kod) {
   using namespace rapidjson;
   switch (kod) {
     case kParseErrorDocumentEmpty: return "boş metin";
@@ -42,7 +42,7 @@ const char* HataAciklamasi(rapidjson::ParseErrorCode kod) {
 
 // A decimal number's text as a double. Underflow gives a signed zero, as a float parser does;
 // overflow is an error.
-bool SayiCevir(std::string_view s, double& d) {
+bool sayiCevir(std::string_view s, double& d) {
   const auto [son, hata] = std::from_chars(s.data(), s.data() + s.size(), d);
   if (hata == std::errc() && son == s.data() + s.size()) return std::isfinite(d);
   if (hata != std::errc::result_out_of_range) return false;
@@ -96,7 +96,7 @@ class Toplayici {
     }
     if (!Insa()) return true;
     double d = 0;
-    if (!SayiCevir(std::string_view(s, n), d)) {
+    if (!sayiCevir(std::string_view(s, n), d)) {
       if (sayiHatasi_.empty()) sayiHatasi_ = "sayı 64 bit kayan noktaya sığmıyor: " + std::string(s, n);
     }
     return Ekle(Deger(d));
@@ -255,7 +255,7 @@ Beklenen<Govde> Oku(char* buf, std::size_t n) {
   if (sonuc.IsError()) {
     const std::string konum = "json: konum " + std::to_string(sonuc.Offset()) + ": ";
     if (t.derinlikAsildi) return Hata::Yeni(konum + "iç içe geçme çok derin");
-    return Hata::Yeni(konum + HataAciklamasi(sonuc.Code()));
+    return Hata::Yeni(konum + hataAciklamasi(sonuc.Code()));
   }
   return g;
 }

@@ -18,16 +18,16 @@ namespace {
 constexpr char kOnaltilik[] = "0123456789abcdef";
 
 // Bytes that a string can carry as they are: printable ASCII except '"', '\\', '<', '>', '&'.
-constexpr std::array<bool, 256> GuvenliTablo() {
+constexpr std::array<bool, 256> guvenliTablo() {
   std::array<bool, 256> t{};
   for (int c = 0x20; c < 0x80; ++c) t[static_cast<std::size_t>(c)] = true;
   for (const char c : {'"', '\\', '<', '>', '&'}) t[static_cast<unsigned char>(c)] = false;
   return t;
 }
-constexpr std::array<bool, 256> kGuvenli = GuvenliTablo();
+constexpr std::array<bool, 256> kGuvenli = guvenliTablo();
 
 // Length of the leading run of bytes that need no attention.
-std::size_t GuvenliOnek(const char* p, std::size_t n) {
+std::size_t guvenliOnek(const char* p, std::size_t n) {
   std::size_t i = 0;
 #if defined(__SSE2__)
   const __m128i tirnak = _mm_set1_epi8('"');
@@ -53,13 +53,13 @@ std::size_t GuvenliOnek(const char* p, std::size_t n) {
   return i;
 }
 
-void UKacis(std::string& cikti, char32_t kod) {
+void uKacis(std::string& cikti, char32_t kod) {
   char b[6] = {'\\', 'u', kOnaltilik[(kod >> 12) & 0xF], kOnaltilik[(kod >> 8) & 0xF],
                kOnaltilik[(kod >> 4) & 0xF], kOnaltilik[kod & 0xF]};
   cikti.append(b, 6);
 }
 
-std::size_t MetinTahmini(std::string_view s) { return s.size() + 2; }
+std::size_t metinTahmini(std::string_view s) { return s.size() + 2; }
 
 }  // namespace
 
@@ -69,7 +69,7 @@ void MetinYaz(std::string& cikti, std::string_view s) {
   const std::size_t n = s.size();
   std::size_t i = 0;
   while (i < n) {
-    const std::size_t run = GuvenliOnek(p + i, n - i);
+    const std::size_t run = guvenliOnek(p + i, n - i);
     if (run != 0) {
       cikti.append(p + i, run);
       i += run;
@@ -83,7 +83,7 @@ void MetinYaz(std::string& cikti, std::string_view s) {
         case '\n': cikti.append("\\n"); break;
         case '\r': cikti.append("\\r"); break;
         case '\t': cikti.append("\\t"); break;
-        default: UKacis(cikti, b); break;  // other control characters, '<', '>', '&'
+        default: uKacis(cikti, b); break;  // other control characters, '<', '>', '&'
       }
       ++i;
       continue;
@@ -92,7 +92,7 @@ void MetinYaz(std::string& cikti, std::string_view s) {
     if (a.gecersiz) {
       cikti.append("\xEF\xBF\xBD");  // U+FFFD, written like any other non-ASCII character
     } else if (a.kod == 0x2028 || a.kod == 0x2029) {
-      UKacis(cikti, a.kod);
+      uKacis(cikti, a.kod);
     } else {
       cikti.append(p + i, a.genislik);
     }
@@ -164,7 +164,7 @@ Hata HaritaYaz(std::string& cikti, const Harita& h) {
 }
 
 std::size_t TahminiBoyut(const Deger& d) {
-  if (const auto* s = d.Metin()) return MetinTahmini(*s);
+  if (const auto* s = d.Metin()) return metinTahmini(*s);
   if (const auto* l = d.Dizi()) {
     std::size_t t = 2;
     for (const Deger& e : *l) t += TahminiBoyut(e) + 1;
@@ -176,7 +176,7 @@ std::size_t TahminiBoyut(const Deger& d) {
 
 std::size_t TahminiBoyut(const Harita& h) {
   std::size_t t = 2;
-  for (const auto& [anahtar, deger] : h) t += MetinTahmini(anahtar) + 2 + TahminiBoyut(deger);
+  for (const auto& [anahtar, deger] : h) t += metinTahmini(anahtar) + 2 + TahminiBoyut(deger);
   return t;
 }
 

@@ -38,7 +38,7 @@ const std::vector<KomutTanimi> kKomutlar = {
     {"vpn_durumu", "VPN bağlantı durumunun okunması (yalnız okuma)", "VPN durumu okunuyor…"},
 };
 
-const KomutTanimi* TanimBul(std::string_view ad) {
+const KomutTanimi* tanimBul(std::string_view ad) {
   for (const auto& k : kKomutlar) {
     if (k.ad == ad) return &k;
   }
@@ -47,57 +47,57 @@ const KomutTanimi* TanimBul(std::string_view ad) {
 
 // Parameter patterns, each matching the whole text.
 
-bool KarakterlerUygun(std::string_view s, bool (*uygun)(char)) { return std::all_of(s.begin(), s.end(), uygun); }
-bool HostKarakteri(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
-bool SunucuKarakteri(char c) {
+bool karakterlerUygun(std::string_view s, bool (*uygun)(char)) { return std::all_of(s.begin(), s.end(), uygun); }
+bool hostKarakteri(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
+bool sunucuKarakteri(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
 }
-bool PaylasimKarakteri(char c) { return SunucuKarakteri(c) || c == '_' || c == '$'; }
-bool WebYolKarakteri(char c) { return SunucuKarakteri(c) || c == '/' || c == '_' || c == '~'; }
+bool paylasimKarakteri(char c) { return sunucuKarakteri(c) || c == '_' || c == '$'; }
+bool webYolKarakteri(char c) { return sunucuKarakteri(c) || c == '/' || c == '_' || c == '~'; }
 
 // ^[a-z0-9.-]{1,253}$ and no "..".
-bool HedefUygun(std::string_view s) {
-  return !s.empty() && s.size() <= 253 && KarakterlerUygun(s, HostKarakteri) &&
+bool hedefUygun(std::string_view s) {
+  return !s.empty() && s.size() <= 253 && karakterlerUygun(s, hostKarakteri) &&
          s.find("..") == std::string_view::npos;
 }
 
 // ^[D-Z]$
-bool HarfUygun(std::string_view s) { return s.size() == 1 && s[0] >= 'D' && s[0] <= 'Z'; }
+bool harfUygun(std::string_view s) { return s.size() == 1 && s[0] >= 'D' && s[0] <= 'Z'; }
 
 // ^\\[A-Za-z0-9.-]{1,63}\[A-Za-z0-9_$.-]{1,80}$ and no "..".
-bool PaylasimYoluUygun(std::string_view s) {
+bool paylasimYoluUygun(std::string_view s) {
   if (s.substr(0, 2) != "\\\\" || s.find("..") != std::string_view::npos) return false;
   s.remove_prefix(2);
   const std::size_t ayrac = s.find('\\');
   if (ayrac == std::string_view::npos) return false;
   const std::string_view sunucu = s.substr(0, ayrac), paylasim = s.substr(ayrac + 1);
-  return !sunucu.empty() && sunucu.size() <= 63 && KarakterlerUygun(sunucu, SunucuKarakteri) && !paylasim.empty() &&
-         paylasim.size() <= 80 && KarakterlerUygun(paylasim, PaylasimKarakteri);
+  return !sunucu.empty() && sunucu.size() <= 63 && karakterlerUygun(sunucu, sunucuKarakteri) && !paylasim.empty() &&
+         paylasim.size() <= 80 && karakterlerUygun(paylasim, paylasimKarakteri);
 }
 
 // ^/[A-Za-z0-9/_.~-]{0,120}$
-bool WebYoluUygun(std::string_view s) {
-  return !s.empty() && s[0] == '/' && s.size() <= 121 && KarakterlerUygun(s.substr(1), WebYolKarakteri);
+bool webYoluUygun(std::string_view s) {
+  return !s.empty() && s[0] == '/' && s.size() <= 121 && karakterlerUygun(s.substr(1), webYolKarakteri);
 }
 
-const Deger* Bul(const Harita& p, std::string_view anahtar) {
+const Deger* bul(const Harita& p, std::string_view anahtar) {
   const auto it = p.find(std::string(anahtar));
   return it == p.end() ? nullptr : &it->second;
 }
 
-bool MetinUyar(const Deger* d, bool (*kalip)(std::string_view)) {
+bool metinUyar(const Deger* d, bool (*kalip)(std::string_view)) {
   const std::string* s = d ? d->Metin() : nullptr;
   return s != nullptr && kalip(*s);
 }
 
-bool PortUygun(const Deger& d) {
+bool portUygun(const Deger& d) {
   const auto n = tamSayi(d);
   return n && *n >= 1 && *n <= 65535;
 }
 
 using Anahtarlar = std::array<std::string_view, 3>;  // unused places stay empty
 
-Hata FazlaAnahtar(const Harita& p, const Anahtarlar& izinli) {
+Hata fazlaAnahtar(const Harita& p, const Anahtarlar& izinli) {
   for (const auto& [anahtar, deger] : p) {
     if (anahtar.empty() || std::find(izinli.begin(), izinli.end(), anahtar) == izinli.end()) {
       return Hata::Yeni("beklenmeyen parametre: " + Tirnakla(kisalt(anahtar, 32)));
@@ -106,57 +106,57 @@ Hata FazlaAnahtar(const Harita& p, const Anahtarlar& izinli) {
   return Hata();
 }
 
-Hata AgTaniDogrula(const Harita& p) {
-  if (!MetinUyar(Bul(p, "hedef"), HedefUygun)) {
+Hata agTaniDogrula(const Harita& p) {
+  if (!metinUyar(bul(p, "hedef"), hedefUygun)) {
     return Hata::Yeni("ag_tani.hedef geçersiz (küçük harf host adı/IPv4, ≤253 kr)");
   }
-  const Deger* port = Bul(p, "port");
-  if (!port || !PortUygun(*port)) return Hata::Yeni("ag_tani.port 1..65535 tam sayı olmalı");
+  const Deger* port = bul(p, "port");
+  if (!port || !portUygun(*port)) return Hata::Yeni("ag_tani.port 1..65535 tam sayı olmalı");
   return Hata();
 }
 
-Hata ProgramKurDogrula(const Harita& p) {
-  const Deger* paket = Bul(p, "paket");
+Hata programKurDogrula(const Harita& p) {
+  const Deger* paket = bul(p, "paket");
   const std::string* ad = paket ? paket->Metin() : nullptr;
   if (!ad) return Hata::Yeni("program_kur.paket zorunlu");
   if (!PaketBul(*ad)) return Hata::Yeni("program_kur.paket katalogda yok: " + Tirnakla(kisalt(*ad, 32)));
   return Hata();
 }
 
-Hata AgSurucuDogrula(const Harita& p) {
-  if (!MetinUyar(Bul(p, "harf"), HarfUygun)) return Hata::Yeni("ag_surucu_esle.harf D..Z tek büyük harf olmalı");
-  if (!MetinUyar(Bul(p, "yol"), PaylasimYoluUygun)) {
+Hata agSurucuDogrula(const Harita& p) {
+  if (!metinUyar(bul(p, "harf"), harfUygun)) return Hata::Yeni("ag_surucu_esle.harf D..Z tek büyük harf olmalı");
+  if (!metinUyar(bul(p, "yol"), paylasimYoluUygun)) {
     return Hata::Yeni("ag_surucu_esle.yol \\\\sunucu\\paylasim biçiminde olmalı");
   }
-  const Deger* kalici = Bul(p, "kalici");
+  const Deger* kalici = bul(p, "kalici");
   if (kalici && !kalici->Mantik()) return Hata::Yeni("ag_surucu_esle.kalici bool olmalı");
   return Hata();
 }
 
-Hata EkranDogrula(const Harita& p) {
-  const Deger* ekran = Bul(p, "ekran");
+Hata ekranDogrula(const Harita& p) {
+  const Deger* ekran = bul(p, "ekran");
   if (!ekran) return Hata();
   const std::string* s = ekran->Metin();
   if (!s || (*s != "birincil" && *s != "tum")) return Hata::Yeni("ekran_goruntusu.ekran birincil|tum olmalı");
   return Hata();
 }
 
-Hata WebErisimDogrula(const Harita& p) {
-  if (!MetinUyar(Bul(p, "hedef"), HedefUygun)) {
+Hata webErisimDogrula(const Harita& p) {
+  if (!metinUyar(bul(p, "hedef"), hedefUygun)) {
     return Hata::Yeni("web_erisim_tani.hedef geçersiz (küçük harf host adı/IPv4, ≤253 kr)");
   }
-  const Deger* port = Bul(p, "port");
-  if (port && !PortUygun(*port)) return Hata::Yeni("web_erisim_tani.port 1..65535 tam sayı olmalı");
-  const Deger* yol = Bul(p, "yol");
-  if (yol && !MetinUyar(yol, WebYoluUygun)) {
+  const Deger* port = bul(p, "port");
+  if (port && !portUygun(*port)) return Hata::Yeni("web_erisim_tani.port 1..65535 tam sayı olmalı");
+  const Deger* yol = bul(p, "yol");
+  if (yol && !metinUyar(yol, webYoluUygun)) {
     return Hata::Yeni("web_erisim_tani.yol '/' ile başlamalı (güvenli karakter, ≤120)");
   }
   return Hata();
 }
 
-Hata ProxyHostsDogrula(const Harita& p) {
-  const Deger* hedef = Bul(p, "hedef");
-  if (hedef && !MetinUyar(hedef, HedefUygun)) {
+Hata proxyHostsDogrula(const Harita& p) {
+  const Deger* hedef = bul(p, "hedef");
+  if (hedef && !metinUyar(hedef, hedefUygun)) {
     return Hata::Yeni("proxy_hosts_tani.hedef geçersiz (küçük harf host adı/IPv4, ≤253 kr)");
   }
   return Hata();
@@ -169,22 +169,22 @@ struct ParametreKurali {
 };
 
 const ParametreKurali kKurallar[] = {
-    {"ag_tani", {"hedef", "port"}, AgTaniDogrula},
-    {"program_kur", {"paket"}, ProgramKurDogrula},
-    {"ag_surucu_esle", {"harf", "yol", "kalici"}, AgSurucuDogrula},
-    {"ekran_goruntusu", {"ekran"}, EkranDogrula},
-    {"web_erisim_tani", {"hedef", "port", "yol"}, WebErisimDogrula},
-    {"proxy_hosts_tani", {"hedef"}, ProxyHostsDogrula},
+    {"ag_tani", {"hedef", "port"}, agTaniDogrula},
+    {"program_kur", {"paket"}, programKurDogrula},
+    {"ag_surucu_esle", {"harf", "yol", "kalici"}, agSurucuDogrula},
+    {"ekran_goruntusu", {"ekran"}, ekranDogrula},
+    {"web_erisim_tani", {"hedef", "port", "yol"}, webErisimDogrula},
+    {"proxy_hosts_tani", {"hedef"}, proxyHostsDogrula},
 };
 
 }  // namespace
 
 const std::vector<KomutTanimi>& KomutKatalogu() { return kKomutlar; }
 
-bool KomutGecerli(std::string_view ad) { return TanimBul(ad) != nullptr; }
+bool KomutGecerli(std::string_view ad) { return tanimBul(ad) != nullptr; }
 
 std::optional<std::string_view> KomutDurumMetni(std::string_view ad) {
-  const KomutTanimi* k = TanimBul(ad);
+  const KomutTanimi* k = tanimBul(ad);
   if (!k) return std::nullopt;
   return k->durumMetni;
 }
@@ -193,7 +193,7 @@ Hata KomutParametreDogrula(std::string_view ad, const Harita& parametreler) {
   if (!KomutGecerli(ad)) return Hata::Yeni("komut bilinmiyor: " + Tirnakla(kisalt(ad, 32)));
   for (const auto& kural : kKurallar) {
     if (kural.komut != ad) continue;
-    if (Hata h = FazlaAnahtar(parametreler, kural.anahtarlar)) return h;
+    if (Hata h = fazlaAnahtar(parametreler, kural.anahtarlar)) return h;
     return kural.dogrula(parametreler);
   }
   if (!parametreler.empty()) return Hata::Yeni(std::string(ad) + " parametre almaz");
@@ -217,25 +217,25 @@ std::optional<std::int64_t> tamSayi(const Deger& deger) {
 }
 
 std::string EkranSecimi(const Harita& p) {
-  const Deger* ekran = Bul(p, "ekran");
+  const Deger* ekran = bul(p, "ekran");
   const std::string* s = ekran ? ekran->Metin() : nullptr;
   return s && *s == "tum" ? "tum" : "birincil";
 }
 
 std::int64_t AgTaniPort(const Harita& p) {
-  const Deger* port = Bul(p, "port");
+  const Deger* port = bul(p, "port");
   if (!port) return 0;
   return tamSayi(*port).value_or(0);
 }
 
 bool AgSurucuKalici(const Harita& p) {
-  const Deger* kalici = Bul(p, "kalici");
+  const Deger* kalici = bul(p, "kalici");
   const bool* b = kalici ? kalici->Mantik() : nullptr;
   return b ? *b : true;
 }
 
 std::string ProxyHostsHedef(const Harita& p) {
-  const Deger* hedef = Bul(p, "hedef");
+  const Deger* hedef = bul(p, "hedef");
   const std::string* s = hedef ? hedef->Metin() : nullptr;
   return s ? *s : std::string();
 }

@@ -14,17 +14,17 @@
 namespace yorvel::protokol {
 namespace {
 
-bool Icinde(std::string_view s, std::initializer_list<std::string_view> liste) {
+bool icinde(std::string_view s, std::initializer_list<std::string_view> liste) {
   return std::find(liste.begin(), liste.end(), s) != liste.end();
 }
 
-bool Rakam(char c) { return c >= '0' && c <= '9'; }
-bool KucukHarfVeyaRakam(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+bool rakam(char c) { return c >= '0' && c <= '9'; }
+bool kucukHarfVeyaRakam(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 // Unicode simple lower-case mapping for the scripts an alias is likely to be typed in (ASCII,
 // Latin-1, Latin Extended-A, Greek, Cyrillic, and the letter-like signs that fold to them). Only
 // results in a-z survive normalisation; the rest of the table keeps the mapping honest.
-char32_t KucukHarf(char32_t c) {
+char32_t kucukHarf(char32_t c) {
   if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
   if ((c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xDE)) return c + 32;
   if (c >= 0x100 && c <= 0x17F) {
@@ -67,7 +67,7 @@ char32_t KucukHarf(char32_t c) {
 }
 
 // The alias letter table: Turkish letters and the circumflexed vowels to their ASCII base.
-char32_t TakmaAdHarfi(char32_t c) {
+char32_t takmaAdHarfi(char32_t c) {
   switch (c) {
     case 0xE7: case 0xC7: return 'c';
     case 0x11F: case 0x11E: return 'g';
@@ -78,7 +78,7 @@ char32_t TakmaAdHarfi(char32_t c) {
     case 0xE2: return 'a';
     case 0xEE: return 'i';
     case 0xFB: return 'u';
-    default: return KucukHarf(c);
+    default: return kucukHarf(c);
   }
 }
 
@@ -117,7 +117,7 @@ Hata idSinir(std::string_view alan, std::string_view deger, std::size_t enCok) {
   if (deger.empty()) return Hata::Yeni(std::string(alan) + " boş");
   if (deger.size() > enCok) return Hata::Yeni(std::string(alan) + " çok uzun");
   for (const char c : deger) {
-    const bool uygun = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || Rakam(c) || c == '-' || c == '_';
+    const bool uygun = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || rakam(c) || c == '-' || c == '_';
     if (!uygun) return Hata::Yeni(std::string(alan) + " geçersiz karakter");
   }
   return {};
@@ -146,32 +146,32 @@ std::string kisalt(std::string_view metin, std::size_t n) {
   return sonuc;
 }
 
-bool PlatformGecerli(std::string_view s) { return Icinde(s, {"windows", "linux", "android"}); }
+bool PlatformGecerli(std::string_view s) { return icinde(s, {"windows", "linux", "android"}); }
 
 bool AnahtarOzetiGecerli(std::string_view s) {
   if (s.empty()) return true;
   return s.size() == 64 &&
-         std::all_of(s.begin(), s.end(), [](char c) { return Rakam(c) || (c >= 'a' && c <= 'f'); });
+         std::all_of(s.begin(), s.end(), [](char c) { return rakam(c) || (c >= 'a' && c <= 'f'); });
 }
 
-bool KodGecerli(std::string_view s) { return s.size() == 6 && std::all_of(s.begin(), s.end(), Rakam); }
+bool KodGecerli(std::string_view s) { return s.size() == 6 && std::all_of(s.begin(), s.end(), rakam); }
 
 bool TakmaAdGecerli(std::string_view s) {
   if (s.empty()) return true;
   return s.size() >= 4 && s.size() <= 20 &&
-         std::all_of(s.begin(), s.end(), [](char c) { return KucukHarfVeyaRakam(static_cast<unsigned char>(c)); });
+         std::all_of(s.begin(), s.end(), [](char c) { return kucukHarfVeyaRakam(static_cast<unsigned char>(c)); });
 }
 
 bool KayitHataNedeniGecerli(std::string_view s) {
-  return Icinde(s, {"dolu", "imza", "cakisma", "gecersiz", "guncelle", "zaten_bagli"});
+  return icinde(s, {"dolu", "imza", "cakisma", "gecersiz", "guncelle", "zaten_bagli"});
 }
 bool KararNedeniGecerli(std::string_view s) {
-  return Icinde(s, {"kilitli", "kullanici", "zaman_asimi", "gosterilemedi"});
+  return icinde(s, {"kilitli", "kullanici", "zaman_asimi", "gosterilemedi"});
 }
 bool KapatNedeniGecerli(std::string_view s) {
-  return Icinde(s, {"ajan", "bakim", "tamam", "kullanici", "sahip_kayip"});
+  return icinde(s, {"ajan", "bakim", "tamam", "kullanici", "sahip_kayip"});
 }
-bool TakmaAdSonucNedeniGecerli(std::string_view s) { return Icinde(s, {"dolu", "gecersiz"}); }
+bool TakmaAdSonucNedeniGecerli(std::string_view s) { return icinde(s, {"dolu", "gecersiz"}); }
 
 Hata KomutListesiDogrula(const std::optional<std::vector<std::string>>& komutlar) {
   if (!komutlar || komutlar->empty()) return Hata::Yeni("komutlar boş");
@@ -211,8 +211,8 @@ Beklenen<std::string> TakmaAdNormalize(std::string_view metin) {
     const Utf8Adim a = Utf8Oku(kirpik, i);
     i += a.genislik;
     if (a.gecersiz) continue;
-    const char32_t c = TakmaAdHarfi(a.kod);
-    if (KucukHarfVeyaRakam(c)) sonuc.push_back(static_cast<char>(c));
+    const char32_t c = takmaAdHarfi(a.kod);
+    if (kucukHarfVeyaRakam(c)) sonuc.push_back(static_cast<char>(c));
   }
   if (sonuc.size() < 4 || sonuc.size() > 20) {
     return Hata::Yeni("protokol: takma ad geçersiz (4–20 harf/rakam)");

@@ -21,7 +21,7 @@ using ic::Turler;
 // A string at least this long is handed over from the frame buffer instead of being copied.
 constexpr std::size_t kDevralmaEsigi = 4096;
 
-std::string_view TurAdi(json::Tur t) {
+std::string_view turAdi(json::Tur t) {
   switch (t) {
     case json::Tur::Bos: return "null";
     case json::Tur::Mantik: return "bool";
@@ -32,9 +32,9 @@ std::string_view TurAdi(json::Tur t) {
   }
 }
 
-Hata TurHatasi(std::string_view ad, std::string_view beklenen, const json::Uye& u) {
+Hata turHatasi(std::string_view ad, std::string_view beklenen, const json::Uye& u) {
   return Hata::Yeni("json: \"" + std::string(ad) + "\" alanı " + std::string(beklenen) + " olmalı, " +
-                    std::string(TurAdi(u.tur)) + " geldi");
+                    std::string(turAdi(u.tur)) + " geldi");
 }
 
 // One record being filled from the collected members. A very long text member is not copied at
@@ -46,9 +46,9 @@ struct Doldurma {
   std::string* ertelenen = nullptr;    // the field that gets it
 };
 
-Hata Ata(std::string& hedef, json::Uye& u, std::string_view ad, Doldurma& d) {
+Hata ata(std::string& hedef, json::Uye& u, std::string_view ad, Doldurma& d) {
   if (u.tur == json::Tur::Bos) return {};
-  if (u.tur != json::Tur::Metin) return TurHatasi(ad, "metin", u);
+  if (u.tur != json::Tur::Metin) return turHatasi(ad, "metin", u);
   if (&u == d.buyuk) {
     d.ertelenen = &hedef;
     return {};
@@ -57,15 +57,15 @@ Hata Ata(std::string& hedef, json::Uye& u, std::string_view ad, Doldurma& d) {
   hedef = json::Onar(u.ham);
   return {};
 }
-Hata Ata(bool& hedef, json::Uye& u, std::string_view ad, Doldurma&) {
+Hata ata(bool& hedef, json::Uye& u, std::string_view ad, Doldurma&) {
   if (u.tur == json::Tur::Bos) return {};
-  if (u.tur != json::Tur::Mantik) return TurHatasi(ad, "bool", u);
+  if (u.tur != json::Tur::Mantik) return turHatasi(ad, "bool", u);
   hedef = u.mantik;
   return {};
 }
-Hata Ata(std::int64_t& hedef, json::Uye& u, std::string_view ad, Doldurma&) {
+Hata ata(std::int64_t& hedef, json::Uye& u, std::string_view ad, Doldurma&) {
   if (u.tur == json::Tur::Bos) return {};
-  if (u.tur != json::Tur::Sayi) return TurHatasi(ad, "tam sayı", u);
+  if (u.tur != json::Tur::Sayi) return turHatasi(ad, "tam sayı", u);
   const char* bas = u.ham.data();
   const char* son = bas + u.ham.size();
   std::int64_t n = 0;
@@ -76,12 +76,12 @@ Hata Ata(std::int64_t& hedef, json::Uye& u, std::string_view ad, Doldurma&) {
   hedef = n;
   return {};
 }
-Hata Ata(std::optional<std::vector<std::string>>& hedef, json::Uye& u, std::string_view ad, Doldurma&) {
+Hata ata(std::optional<std::vector<std::string>>& hedef, json::Uye& u, std::string_view ad, Doldurma&) {
   if (u.tur == json::Tur::Bos) {
     hedef.reset();
     return {};
   }
-  if (u.tur != json::Tur::Dizi) return TurHatasi(ad, "metin dizisi", u);
+  if (u.tur != json::Tur::Dizi) return turHatasi(ad, "metin dizisi", u);
   std::vector<std::string> liste;
   for (Deger& e : std::get<Liste>(u.deger.v)) {
     if (e.BosMu()) {
@@ -95,12 +95,12 @@ Hata Ata(std::optional<std::vector<std::string>>& hedef, json::Uye& u, std::stri
   hedef = std::move(liste);
   return {};
 }
-Hata Ata(Harita& hedef, json::Uye& u, std::string_view ad, Doldurma&) {
+Hata ata(Harita& hedef, json::Uye& u, std::string_view ad, Doldurma&) {
   if (u.tur == json::Tur::Bos) {
     hedef.clear();
     return {};
   }
-  if (u.tur != json::Tur::Nesne) return TurHatasi(ad, "nesne", u);
+  if (u.tur != json::Tur::Nesne) return turHatasi(ad, "nesne", u);
   if (!u.sayiHatasi.empty()) return Hata::Yeni("json: \"" + std::string(ad) + "\" alanında " + u.sayiHatasi);
   hedef = std::move(std::get<Harita>(u.deger.v));
   return {};
@@ -109,13 +109,13 @@ Hata Ata(Harita& hedef, json::Uye& u, std::string_view ad, Doldurma&) {
 // A member goes to the field of the same name, or else to the one whose name differs only in
 // letter case; a member that matches no field is skipped.
 template <class R>
-Hata UyeAta(R& r, json::Uye& u, Doldurma& d) {
+Hata uyeAta(R& r, json::Uye& u, Doldurma& d) {
   Hata h;
   bool bulundu = false;
   auto dene = [&](auto esit, const auto& a) {
     if (bulundu || !esit(u.ad, a.ad)) return;
     bulundu = true;
-    h = Ata(r.*(a.uye), u, a.ad, d);
+    h = ata(r.*(a.uye), u, a.ad, d);
   };
   std::apply([&](const auto&... a) { (dene(json::AdEsit, a), ...); }, ic::Alanlar<R>::hepsi);
   std::apply([&](const auto&... a) { (dene(json::AdEsitHarfDuyarsiz, a), ...); }, ic::Alanlar<R>::hepsi);
@@ -123,7 +123,7 @@ Hata UyeAta(R& r, json::Uye& u, Doldurma& d) {
 }
 
 template <class R>
-Beklenen<MesajPtr> KayitOku(std::string_view tip, json::Govde& g, std::string* kaynak) {
+Beklenen<MesajPtr> kayitOku(std::string_view tip, json::Govde& g, std::string* kaynak) {
   auto r = std::make_unique<R>();
   if (g.kok == json::Kok::Diger) {
     return Hata::Sar("protokol: " + std::string(tip) + " gövdesi çözülemedi: ",
@@ -140,7 +140,7 @@ Beklenen<MesajPtr> KayitOku(std::string_view tip, json::Govde& g, std::string* k
     }
   }
   for (json::Uye& u : g.uyeler) {
-    if (Hata h = UyeAta(*r, u, d)) return Hata::Sar("protokol: " + std::string(tip) + " gövdesi çözülemedi: ", h);
+    if (Hata h = uyeAta(*r, u, d)) return Hata::Sar("protokol: " + std::string(tip) + " gövdesi çözülemedi: ", h);
   }
   if (d.ertelenen != nullptr) {
     const std::string_view ham = d.buyuk->ham;
@@ -157,31 +157,31 @@ Beklenen<MesajPtr> KayitOku(std::string_view tip, json::Govde& g, std::string* k
 }
 
 template <class... T>
-Beklenen<MesajPtr> TipeGoreOku(std::string_view tip, json::Govde& g, std::string* kaynak, Turler<T...>) {
+Beklenen<MesajPtr> tipeGoreOku(std::string_view tip, json::Govde& g, std::string* kaynak, Turler<T...>) {
   std::optional<Beklenen<MesajPtr>> sonuc;
-  ((sonuc || T{}.MesajTipi() != tip ? void() : void(sonuc.emplace(KayitOku<T>(tip, g, kaynak)))), ...);
+  ((sonuc || T{}.MesajTipi() != tip ? void() : void(sonuc.emplace(kayitOku<T>(tip, g, kaynak)))), ...);
   if (!sonuc) return Hata::Sar("", ErrBilinmeyenMesajTipi(), ": " + Tirnakla(kisalt(tip, 32)));
   return std::move(*sonuc);
 }
 
-bool TipBiliniyor(std::string_view tip) {
+bool tipBiliniyor(std::string_view tip) {
   return []<class... T>(std::string_view t, Turler<T...>) {
     return ((T{}.MesajTipi() == t) || ...);
   }(tip, Kayitlar{});
 }
 
-Hata ZarfHatasi(const Hata& ic) { return Hata::Sar("protokol: zarf çözülemedi: ", ic); }
+Hata zarfHatasi(const Hata& ic) { return Hata::Sar("protokol: zarf çözülemedi: ", ic); }
 
 // The tag from the members of a parsed frame, with the envelope's errors.
-Beklenen<std::string> TipOku(const json::Govde& g) {
-  if (g.kok == json::Kok::Diger) return ZarfHatasi(Hata::Yeni("json: zarf bir nesne değil"));
+Beklenen<std::string> tipOku(const json::Govde& g) {
+  if (g.kok == json::Kok::Diger) return zarfHatasi(Hata::Yeni("json: zarf bir nesne değil"));
   std::string tip;
   for (const json::Uye& u : g.uyeler) {
     if (!json::AdEsitHarfDuyarsiz(u.ad, "tip")) continue;
     if (u.tur == json::Tur::Metin) {
       tip = json::Onar(u.ham);
     } else if (u.tur != json::Tur::Bos) {
-      return ZarfHatasi(TurHatasi("tip", "metin", u));
+      return zarfHatasi(turHatasi("tip", "metin", u));
     }
   }
   if (tip.empty()) return Hata::Yeni("protokol: `tip` alanı boş");
@@ -190,11 +190,11 @@ Beklenen<std::string> TipOku(const json::Govde& g) {
 
 // Reads the frame at the head of `tampon` (n bytes, then the zero padding; consumed) as a record
 // of type `tip`.
-Beklenen<MesajPtr> GovdeOku(std::string_view tip, std::string& tampon, std::size_t n) {
-  if (!TipBiliniyor(tip)) return Hata::Sar("", ErrBilinmeyenMesajTipi(), ": " + Tirnakla(kisalt(tip, 32)));
+Beklenen<MesajPtr> govdeOku(std::string_view tip, std::string& tampon, std::size_t n) {
+  if (!tipBiliniyor(tip)) return Hata::Sar("", ErrBilinmeyenMesajTipi(), ": " + Tirnakla(kisalt(tip, 32)));
   auto g = json::Oku(tampon.data(), n);
   if (!g) return Hata::Sar("protokol: " + std::string(tip) + " gövdesi çözülemedi: ", g.hata());
-  return TipeGoreOku(tip, *g, &tampon, Kayitlar{});
+  return tipeGoreOku(tip, *g, &tampon, Kayitlar{});
 }
 
 }  // namespace
@@ -209,8 +209,8 @@ Beklenen<Zarf> ZarfCoz(std::string_view cerceve) {
   {
     std::string tampon = json::Tampon(cerceve);
     auto g = json::Oku(tampon.data(), cerceve.size());
-    if (!g) return ZarfHatasi(g.hata());
-    auto t = TipOku(*g);
+    if (!g) return zarfHatasi(g.hata());
+    auto t = tipOku(*g);
     if (!t) return t.hata();
     tip = std::move(*t);
   }
@@ -224,23 +224,23 @@ Beklenen<Zarf> ZarfCoz(std::string_view cerceve) {
 
 Beklenen<MesajPtr> Zarf::Mesaj() const& {
   std::string tampon = json::Tampon(Ham);
-  return GovdeOku(Tip, tampon, Ham.size());
+  return govdeOku(Tip, tampon, Ham.size());
 }
 
 Beklenen<MesajPtr> Zarf::Mesaj() && {
   std::string tampon = std::move(Ham);
   const std::size_t n = tampon.size();
   tampon.append(json::kDolgu, '\0');
-  return GovdeOku(Tip, tampon, n);
+  return govdeOku(Tip, tampon, n);
 }
 
 Beklenen<MesajPtr> Coz(std::string_view cerceve) {
   std::string tampon = json::Tampon(cerceve);
   auto g = json::Oku(tampon.data(), cerceve.size());
-  if (!g) return ZarfHatasi(g.hata());
-  auto tip = TipOku(*g);
+  if (!g) return zarfHatasi(g.hata());
+  auto tip = tipOku(*g);
   if (!tip) return tip.hata();
-  return TipeGoreOku(*tip, *g, &tampon, Kayitlar{});
+  return tipeGoreOku(*tip, *g, &tampon, Kayitlar{});
 }
 
 }  // namespace yorvel::protokol

@@ -12,30 +12,30 @@ namespace {
 using ic::Kayitlar;
 using ic::Turler;
 
-void AdYaz(std::string& c, std::string_view ad) {
+void adYaz(std::string& c, std::string_view ad) {
   c.append(",\"").append(ad).append("\":");
 }
 
-Hata UyeYaz(std::string& c, std::string_view ad, const std::string& s, bool atla) {
+Hata uyeYaz(std::string& c, std::string_view ad, const std::string& s, bool atla) {
   if (atla && s.empty()) return {};
-  AdYaz(c, ad);
+  adYaz(c, ad);
   json::MetinYaz(c, s);
   return {};
 }
-Hata UyeYaz(std::string& c, std::string_view ad, bool b, bool atla) {
+Hata uyeYaz(std::string& c, std::string_view ad, bool b, bool atla) {
   if (atla && !b) return {};
-  AdYaz(c, ad);
+  adYaz(c, ad);
   c.append(b ? "true" : "false");
   return {};
 }
-Hata UyeYaz(std::string& c, std::string_view ad, std::int64_t n, bool atla) {
+Hata uyeYaz(std::string& c, std::string_view ad, std::int64_t n, bool atla) {
   if (atla && n == 0) return {};
-  AdYaz(c, ad);
+  adYaz(c, ad);
   json::TamYaz(c, n);
   return {};
 }
-Hata UyeYaz(std::string& c, std::string_view ad, const std::optional<std::vector<std::string>>& l, bool) {
-  AdYaz(c, ad);
+Hata uyeYaz(std::string& c, std::string_view ad, const std::optional<std::vector<std::string>>& l, bool) {
+  adYaz(c, ad);
   if (!l) {
     c.append("null");
     return {};
@@ -48,35 +48,35 @@ Hata UyeYaz(std::string& c, std::string_view ad, const std::optional<std::vector
   c.push_back(']');
   return {};
 }
-Hata UyeYaz(std::string& c, std::string_view ad, const Harita& h, bool atla) {
+Hata uyeYaz(std::string& c, std::string_view ad, const Harita& h, bool atla) {
   if (atla && h.empty()) return {};
-  AdYaz(c, ad);
+  adYaz(c, ad);
   return json::HaritaYaz(c, h);
 }
 
-std::size_t Tahmin(const std::string& s) { return s.size() + 2; }
-std::size_t Tahmin(bool) { return 5; }
-std::size_t Tahmin(std::int64_t) { return 20; }
-std::size_t Tahmin(const std::optional<std::vector<std::string>>& l) {
+std::size_t tahmin(const std::string& s) { return s.size() + 2; }
+std::size_t tahmin(bool) { return 5; }
+std::size_t tahmin(std::int64_t) { return 20; }
+std::size_t tahmin(const std::optional<std::vector<std::string>>& l) {
   std::size_t t = 4;
   if (l) {
     for (const auto& s : *l) t += s.size() + 3;
   }
   return t;
 }
-std::size_t Tahmin(const Harita& h) { return json::TahminiBoyut(h); }
+std::size_t tahmin(const Harita& h) { return json::TahminiBoyut(h); }
 
 template <class R>
-Beklenen<std::string> KayitYaz(const R& r) {
+Beklenen<std::string> kayitYaz(const R& r) {
   std::size_t boyut = 32;
-  std::apply([&](const auto&... a) { ((boyut += a.ad.size() + 4 + Tahmin(r.*(a.uye))), ...); },
+  std::apply([&](const auto&... a) { ((boyut += a.ad.size() + 4 + tahmin(r.*(a.uye))), ...); },
              ic::Alanlar<R>::hepsi);
   std::string c;
   c.reserve(boyut);
   c.append("{\"tip\":");
   json::MetinYaz(c, r.MesajTipi());
   Hata h;
-  std::apply([&](const auto&... a) { ((h = h ? h : UyeYaz(c, a.ad, r.*(a.uye), a.bosIseAtla)), ...); },
+  std::apply([&](const auto&... a) { ((h = h ? h : uyeYaz(c, a.ad, r.*(a.uye), a.bosIseAtla)), ...); },
              ic::Alanlar<R>::hepsi);
   if (h) return h;
   c.push_back('}');
@@ -84,9 +84,9 @@ Beklenen<std::string> KayitYaz(const R& r) {
 }
 
 template <class... T>
-Beklenen<std::string> TureGoreYaz(const Mesaj& m, Turler<T...>) {
+Beklenen<std::string> tureGoreYaz(const Mesaj& m, Turler<T...>) {
   std::optional<Beklenen<std::string>> sonuc;
-  ((sonuc || !dynamic_cast<const T*>(&m) ? void() : void(sonuc.emplace(KayitYaz(static_cast<const T&>(m))))), ...);
+  ((sonuc || !dynamic_cast<const T*>(&m) ? void() : void(sonuc.emplace(kayitYaz(static_cast<const T&>(m))))), ...);
   if (!sonuc) return Hata::Yeni("json: protokolde olmayan bir kayıt türü");
   return std::move(*sonuc);
 }
@@ -97,7 +97,7 @@ Beklenen<std::string> Paketle(const protokol::Mesaj* mesaj) {
   if (mesaj == nullptr) return Hata::Yeni("protokol: nil mesaj");
   const std::string onek = "protokol: " + std::string(mesaj->MesajTipi()) + " paketlenemedi: ";
   if (Hata h = mesaj->Dogrula()) return Hata::Sar(onek, h);
-  auto sonuc = TureGoreYaz(*mesaj, Kayitlar{});
+  auto sonuc = tureGoreYaz(*mesaj, Kayitlar{});
   if (!sonuc) return Hata::Sar(onek, sonuc.hata());
   return sonuc;
 }

@@ -10,17 +10,17 @@ namespace {
 // Where a percent-escape occurs decides which escapes are allowed.
 enum class Bolum { kHost, kBolge, kYol, kParca, kKullanici };
 
-bool Harf(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool Rakam(char c) { return c >= '0' && c <= '9'; }
-bool Onaltilik(char c) { return Rakam(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-int OnaltilikDeger(char c) {
-  if (Rakam(c)) return c - '0';
+bool harf(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool rakam(char c) { return c >= '0' && c <= '9'; }
+bool onaltilik(char c) { return rakam(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+int onaltilikDeger(char c) {
+  if (rakam(c)) return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return c - 'A' + 10;
 }
 
-bool Ayrilmamis(char c) { return Harf(c) || Rakam(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
-bool AltAyirici(char c) {
+bool ayrilmamis(char c) { return harf(c) || rakam(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
+bool altAyirici(char c) {
   switch (c) {
     case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case ',': case ';':
     case '=':
@@ -31,35 +31,35 @@ bool AltAyirici(char c) {
 }
 
 // A registered name: unreserved characters, sub-delimiters, escapes and raw bytes of UTF-8 names.
-bool HostKarakteri(char c) { return Ayrilmamis(c) || AltAyirici(c) || static_cast<unsigned char>(c) >= 0x80; }
+bool hostKarakteri(char c) { return ayrilmamis(c) || altAyirici(c) || static_cast<unsigned char>(c) >= 0x80; }
 
 using Sebep = std::optional<std::string>;  // why a part is refused; nothing when it is fine
 
 // Decodes the percent-escapes of one part.
-Sebep EscapeCoz(std::string_view s, Bolum bolum, std::string& cikti) {
+Sebep escapeCoz(std::string_view s, Bolum bolum, std::string& cikti) {
   cikti.clear();
   cikti.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
     const char c = s[i];
     if (c == '%') {
-      if (i + 2 >= s.size() || !Onaltilik(s[i + 1]) || !Onaltilik(s[i + 2])) {
+      if (i + 2 >= s.size() || !onaltilik(s[i + 1]) || !onaltilik(s[i + 2])) {
         return "invalid URL escape " + Tirnakla(s.substr(i, 3));
       }
-      const int deger = OnaltilikDeger(s[i + 1]) * 16 + OnaltilikDeger(s[i + 2]);
+      const int deger = onaltilikDeger(s[i + 1]) * 16 + onaltilikDeger(s[i + 2]);
       // In a host only bytes of non-ASCII names may be escaped, and "%25" for the "%" of a zone.
       if (bolum == Bolum::kHost && deger < 0x80 && deger != '%') {
         return "invalid URL escape " + Tirnakla(s.substr(i, 3));
       }
       // A zone may carry escaped blanks and characters of a host name, nothing else.
       if (bolum == Bolum::kBolge && deger != '%' && deger != ' ' &&
-          (deger >= 0x80 || !HostKarakteri(static_cast<char>(deger)))) {
+          (deger >= 0x80 || !hostKarakteri(static_cast<char>(deger)))) {
         return "invalid URL escape " + Tirnakla(s.substr(i, 3));
       }
       cikti.push_back(static_cast<char>(deger));
       i += 3;
       continue;
     }
-    if ((bolum == Bolum::kHost || bolum == Bolum::kBolge) && !HostKarakteri(c)) {
+    if ((bolum == Bolum::kHost || bolum == Bolum::kBolge) && !hostKarakteri(c)) {
       return "invalid character " + Tirnakla(s.substr(i, 1)) + " in host name";
     }
     cikti.push_back(c);
@@ -69,12 +69,12 @@ Sebep EscapeCoz(std::string_view s, Bolum bolum, std::string& cikti) {
 }
 
 // h16 groups with at most one "::", optionally ending in a dotted IPv4 address.
-bool Ipv4(std::string_view s) {
+bool ipv4(std::string_view s) {
   int parca = 0;
   while (true) {
     std::size_t n = 0;
     int deger = 0;
-    while (n < s.size() && Rakam(s[n]) && n < 3) deger = deger * 10 + (s[n++] - '0');
+    while (n < s.size() && rakam(s[n]) && n < 3) deger = deger * 10 + (s[n++] - '0');
     if (n == 0 || deger > 255 || (n > 1 && s[0] == '0')) return false;
     s.remove_prefix(n);
     if (++parca == 4) return s.empty();
@@ -83,7 +83,7 @@ bool Ipv4(std::string_view s) {
   }
 }
 
-bool Ipv6(std::string_view s) {
+bool ipv6(std::string_view s) {
   int grup = 0;
   bool kisaltma = false;
   if (s.substr(0, 2) == "::") {
@@ -94,9 +94,9 @@ bool Ipv6(std::string_view s) {
   }
   while (!s.empty()) {
     std::size_t n = 0;
-    while (n < s.size() && n < 4 && Onaltilik(s[n])) ++n;
+    while (n < s.size() && n < 4 && onaltilik(s[n])) ++n;
     if (n < s.size() && s[n] == '.') {
-      if (!Ipv4(s)) return false;
+      if (!ipv4(s)) return false;
       grup += 2;
       s = {};
       break;
@@ -118,21 +118,21 @@ bool Ipv6(std::string_view s) {
   return kisaltma ? grup <= 7 : grup == 8;
 }
 
-Sebep PortAyir(std::string_view ikiNoktaPort, std::string& port) {
+Sebep portAyir(std::string_view ikiNoktaPort, std::string& port) {
   for (std::size_t i = 1; i < ikiNoktaPort.size(); ++i) {
-    if (!Rakam(ikiNoktaPort[i])) return "invalid port " + Tirnakla(ikiNoktaPort) + " after host";
+    if (!rakam(ikiNoktaPort[i])) return "invalid port " + Tirnakla(ikiNoktaPort) + " after host";
   }
   port = ikiNoktaPort.empty() ? std::string() : std::string(ikiNoktaPort.substr(1));
   return std::nullopt;
 }
 
-Sebep HostCoz(std::string_view s, Url& u) {
+Sebep hostCoz(std::string_view s, Url& u) {
   if (!s.empty() && s[0] == '[') {
     const std::size_t kapa = s.rfind(']');
     if (kapa == std::string_view::npos) return std::string("missing ']' in host");
     const std::string_view sonrasi = s.substr(kapa + 1);
     if (!sonrasi.empty() && sonrasi[0] != ':') return "invalid port " + Tirnakla(sonrasi) + " after host";
-    if (auto sebep = PortAyir(sonrasi, u.port)) return sebep;
+    if (auto sebep = portAyir(sonrasi, u.port)) return sebep;
     std::string_view adres = s.substr(1, kapa - 1);
     std::string_view bolge;
     if (const std::size_t yuzde = adres.find("%25"); yuzde != std::string_view::npos) {
@@ -140,44 +140,44 @@ Sebep HostCoz(std::string_view s, Url& u) {
       adres = adres.substr(0, yuzde);
       if (bolge.size() == 3) return "invalid IPv6 zone " + Tirnakla(bolge);
     }
-    if (!Ipv6(adres)) return "invalid IP-literal " + Tirnakla(s.substr(0, kapa + 1));
+    if (!ipv6(adres)) return "invalid IP-literal " + Tirnakla(s.substr(0, kapa + 1));
     std::string cozulmus;
-    if (auto sebep = EscapeCoz(bolge, Bolum::kBolge, cozulmus)) return sebep;
+    if (auto sebep = escapeCoz(bolge, Bolum::kBolge, cozulmus)) return sebep;
     u.host = std::string(adres) + cozulmus;
     return std::nullopt;
   }
   std::string_view ad = s;
   if (const std::size_t iki = s.rfind(':'); iki != std::string_view::npos) {
-    if (auto sebep = PortAyir(s.substr(iki), u.port)) return sebep;
+    if (auto sebep = portAyir(s.substr(iki), u.port)) return sebep;
     ad = s.substr(0, iki);
   }
-  return EscapeCoz(ad, Bolum::kHost, u.host);
+  return escapeCoz(ad, Bolum::kHost, u.host);
 }
 
-Sebep YetkiCoz(std::string_view yetki, Url& u) {
+Sebep yetkiCoz(std::string_view yetki, Url& u) {
   const std::size_t et = yetki.rfind('@');
   if (et != std::string_view::npos) {
     const std::string_view kullanici = yetki.substr(0, et);
     for (char c : kullanici) {
-      if (!Ayrilmamis(c) && !AltAyirici(c) && c != ':' && c != '%' && c != '@') {
+      if (!ayrilmamis(c) && !altAyirici(c) && c != ':' && c != '%' && c != '@') {
         return std::string("net/url: invalid userinfo");
       }
     }
     std::string cozulmus;
-    if (auto sebep = EscapeCoz(kullanici, Bolum::kKullanici, cozulmus)) return sebep;
+    if (auto sebep = escapeCoz(kullanici, Bolum::kKullanici, cozulmus)) return sebep;
     u.kullanici = std::string(kullanici);
     yetki.remove_prefix(et + 1);
   }
-  return HostCoz(yetki, u);
+  return hostCoz(yetki, u);
 }
 
 // A scheme is a letter followed by letters, digits, "+", "-" or "."; anything else before the
 // first ":" means the text has no scheme.
-Sebep SemaAyir(std::string_view& kalan, std::string& sema) {
+Sebep semaAyir(std::string_view& kalan, std::string& sema) {
   for (std::size_t i = 0; i < kalan.size(); ++i) {
     const char c = kalan[i];
-    if (Harf(c)) continue;
-    if (Rakam(c) || c == '+' || c == '-' || c == '.') {
+    if (harf(c)) continue;
+    if (rakam(c) || c == '+' || c == '-' || c == '.') {
       if (i == 0) return std::nullopt;
       continue;
     }
@@ -194,13 +194,13 @@ Sebep SemaAyir(std::string_view& kalan, std::string& sema) {
   return std::nullopt;
 }
 
-Sebep Coz(std::string_view kalan, Url& u) {
+Sebep coz(std::string_view kalan, Url& u) {
   for (char c : kalan) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
       return std::string("net/url: invalid control character in URL");
     }
   }
-  if (auto sebep = SemaAyir(kalan, u.sema)) return sebep;
+  if (auto sebep = semaAyir(kalan, u.sema)) return sebep;
   if (const std::size_t soru = kalan.find('?'); soru != std::string_view::npos) {
     u.sorgu.assign(kalan.substr(soru + 1));
     kalan = kalan.substr(0, soru);
@@ -219,10 +219,10 @@ Sebep Coz(std::string_view kalan, Url& u) {
     kalan.remove_prefix(2);
     const std::size_t bolu = kalan.find('/');
     u.yetkiVar = true;
-    if (auto sebep = YetkiCoz(kalan.substr(0, bolu), u)) return sebep;
+    if (auto sebep = yetkiCoz(kalan.substr(0, bolu), u)) return sebep;
     kalan = bolu == std::string_view::npos ? std::string_view() : kalan.substr(bolu);
   }
-  return EscapeCoz(kalan, Bolum::kYol, u.yol);
+  return escapeCoz(kalan, Bolum::kYol, u.yol);
 }
 
 }  // namespace
@@ -231,9 +231,9 @@ Beklenen<Url> UrlCoz(std::string_view metin) {
   const std::size_t diyez = metin.find('#');
   const std::string_view govde = metin.substr(0, diyez);
   Url u;
-  if (auto sebep = Coz(govde, u)) return Hata::Yeni("parse " + Tirnakla(govde) + ": " + *sebep);
+  if (auto sebep = coz(govde, u)) return Hata::Yeni("parse " + Tirnakla(govde) + ": " + *sebep);
   if (diyez != std::string_view::npos) {
-    if (auto sebep = EscapeCoz(metin.substr(diyez + 1), Bolum::kParca, u.parca)) {
+    if (auto sebep = escapeCoz(metin.substr(diyez + 1), Bolum::kParca, u.parca)) {
       return Hata::Yeni("parse " + Tirnakla(metin) + ": " + *sebep);
     }
   }

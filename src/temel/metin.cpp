@@ -20,7 +20,7 @@ constexpr Aralik kYazdirilabilir[] = {
 
 constexpr char kOnaltilik[] = "0123456789abcdef";
 
-bool Yazdirilabilir(char32_t kod) {
+bool yazdirilabilir(char32_t kod) {
   const auto* son = std::end(kYazdirilabilir);
   const auto* it = std::upper_bound(std::begin(kYazdirilabilir), son, kod,
                                     [](char32_t k, const Aralik& a) { return k < a.alt; });
@@ -28,14 +28,14 @@ bool Yazdirilabilir(char32_t kod) {
   return kod <= std::prev(it)->ust;
 }
 
-void OnaltilikEkle(std::string& hedef, std::string_view onek, std::uint32_t deger, int hane) {
+void onaltilikEkle(std::string& hedef, std::string_view onek, std::uint32_t deger, int hane) {
   hedef.append(onek);
   for (int kaydir = (hane - 1) * 4; kaydir >= 0; kaydir -= 4) {
     hedef.push_back(kOnaltilik[(deger >> kaydir) & 0xF]);
   }
 }
 
-bool Bosluk(char32_t kod) {
+bool bosluk(char32_t kod) {
   switch (kod) {
     case '\t': case '\n': case '\v': case '\f': case '\r': case ' ':
     case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F:
@@ -95,11 +95,11 @@ std::string Tirnakla(std::string_view s) {
     s.remove_prefix(c.genislik);
     const char32_t r = c.kod;
     if (c.gecersiz) {
-      OnaltilikEkle(sonuc, "\\x", static_cast<unsigned char>(parca[0]), 2);
+      onaltilikEkle(sonuc, "\\x", static_cast<unsigned char>(parca[0]), 2);
     } else if (r == '"' || r == '\\') {
       sonuc.push_back('\\');
       sonuc.push_back(static_cast<char>(r));
-    } else if (Yazdirilabilir(r)) {
+    } else if (yazdirilabilir(r)) {
       sonuc.append(parca);
     } else if (r == '\a') {
       sonuc.append("\\a");
@@ -116,11 +116,11 @@ std::string Tirnakla(std::string_view s) {
     } else if (r == '\v') {
       sonuc.append("\\v");
     } else if (r < 0x20 || r == 0x7F) {
-      OnaltilikEkle(sonuc, "\\x", r, 2);
+      onaltilikEkle(sonuc, "\\x", r, 2);
     } else if (r < 0x10000) {
-      OnaltilikEkle(sonuc, "\\u", r, 4);
+      onaltilikEkle(sonuc, "\\u", r, 4);
     } else {
-      OnaltilikEkle(sonuc, "\\U", r, 8);
+      onaltilikEkle(sonuc, "\\U", r, 8);
     }
   }
   sonuc.push_back('"');
@@ -130,7 +130,7 @@ std::string Tirnakla(std::string_view s) {
 std::string_view Kirp(std::string_view s) {
   while (!s.empty()) {
     const Utf8Adim c = Utf8Oku(s, 0);
-    if (c.gecersiz || !Bosluk(c.kod)) break;
+    if (c.gecersiz || !bosluk(c.kod)) break;
     s.remove_prefix(c.genislik);
   }
   // From the end: step back over one complete code point at a time.
@@ -139,7 +139,7 @@ std::string_view Kirp(std::string_view s) {
     const std::size_t enFazla = s.size() >= 4 ? s.size() - 4 : 0;
     while (bas > enFazla && (static_cast<unsigned char>(s[bas]) & 0xC0) == 0x80) --bas;
     const Utf8Adim c = Utf8Oku(s, bas);
-    if (bas + c.genislik != s.size() || c.gecersiz || !Bosluk(c.kod)) break;
+    if (bas + c.genislik != s.size() || c.gecersiz || !bosluk(c.kod)) break;
     s.remove_suffix(c.genislik);
   }
   return s;

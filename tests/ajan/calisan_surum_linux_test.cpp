@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "ajan/calisan_surum.h"
-#include "gecici_dizin.h"
+#include "ortak/gecici_dizin.h"
 
 namespace yorvel::ajan {
 namespace {
@@ -23,21 +23,21 @@ std::string oku(const std::string& yol) {
 TEST(CalisanSurum, HazirlanmisDosyaIzlenmezOkunmazYazilmaz) {
   const struct {
     const char* ad;
-    void (*hazirla)(const test::GeciciDizin& d, const std::string& yol);
+    void (*hazirla)(const yorvel::test::GeciciDizin& d, const std::string& yol);
     bool kurbanVar;  // whether the case has a victim file that must stay unchanged
   } durumlar[] = {
-      {"/dev/zero bağlantısı", [](const test::GeciciDizin&, const std::string& yol) { fs::create_symlink("/dev/zero", yol); },
+      {"/dev/zero bağlantısı", [](const yorvel::test::GeciciDizin&, const std::string& yol) { fs::create_symlink("/dev/zero", yol); },
        false},
       {"başka dosyaya bağlantı",
-       [](const test::GeciciDizin& d, const std::string& yol) { fs::create_symlink(d.Yol("kurban"), yol); }, true},
+       [](const yorvel::test::GeciciDizin& d, const std::string& yol) { fs::create_symlink(d.Yol("kurban"), yol); }, true},
       {"başka dosyanın ikinci adı",
-       [](const test::GeciciDizin& d, const std::string& yol) { fs::create_hard_link(d.Yol("kurban"), yol); }, true},
-      {"FIFO", [](const test::GeciciDizin&, const std::string& yol) { ASSERT_EQ(::mkfifo(yol.c_str(), 0600), 0); },
+       [](const yorvel::test::GeciciDizin& d, const std::string& yol) { fs::create_hard_link(d.Yol("kurban"), yol); }, true},
+      {"FIFO", [](const yorvel::test::GeciciDizin&, const std::string& yol) { ASSERT_EQ(::mkfifo(yol.c_str(), 0600), 0); },
        false},
   };
   for (const auto& c : durumlar) {
     SCOPED_TRACE(c.ad);
-    test::GeciciDizin d;
+    yorvel::test::GeciciDizin d;
     std::ofstream(d.Yol("kurban")) << "20200101-0000\n/baskasinin/dosyasi\n";
     const std::string yol = d.Yol("calisan-surum");
     c.hazirla(d, yol);
@@ -49,7 +49,7 @@ TEST(CalisanSurum, HazirlanmisDosyaIzlenmezOkunmazYazilmaz) {
   }
 
   // An oversized file is not read (a version and a path are short).
-  test::GeciciDizin d;
+  yorvel::test::GeciciDizin d;
   std::ofstream(d.Yol("calisan-surum")) << "20200101-0000\n" << std::string(1 << 20, 'x') << "\n";
   EXPECT_EQ(calisanSurumOku(d.Yol()), (std::pair<std::string, std::string>{}));
   // It is still the user's own file: the next start rewrites it.

@@ -6,13 +6,15 @@
 
 #include "ajan/kurulum_anahtari.h"
 #include "ajan/yetenekler.h"
-#include "gecici_dizin.h"
-#include "sahte_arayuz.h"
+#include "ortak/gecici_dizin.h"
+#include "ortak/hata_eslesme.h"
+#include "ortak/kayit_gunlugu.h"
+#include "ortak/sahte_arayuz.h"
 
 namespace yorvel::ajan {
 namespace {
 
-using test::GeciciDizin;
+using yorvel::test::GeciciDizin;
 
 void yaz(const std::string& yol, const std::string& icerik) {
   std::ofstream(yol, std::ios::binary) << icerik;
@@ -81,10 +83,10 @@ TEST(IkinciOrnek, Bildirim) {
   };
   for (const auto& c : durumlar) {
     SCOPED_TRACE(c.ad);
-    test::SahteArayuz arayuz;
+    yorvel::test::SahteArayuz arayuz;
     arayuz.kullanilabilir = c.kullanilabilir;
-    if (c.bilgiHatali) arayuz.bilgiHatasi = Hata::Yeni("kutu");
-    test::KayitGunlugu log;
+    if (c.bilgiHatali) arayuz.BilgiHatasiAyarla(Hata::Yeni("kutu"));
+    yorvel::test::KayitGunlugu log;
     const Hata uyandirma = c.uyandirmaHatali ? Hata::Yeni("çalışan örneğe ulaşılamadı: yok") : Hata();
     ikinciOrnekBildir(&arayuz, log.Ptr().get(), uyandirma, c.uyusmazlik);
     const auto bilgiler = arayuz.Bilgiler();
@@ -106,7 +108,7 @@ TEST(KurulumAnahtari, DosyadanKirpilarakOkunur) {
   GeciciDizin d;
   yaz(d.Yol("anahtar"), "  kurum-anahtari-1\r\n\t\n");
   auto a = dosyadanAnahtar(d.Yol("anahtar"));
-  ASSERT_TRUE(a) << a.hata().Metin();
+  ASSERT_TAMAM(a);
   EXPECT_EQ(*a, "kurum-anahtari-1");
   yaz(d.Yol("bos"), "\n");
   EXPECT_EQ(*dosyadanAnahtar(d.Yol("bos")), "");
@@ -114,7 +116,7 @@ TEST(KurulumAnahtari, DosyadanKirpilarakOkunur) {
 }
 
 TEST(Yetenekler, PencereYoksaUcEksik) {
-  test::SahteArayuz arayuz;
+  yorvel::test::SahteArayuz arayuz;
   auto [tam, ui] = yetenekleriBelirle(&arayuz);
   EXPECT_TRUE(ui);
   ASSERT_EQ(tam.size(), 16u);

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "cocuk_surec.h"
-#include "gecici_dizin.h"
+#include "ortak/gecici_dizin.h"
 
 namespace yorvel::ajan::test {
 
 struct Ev {
-  GeciciDizin kok;
+  yorvel::test::GeciciDizin kok;
   std::string ev;  // by default with a blank, which every path below then holds
   std::string calisma = kok.Yol("calisma");
   OrtamDegisikligi ortam;

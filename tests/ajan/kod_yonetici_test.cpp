@@ -4,13 +4,14 @@
 
 #include <atomic>
 
-#include "sahte_arayuz.h"
+#include "ortak/kayit_gunlugu.h"
+#include "ortak/sahte_arayuz.h"
 
 namespace yorvel::ajan {
 namespace {
 
-using test::KayitGunlugu;
-using test::SahteArayuz;
+using yorvel::test::KayitGunlugu;
+using yorvel::test::SahteArayuz;
 
 struct Duzenek {
   std::shared_ptr<SahteArayuz> arayuz = std::make_shared<SahteArayuz>();
@@ -92,7 +93,7 @@ TEST(KodYonetici, YeniKodDugmesiIstemciyeGider_KapatCikisiCagirir) {
 
 TEST(KodYonetici, PencereHatasiGunluktenSonraDonguSurer) {
   Duzenek d;
-  d.arayuz->kodHatasi = Hata::Yeni("zenity yok");
+  d.arayuz->KodHatasiAyarla(Hata::Yeni("zenity yok"));
   d.sunucu->baslat(d.surec.first);
   d.sunucu->kodGeldi("123456");
   d.sunucu->kodGeldi("234567");

@@ -3,29 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <thread>
 
 #include "ajan/tek_ornek.h"
-#include "gecici_dizin.h"
+#include "ortak/gecici_dizin.h"
+#include "ortak/hata_eslesme.h"
+#include "ortak/ortam.h"
 
 namespace yorvel::ajan {
 namespace {
 
-// The lock of the Linux build lives in $XDG_RUNTIME_DIR; keep it away from a real agent's.
-void calismaDiziniAyarla(const std::string& yol) {
-#ifdef _WIN32
-  (void)yol;
-#else
-  ::setenv("XDG_RUNTIME_DIR", yol.c_str(), 1);
-#endif
-}
-
 TEST(TekOrnekKilidi, SahibiVarkenAlinamaz_UyandirmalarDinleyiciyeUlasir) {
-  test::GeciciDizin d;
-  calismaDiziniAyarla(d.Yol());
+  yorvel::test::GeciciDizin d;
+  // The lock of the Linux build lives in $XDG_RUNTIME_DIR; keep it away from a real agent's.
+  yorvel::test::OrtamAyarla("XDG_RUNTIME_DIR", d.Yol());
   TekOrnekKilidi ilk = tekOrnekKilitle();
-  ASSERT_FALSE(ilk.hata) << ilk.hata.Metin();
+  ASSERT_TAMAM(ilk.hata);
   ASSERT_TRUE(ilk.birak);
   EXPECT_FALSE(ilk.baskaOrnekVar);
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ajan/surum.h"
-#include "gecici_dizin.h"
+#include "ortak/gecici_dizin.h"
 #include "platform/metin_windows.h"
 #include "platform/surec.h"
 #include "platform/tutamak_windows.h"
@@ -39,7 +39,7 @@ std::string oku(const std::string& yol) {
 
 // Runs the program with its standard output and error redirected to two files.
 Cikis dosyalaraYonlendir(const std::vector<std::string>& arg) {
-  test::GeciciDizin dizin;
+  yorvel::test::GeciciDizin dizin;
   SECURITY_ATTRIBUTES miras{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   const auto ac = [&](const char* ad) {
     return platform::DosyaTutamak(CreateFileW(platform::Genis(dizin.Yol(ad)).c_str(), GENERIC_WRITE,

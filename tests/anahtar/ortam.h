@@ -1,12 +1,15 @@
-// Environment variables for the key store's test fixtures, set the way the product reads them.
+// What the key store's test fixtures need of the platform: environment variables (the suites'
+// common ones), named pipes, and which platform this is.
 #pragma once
 
 #include <string>
 
+#include "ortak/ortam.h"
+
 namespace yorvel::anahtar::test {
 
-void OrtamAyarla(const char* ad, const std::string& deger);
-void OrtamSil(const char* ad);
+using yorvel::test::OrtamAyarla;
+using yorvel::test::OrtamSil;
 
 // Makes a named pipe at `yol`; false where there are none (Windows).
 bool AdliBoruOlustur(const std::string& yol);

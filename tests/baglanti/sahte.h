@@ -1,7 +1,7 @@
 // In-memory stand-ins for everything around the relay client: a transport whose connections are
-// two queues, a scripted relay end, a dialog service with windows the test can cut, a clock that
-// records the back-off and can run the time limits faster, a command reader that can hold a
-// command until the test lets it go, and a logger that keeps its lines.
+// two queues, a scripted relay end, a clock that records the back-off and can run the time limits
+// faster, and a logger that keeps its lines; the dialogs and the command reader that can hold a
+// command until the test lets it go are the suites' common ones (tests/ortak).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,8 +20,11 @@
 #include "anahtar/anahtar.h"
 #include "baglanti/istemci.h"
 #include "baglanti/tasima.h"
-#include "komut/sistem_bilgisi/sistem.h"
 #include "komut/yurutucu.h"
+#include "ortak/gecici_dizin.h"
+#include "ortak/olaylar.h"
+#include "ortak/sahte_arayuz.h"
+#include "ortak/sahte_sistem.h"
 #include "protokol/mesaj.h"
 #include "temel/baglam.h"
 #include "temel/gunluk.h"
@@ -29,21 +32,16 @@
 
 namespace yorvel::baglanti::test {
 
+using yorvel::test::CevapsizBekle;
+using yorvel::test::GeciciDizin;
+using yorvel::test::Olaylar;
+using yorvel::test::OrtakOlaylar;
+using yorvel::test::SahteArayuz;
+using yorvel::test::SahtePencere;
+using yorvel::test::SahteSistem;
+
 // Upper bound of every wait in the tests; reached only when something is broken.
 inline constexpr std::chrono::seconds kUzun{10};
-
-// Waits until `kosul` holds; false after kUzun. Every fake calls Bildir on a change.
-class Olaylar {
- public:
-  void Bildir();
-  bool Bekle(const std::function<bool()>& kosul, std::chrono::nanoseconds enCok = kUzun);
-
- private:
-  std::mutex kilit_;
-  std::condition_variable kosul_;
-  std::uint64_t sayac_ = 0;
-};
-Olaylar& OrtakOlaylar();
 
 // One direction of a connection.
 class Kuyruk {
@@ -155,63 +153,6 @@ class BellekTasima final : public Tasima {
 std::unique_ptr<protokol::Kayit> Kaydet(RelayUcu& relay, const std::string& host, const std::string& kod,
                                         const std::string& takmaAd = "");
 
-class SahtePencere final : public ui::OturumPenceresi {
- public:
-  Hata Durum(std::string_view metin) override;
-  Hata Kapat() override;
-  // The client asks for the signal once it has taken the window on as its session's.
-  SinyalPtr Kesildi() override {
-    izlendi_ = true;
-    OrtakOlaylar().Bildir();
-    return kesildi_;
-  }
-  bool Izlendi() const { return izlendi_; }
-  // The user presses the cut button.
-  void Kes() { kesildi_->Ver(); OrtakOlaylar().Bildir(); }
-  bool Kapandi();
-  std::vector<std::string> Durumlar();
-
- private:
-  std::mutex kilit_;
-  SinyalPtr kesildi_ = Sinyal::Yeni();
-  std::atomic<bool> izlendi_{false};
-  bool kapandi_ = false;
-  std::vector<std::string> durumlar_;
-};
-
-class SahteArayuz final : public ui::Arayuz {
- public:
-  using OnayFn = std::function<ui::OnaySonucu(const BaglamPtr&, std::string_view)>;
-  Hata Bilgi(std::string_view) override { return {}; }
-  std::pair<ui::KodSonucu, Hata> KodGoster(const BaglamPtr&, std::string_view) override {
-    return {ui::KodSecimYok, {}};
-  }
-  bool Kullanilabilir() override { return kullanilabilir; }
-  ui::OnaySonucu Onay(const BaglamPtr& baglam, std::string_view soru) override;
-  Beklenen<std::unique_ptr<ui::OturumPenceresi>> OturumAc(std::string_view baslik) override;
-
-  void OnayAyarla(OnayFn f);
-  // Runs inside OturumAc before the window is handed over (a window that is slow to appear).
-  void AcilirkenAyarla(std::function<void()> f);
-  std::vector<std::string> Sorular();
-  std::vector<std::string> Basliklar();
-  std::vector<std::shared_ptr<SahtePencere>> Pencereler();
-
-  std::atomic<bool> kullanilabilir{true};
-  std::atomic<bool> oturumAcilamaz{false};  // OturumAc fails (a window that cannot be shown)
-
- private:
-  std::mutex kilit_;
-  OnayFn onay_;
-  std::function<void()> acilirken_;
-  std::vector<std::string> sorular_;
-  std::vector<std::string> basliklar_;
-  std::vector<std::shared_ptr<SahtePencere>> pencereler_;
-};
-
-// Answers the way the native dialog does when nobody presses a button: waits for the context.
-ui::OnaySonucu CevapsizBekle(const BaglamPtr& baglam, std::string_view);
-
 class SahteSaat final : public Saat {
  public:
   std::pair<BaglamPtr, IptalFn> Sureli(const BaglamPtr& ust, std::chrono::nanoseconds sure) override;
@@ -228,21 +169,6 @@ class SahteSaat final : public Saat {
   std::mutex kilit_;
   std::vector<std::chrono::nanoseconds> beklemeler_;
   std::vector<std::chrono::nanoseconds> sureler_;
-};
-
-// "sistem_bilgisi" through this reader can be held until the test lets it go.
-class SahteSistem final : public komut::SistemOkuyucu {
- public:
-  std::string Isletim() override;
-  Beklenen<std::string> Surum() override { return std::string("Test 1"); }
-  Beklenen<std::string> HostAdi() override { return std::string("pc"); }
-  Beklenen<std::string> Kullanici() override { return std::string("kisi"); }
-  Beklenen<std::chrono::milliseconds> AcikKalma() override { return std::chrono::milliseconds(1000); }
-  Beklenen<komut::DiskAlani> SistemDiski() override { return komut::DiskAlani{100, 50}; }
-
-  std::atomic<bool> tut{false};
-  SinyalPtr birak = Sinyal::Yeni();
-  std::atomic<int> girisler{0};
 };
 
 class Satirlar {
@@ -263,7 +189,7 @@ class Satirlar {
 class GeciciAnahtarlik {
  public:
   GeciciAnahtarlik();
-  ~GeciciAnahtarlik();
+  GeciciDizin kok{"yorvel-baglanti"};
   std::shared_ptr<const anahtar::Anahtarlik> halka;
   std::string dizin;
 };

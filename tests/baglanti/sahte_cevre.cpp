@@ -1,110 +1,8 @@
 #include <cstdio>
-#include <filesystem>
-#include <random>
 
 #include "sahte.h"
 
 namespace yorvel::baglanti::test {
-
-Hata SahtePencere::Durum(std::string_view metin) {
-  {
-    std::lock_guard k(kilit_);
-    if (kapandi_) return Hata::Yeni("pencere kapalı");
-    durumlar_.emplace_back(metin);
-  }
-  OrtakOlaylar().Bildir();
-  return {};
-}
-
-Hata SahtePencere::Kapat() {
-  {
-    std::lock_guard k(kilit_);
-    kapandi_ = true;
-  }
-  kesildi_->Ver();
-  OrtakOlaylar().Bildir();
-  return {};
-}
-
-bool SahtePencere::Kapandi() {
-  std::lock_guard k(kilit_);
-  return kapandi_;
-}
-
-std::vector<std::string> SahtePencere::Durumlar() {
-  std::lock_guard k(kilit_);
-  return durumlar_;
-}
-
-namespace {
-// What the client holds: a handle that forwards to the window the test looks at.
-class PencereTutamagi final : public ui::OturumPenceresi {
- public:
-  explicit PencereTutamagi(std::shared_ptr<SahtePencere> p) : p_(std::move(p)) {}
-  Hata Durum(std::string_view metin) override { return p_->Durum(metin); }
-  Hata Kapat() override { return p_->Kapat(); }
-  SinyalPtr Kesildi() override { return p_->Kesildi(); }
-
- private:
-  std::shared_ptr<SahtePencere> p_;
-};
-}  // namespace
-
-ui::OnaySonucu SahteArayuz::Onay(const BaglamPtr& baglam, std::string_view soru) {
-  OnayFn f;
-  {
-    std::lock_guard k(kilit_);
-    sorular_.emplace_back(soru);
-    f = onay_;
-  }
-  OrtakOlaylar().Bildir();
-  return f ? f(baglam, soru) : ui::OnayKabul;
-}
-
-Beklenen<std::unique_ptr<ui::OturumPenceresi>> SahteArayuz::OturumAc(std::string_view baslik) {
-  if (oturumAcilamaz) return Hata::Yeni("sahte: pencere açılamadı");
-  auto p = std::make_shared<SahtePencere>();
-  std::function<void()> acilirken;
-  {
-    std::lock_guard k(kilit_);
-    basliklar_.emplace_back(baslik);
-    pencereler_.push_back(p);
-    acilirken = acilirken_;
-  }
-  OrtakOlaylar().Bildir();
-  if (acilirken) acilirken();
-  return std::unique_ptr<ui::OturumPenceresi>(std::make_unique<PencereTutamagi>(p));
-}
-
-void SahteArayuz::AcilirkenAyarla(std::function<void()> f) {
-  std::lock_guard k(kilit_);
-  acilirken_ = std::move(f);
-}
-
-void SahteArayuz::OnayAyarla(OnayFn f) {
-  std::lock_guard k(kilit_);
-  onay_ = std::move(f);
-}
-
-std::vector<std::string> SahteArayuz::Sorular() {
-  std::lock_guard k(kilit_);
-  return sorular_;
-}
-
-std::vector<std::string> SahteArayuz::Basliklar() {
-  std::lock_guard k(kilit_);
-  return basliklar_;
-}
-
-std::vector<std::shared_ptr<SahtePencere>> SahteArayuz::Pencereler() {
-  std::lock_guard k(kilit_);
-  return pencereler_;
-}
-
-ui::OnaySonucu CevapsizBekle(const BaglamPtr& baglam, std::string_view) {
-  baglam->Bekle();
-  return baglam->Neden().Ayni(ErrSureDoldu()) ? ui::OnayZamanAsimi : ui::OnayGosterilemedi;
-}
 
 std::pair<BaglamPtr, IptalFn> SahteSaat::Sureli(const BaglamPtr& ust, std::chrono::nanoseconds sure) {
   {
@@ -134,13 +32,6 @@ std::vector<std::chrono::nanoseconds> SahteSaat::Sureler() {
   return sureler_;
 }
 
-std::string SahteSistem::Isletim() {
-  ++girisler;
-  OrtakOlaylar().Bildir();
-  if (tut) birak->Bekle(kUzun);
-  return "linux";
-}
-
 GunlukcuPtr Satirlar::Gunlukcu() {
   return std::make_shared<yorvel::Gunlukcu>([this](std::string_view satir) {
     {
@@ -164,21 +55,13 @@ std::vector<std::string> Satirlar::Hepsi() {
   return satirlar_;
 }
 
-GeciciAnahtarlik::GeciciAnahtarlik() {
-  std::random_device rd;
-  auto yol = std::filesystem::temp_directory_path() / ("yorvel-baglanti-" + std::to_string(rd()) + std::to_string(rd()));
-  dizin = yol.string();
+GeciciAnahtarlik::GeciciAnahtarlik() : dizin(kok.Yol("anahtar")) {
   auto h = anahtar::Yukle(dizin);
   if (!h) {
     ADD_FAILURE() << "anahtarlık kurulamadı: " << h.hata().Metin();
     return;
   }
   halka = *h;
-}
-
-GeciciAnahtarlik::~GeciciAnahtarlik() {
-  std::error_code ec;
-  std::filesystem::remove_all(dizin, ec);
 }
 
 Duzenek::Duzenek() {

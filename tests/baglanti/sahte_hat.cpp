@@ -1,39 +1,11 @@
 #include <array>
 
+#include "ortak/hata_eslesme.h"
 #include "protokol/base64.h"
 #include "protokol/imza.h"
 #include "sahte.h"
 
 namespace yorvel::baglanti::test {
-
-void Olaylar::Bildir() {
-  {
-    std::lock_guard k(kilit_);
-    ++sayac_;
-  }
-  kosul_.notify_all();
-}
-
-bool Olaylar::Bekle(const std::function<bool()>& kosul, std::chrono::nanoseconds enCok) {
-  const auto son = std::chrono::steady_clock::now() + enCok;
-  for (;;) {
-    std::uint64_t gorulen;
-    {
-      std::lock_guard k(kilit_);
-      gorulen = sayac_;
-    }
-    if (kosul()) return true;  // evaluated without our lock: it takes the fakes' locks
-    std::unique_lock k(kilit_);
-    if (std::chrono::steady_clock::now() >= son) return false;
-    // A short slice as well, for state that changes without a Bildir (the client's own).
-    kosul_.wait_for(k, std::chrono::milliseconds(20), [&] { return sayac_ != gorulen; });
-  }
-}
-
-Olaylar& OrtakOlaylar() {
-  static Olaylar o;
-  return o;
-}
 
 void Kuyruk::Koy(Cerceve c) {
   {
@@ -151,7 +123,7 @@ protokol::MesajPtr RelayUcu::Al() {
 
 void RelayUcu::Gonder(const protokol::Mesaj& m) {
   auto p = protokol::Paketle(&m);
-  ASSERT_TRUE(p) << p.hata().Metin();
+  ASSERT_TAMAM(p);
   hat_->ajana.Koy(Cerceve{CerceveTipi::Metin, *p});
 }
 

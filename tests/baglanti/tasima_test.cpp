@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "baglanti/tasima.h"
+#include "ortak/hata_eslesme.h"
 #include "protokol/imza.h"
 #include "protokol/mesaj.h"
 #include "tasima_ucu.h"
@@ -25,7 +26,7 @@ class TasimaTest : public testing::TestWithParam<TasimaUcu> {
     auto [b, birak] = Baglam::Sureli(Baglam::Arka(), kBaglanmaSuresi);
     auto c = GetParam().tasima->Bagla(b, adres);
     birak();
-    EXPECT_TRUE(c.Tamam()) << c.hata().Metin();
+    EXPECT_TAMAM(c);
     return c ? *c : nullptr;
   }
   BaglantiPtr baglan() { return baglan(GetParam().adres); }
@@ -56,12 +57,12 @@ TEST_P(TasimaTest, IkiYoneMesaj) {
   if (GetParam().buyukYazma) metinler.emplace_back(5'600'000, 'e');
   for (const std::string& metin : metinler) {
     auto c = sor(*b, "yanki " + metin);
-    ASSERT_TRUE(c.Tamam()) << c.hata().Metin();
+    ASSERT_TAMAM(c);
     EXPECT_EQ(c->tip, CerceveTipi::Metin);
     EXPECT_TRUE(c->veri == metin) << c->veri.size();
   }
   auto c = sor(*b, "ikili");
-  ASSERT_TRUE(c.Tamam()) << c.hata().Metin();
+  ASSERT_TAMAM(c);
   EXPECT_EQ(c->tip, CerceveTipi::Ikili);
   EXPECT_EQ(c->veri, std::string("\x01\x02\x03", 3));
 }
@@ -89,7 +90,7 @@ TEST_P(TasimaTest, OkurkenPingCevaplanir) {
   auto b = baglan();
   ASSERT_TRUE(b);
   auto c = sor(*b, "ping");  // the far end pings 300 ms later and reports the pong
-  ASSERT_TRUE(c.Tamam()) << c.hata().Metin();
+  ASSERT_TAMAM(c);
   EXPECT_EQ(c->veri, "pong geldi");
 }
 
@@ -159,11 +160,11 @@ TEST_P(TasimaTest, VekilUzerinden) {
     auto [b, birak] = Baglam::Sureli(Baglam::Arka(), kBaglanmaSuresi);
     auto c = GetParam().tasima->Bagla(b, GetParam().adres);
     birak();
-    OrtamAyarla("HTTPS_PROXY", "");
+    OrtamSil("HTTPS_PROXY");
     ASSERT_EQ(c.Tamam(), d.gecer) << (c ? "" : c.hata().Metin());
     if (d.gecer) {
       auto m = sor(**c, "yanki tünel");
-      ASSERT_TRUE(m.Tamam()) << m.hata().Metin();
+      ASSERT_TAMAM(m);
       EXPECT_EQ(m->veri, "tünel");
     } else if (GetParam().vekilKimligi) {
       EXPECT_NE(c.hata().Metin().find("407"), std::string::npos) << c.hata().Metin();
@@ -186,9 +187,9 @@ TEST_P(TasimaTest, GelistirmeRelayi) {
   k.Surum = "1.0.0";
   k.Yetenekler = std::vector<std::string>{};
   auto paket = protokol::Paketle(&k);
-  ASSERT_TRUE(paket.Tamam()) << paket.hata().Metin();
+  ASSERT_TAMAM(paket);
   auto c = sor(*b, *paket);
-  ASSERT_TRUE(c.Tamam()) << c.hata().Metin();
+  ASSERT_TAMAM(c);
   auto m = protokol::Coz(c->veri);
   ASSERT_TRUE(m.Tamam()) << c->veri;
   EXPECT_EQ((*m)->MesajTipi(), "meydan");

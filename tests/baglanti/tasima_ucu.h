@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "baglanti/tasima.h"
+#include "ortak/ortam.h"
 
 namespace yorvel::baglanti::test {
 
@@ -25,8 +26,8 @@ struct TasimaUcu {
 std::vector<TasimaUcu> TasimaUclari();
 inline void PrintTo(const TasimaUcu& u, std::ostream* os) { *os << u.ad; }
 
-// Sets (or, with an empty value, removes) an environment variable of this process.
-void OrtamAyarla(const char* ad, const std::string& deger);
+using yorvel::test::OrtamAyarla;
+using yorvel::test::OrtamSil;
 
 // The in-memory transport with a far end that answers the same commands.
 TasimaPtr KomutluBellekTasima();

@@ -1,18 +1,8 @@
 // Linux: the in-memory transport and the platform's own, against a far end in this process.
-#include <cstdlib>
-
 #include "karsi_uc.h"
 #include "tasima_ucu.h"
 
 namespace yorvel::baglanti::test {
-
-void OrtamAyarla(const char* ad, const std::string& deger) {
-  if (deger.empty()) {
-    unsetenv(ad);
-  } else {
-    setenv(ad, deger.c_str(), 1);
-  }
-}
 
 std::vector<TasimaUcu> TasimaUclari() {
   static KarsiUc karsi;

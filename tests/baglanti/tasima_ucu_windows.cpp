@@ -15,10 +15,6 @@ std::string ortam(const wchar_t* ad) { return platform::OrtamDegeri(ad).value_or
 
 }  // namespace
 
-void OrtamAyarla(const char* ad, const std::string& deger) {
-  SetEnvironmentVariableW(platform::Genis(ad).c_str(), deger.empty() ? nullptr : platform::Genis(deger).c_str());
-}
-
 std::vector<TasimaUcu> TasimaUclari() {
   std::vector<TasimaUcu> uclar;
   uclar.push_back({"bellek", KomutluBellekTasima(), "wss://bellek/", "", "", "", false});

@@ -10,26 +10,13 @@
 #include "komut/ag_tani/ag.h"
 #include "komut/sistem_bilgisi/sistem.h"
 #include "komut/yurutucu.h"
+#include "ortak/sahte_sistem.h"
 
 namespace yorvel::komut::test {
 
 inline Hata Okunamadi() { return Hata::Yeni("okunamadı"); }
 
-struct SahteSistem final : SistemOkuyucu {
-  std::string isletim = "linux";
-  Beklenen<std::string> surum = std::string("Debian GNU/Linux 12 (bookworm), Linux 6.1.0-18-amd64");
-  Beklenen<std::string> host = std::string("masa-12");
-  Beklenen<std::string> kullanici = std::string("ayse");
-  Beklenen<std::chrono::milliseconds> acik = std::chrono::milliseconds(19'800'000);  // 5.5 h
-  Beklenen<DiskAlani> disk = DiskAlani{1000, 543};                                   // 45.7 %
-
-  std::string Isletim() override { return isletim; }
-  Beklenen<std::string> Surum() override { return surum; }
-  Beklenen<std::string> HostAdi() override { return host; }
-  Beklenen<std::string> Kullanici() override { return kullanici; }
-  Beklenen<std::chrono::milliseconds> AcikKalma() override { return acik; }
-  Beklenen<DiskAlani> SistemDiski() override { return disk; }
-};
+using yorvel::test::SahteSistem;
 
 // A clock that only moves when the fake network spends time.
 struct SahteSaat {

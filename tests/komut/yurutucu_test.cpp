@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "komut/kayit_defteri.h"
+#include "ortak/hata_eslesme.h"
 #include "protokol/katalog.h"
 #include "sahte.h"
 #include "temel/metin.h"
@@ -15,12 +16,12 @@ using test::SahteAg;
 using test::SahteServisler;
 using test::SahteSistem;
 
-YurutucuPtr SahteYurutucu(std::shared_ptr<SahteAg> ag = std::make_shared<SahteAg>()) {
+YurutucuPtr sahteYurutucu(std::shared_ptr<SahteAg> ag = std::make_shared<SahteAg>()) {
   return YeniYurutucu(false, SahteServisler(std::make_shared<SahteSistem>(), std::move(ag)));
 }
 
 // A refused or failed record carries only the identifiers and its code.
-void YalnizHata(const std::vector<protokol::Sonuc>& sonuclar, std::string_view kod) {
+void yalnizHata(const std::vector<protokol::Sonuc>& sonuclar, std::string_view kod) {
   ASSERT_EQ(sonuclar.size(), 1u);
   const auto& s = sonuclar[0];
   EXPECT_EQ(s.OturumID, "oturum-1");
@@ -29,7 +30,7 @@ void YalnizHata(const std::vector<protokol::Sonuc>& sonuclar, std::string_view k
   EXPECT_EQ(s.Hata, kod);
   EXPECT_TRUE(s.Alanlar.empty());
   EXPECT_TRUE(s.Ozet.empty());
-  EXPECT_TRUE(s.Dogrula().Metin().empty()) << s.Dogrula().Metin();
+  EXPECT_TAMAM(s.Dogrula());
 }
 
 TEST(Yurutucu, ParametreDenetimiIsleyicidenOnceGelir) {
@@ -50,8 +51,8 @@ TEST(Yurutucu, ParametreDenetimiIsleyicidenOnceGelir) {
   for (const auto& d : durumlar) {
     SCOPED_TRACE(d.ad);
     auto ag = std::make_shared<SahteAg>();
-    auto y = SahteYurutucu(ag);
-    YalnizHata(y->Yurut(Baglam::Arka(), KomutYap(d.ad, d.parametreler)), "gecersiz_parametre");
+    auto y = sahteYurutucu(ag);
+    yalnizHata(y->Yurut(Baglam::Arka(), KomutYap(d.ad, d.parametreler)), "gecersiz_parametre");
     EXPECT_TRUE(ag->sorulanlar.empty());
   }
 }
@@ -62,11 +63,11 @@ TEST(Yurutucu, IsleyicisiOlmayanKatalogKomutuDesteklenmiyor) {
     const KomutKaydi* kayit = KomutKaydiBul(tanim.ad);
     if (kayit != nullptr && kayit->isleyici != nullptr) continue;
     // Commands without parameters reach the handler guard with an empty parameter object.
-    auto y = SahteYurutucu();
+    auto y = sahteYurutucu();
     const auto sonuclar = y->Yurut(Baglam::Arka(), KomutYap(std::string(tanim.ad)));
     if (sonuclar.size() == 1 && sonuclar[0].Hata == "gecersiz_parametre") continue;
     SCOPED_TRACE(tanim.ad);
-    YalnizHata(sonuclar, "desteklenmiyor");
+    yalnizHata(sonuclar, "desteklenmiyor");
     ++denenen;
   }
   if (denenen == 0) GTEST_SKIP() << "every command has its handler";
@@ -74,14 +75,14 @@ TEST(Yurutucu, IsleyicisiOlmayanKatalogKomutuDesteklenmiyor) {
 
 TEST(Yurutucu, EksikServisDesteklenmiyor) {
   auto y = YeniYurutucu(false, Servisler{});
-  YalnizHata(y->Yurut(Baglam::Arka(), KomutYap("sistem_bilgisi")), "desteklenmiyor");
-  YalnizHata(y->Yurut(Baglam::Arka(),
+  yalnizHata(y->Yurut(Baglam::Arka(), KomutYap("sistem_bilgisi")), "desteklenmiyor");
+  yalnizHata(y->Yurut(Baglam::Arka(),
                       KomutYap("ag_tani", {{"hedef", "example.com"}, {"port", 443}})),
              "desteklenmiyor");
 }
 
 TEST(Yurutucu, KayitlarKomutunKimlikleriniTasir) {
-  auto y = SahteYurutucu();
+  auto y = sahteYurutucu();
   auto k = KomutYap("sistem_bilgisi", {});
   k.OturumID = "o-42";
   k.KomutID = "k-9";
@@ -91,7 +92,7 @@ TEST(Yurutucu, KayitlarKomutunKimlikleriniTasir) {
   EXPECT_EQ(sonuclar[0].KomutID, "k-9");
   EXPECT_TRUE(sonuclar[0].Ok);
   EXPECT_TRUE(sonuclar[0].Hata.empty());
-  EXPECT_TRUE(sonuclar[0].Dogrula().Metin().empty()) << sonuclar[0].Dogrula().Metin();
+  EXPECT_TAMAM(sonuclar[0].Dogrula());
 }
 
 TEST(KisaltMetin, IlkBesYuzKodNoktasiniTutar) {

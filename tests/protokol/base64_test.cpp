@@ -8,7 +8,7 @@
 namespace yorvel::protokol {
 namespace {
 
-Baytlar B(std::string_view s) { return Baytlar(s.begin(), s.end()); }
+Baytlar baytlar(std::string_view s) { return Baytlar(s.begin(), s.end()); }
 
 TEST(Base64, RfcOrnekleriIkiYonde) {
   const struct {
@@ -19,10 +19,10 @@ TEST(Base64, RfcOrnekleriIkiYonde) {
       {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
   };
   for (const auto& d : durumlar) {
-    EXPECT_EQ(Base64Kodla(B(d.duz)), d.kodlu);
+    EXPECT_EQ(Base64Kodla(baytlar(d.duz)), d.kodlu);
     auto cozulen = Base64Coz(d.kodlu);
     ASSERT_TRUE(cozulen) << d.kodlu;
-    EXPECT_EQ(*cozulen, B(d.duz));
+    EXPECT_EQ(*cozulen, baytlar(d.duz));
     std::size_t n = 99;
     EXPECT_TRUE(Base64Gecerli(d.kodlu, &n));
     EXPECT_EQ(n, std::string_view(d.duz).size());

@@ -17,7 +17,7 @@ std::function<MesajPtr()> Ile(T taban, std::function<void(T&)> degistir) {
   };
 }
 
-std::string Tekrar(std::string_view s, int n) {
+std::string tekrarla(std::string_view s, int n) {
   std::string r;
   for (int i = 0; i < n; ++i) r += s;
   return r;
@@ -52,7 +52,7 @@ TEST(Dogrula, RulesAndTheirTexts) {
       {"platform", Ile<Kayit>(kayit, [](Kayit& k) { k.Platform = "Windows 11 Professional"; }),
        "platform geçersiz: \"Windows 11 Profe…\""},
       {"ad uzun", Ile<Kayit>(kayit, [](Kayit& k) { k.Ad = std::string(65, 'a'); }), "ad çok uzun (>64)"},
-      {"ad 64 harf", Ile<Kayit>(kayit, [](Kayit& k) { k.Ad = Tekrar("ş", 64); }), ""},
+      {"ad 64 harf", Ile<Kayit>(kayit, [](Kayit& k) { k.Ad = tekrarla("ş", 64); }), ""},
       {"ad utf8", Ile<Kayit>(kayit, [](Kayit& k) { k.Ad = "a\xff"; }), "ad geçerli UTF-8 değil"},
       {"surum", Ile<Kayit>(kayit, [](Kayit& k) { k.Surum = "1\n2"; }), "surum kontrol karakteri içeriyor"},
       {"yetenek sayisi", Ile<Kayit>(kayit, [](Kayit& k) { k.Yetenekler = std::vector<std::string>(17, "vpn_durumu"); }),
@@ -92,8 +92,8 @@ TEST(Dogrula, RulesAndTheirTexts) {
       {"metin bos", Ile<Istek>(istek, [](Istek& i) { i.Metin.clear(); }), "metin boş"},
       {"metin sekme", Ile<Istek>(istek, [](Istek& i) { i.Metin = "a\tb"; }), "metin kontrol karakteri içeriyor"},
       {"metin cr", Ile<Istek>(istek, [](Istek& i) { i.Metin = "a\r\nb"; }), "metin kontrol karakteri içeriyor"},
-      {"metin 1000", Ile<Istek>(istek, [](Istek& i) { i.Metin = Tekrar("ğ", 1000); }), ""},
-      {"metin 1001", Ile<Istek>(istek, [](Istek& i) { i.Metin = Tekrar("ğ", 1001); }), "metin çok uzun (>1000)"},
+      {"metin 1000", Ile<Istek>(istek, [](Istek& i) { i.Metin = tekrarla("ğ", 1000); }), ""},
+      {"metin 1001", Ile<Istek>(istek, [](Istek& i) { i.Metin = tekrarla("ğ", 1001); }), "metin çok uzun (>1000)"},
       {"komutlar bos", Ile<Istek>(istek, [](Istek& i) { i.Komutlar = std::vector<std::string>{}; }), "komutlar boş"},
       {"komutlar yok", Ile<Istek>(istek, [](Istek& i) { i.Komutlar.reset(); }), "komutlar boş"},
       {"komutlar fazla",

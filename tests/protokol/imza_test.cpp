@@ -1,3 +1,4 @@
+#include "ortak/hata_eslesme.h"
 #include "protokol/imza.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 namespace yorvel::protokol {
 namespace {
 
-Baytlar Hex(std::string_view h) {
+Baytlar hex(std::string_view h) {
   Baytlar b;
   for (std::size_t i = 0; i + 1 < h.size(); i += 2) {
     b.push_back(static_cast<std::uint8_t>(std::stoi(std::string(h.substr(i, 2)), nullptr, 16)));
@@ -17,7 +18,7 @@ Baytlar Hex(std::string_view h) {
   return b;
 }
 
-Baytlar Birlestir(const Baytlar& a, const Baytlar& b) {
+Baytlar birlestir(const Baytlar& a, const Baytlar& b) {
   Baytlar c = a;
   c.insert(c.end(), b.begin(), b.end());
   return c;
@@ -40,12 +41,12 @@ const struct {
 
 TEST(Imza, Rfc8032Vektorleri) {
   for (const auto& v : kVektorler) {
-    const Baytlar ozel = Birlestir(Hex(v.tohum), Hex(v.genel));
-    const Baytlar mesaj = Hex(v.mesaj);
+    const Baytlar ozel = birlestir(hex(v.tohum), hex(v.genel));
+    const Baytlar mesaj = hex(v.mesaj);
     auto imza = Imzala(ozel, mesaj);
-    ASSERT_TRUE(imza) << imza.hata().Metin();
-    EXPECT_EQ(*imza, Base64Kodla(Hex(v.imza)));
-    EXPECT_TRUE(ImzaDogrula(Hex(v.genel), mesaj, *imza));
+    ASSERT_TAMAM(imza);
+    EXPECT_EQ(*imza, Base64Kodla(hex(v.imza)));
+    EXPECT_TRUE(ImzaDogrula(hex(v.genel), mesaj, *imza));
   }
 }
 
@@ -60,7 +61,7 @@ TEST(Imza, UretImzalaDogrula) {
   const Baytlar nonce(32, 7);
   const Baytlar mesaj = MeydanMesaji(nonce, "relay.example", "2026-01-02T03:04:05Z");
   auto imza = Imzala(a->ozel, mesaj);
-  ASSERT_TRUE(imza) << imza.hata().Metin();
+  ASSERT_TAMAM(imza);
   EXPECT_EQ(imza->size(), 88u);
   EXPECT_EQ(imza->substr(86), "==");
   EXPECT_TRUE(ImzaDogrula(a->genel, mesaj, *imza));

@@ -1,3 +1,4 @@
+#include "ortak/hata_eslesme.h"
 #include "protokol/mesaj.h"
 
 #include <gtest/gtest.h>
@@ -11,19 +12,19 @@
 namespace yorvel::protokol {
 namespace {
 
-std::string Paket(const Mesaj& m) {
+std::string paket(const Mesaj& m) {
   auto p = Paketle(m);
-  EXPECT_TRUE(p.Tamam()) << p.hata().Metin();
+  EXPECT_TAMAM(p);
   return p ? *p : std::string();
 }
 
 template <class T>
-const T* Olarak(const Beklenen<MesajPtr>& m) {
-  EXPECT_TRUE(m.Tamam()) << m.hata().Metin();
+const T* olarak(const Beklenen<MesajPtr>& m) {
+  EXPECT_TAMAM(m);
   return m ? dynamic_cast<const T*>(m->get()) : nullptr;
 }
 
-std::string HataMetni(std::string_view cerceve) {
+std::string hataMetni(std::string_view cerceve) {
   auto m = Coz(cerceve);
   return m ? std::string() : m.hata().Metin();
 }
@@ -61,7 +62,7 @@ TEST(Paketle, ExactBytes) {
       {ret, R"({"tip":"sonuc","oturum_id":"s1","komut_id":"k1","ok":false,"hata":"komut_onaylanmadi"})"},
       {kod, R"({"tip":"kayit_ok","kod":"123456"})"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Paket(c.m), c.beklenen);
+  for (const auto& c : cases) EXPECT_EQ(paket(c.m), c.beklenen);
 }
 
 TEST(Paketle, EscapesTextsAndOrdersMapKeys) {
@@ -80,7 +81,7 @@ TEST(Paketle, EscapesTextsAndOrdersMapKeys) {
       {"ic", Harita{{"b", nullptr}, {"a", Liste{true, false, "<"}}}},
       {"\xc3\xa7", 0.1},
   };
-  EXPECT_EQ(Paket(s),
+  EXPECT_EQ(paket(s),
             R"({"tip":"sonuc","oturum_id":"s1","komut_id":"k1","ok":true,"alanlar":{)"
             R"("a":"\u0008\u000c\u0001\n\r\t)" "\x7f" R"(","bozuk":"x)" "\xef\xbf\xbd\xef\xbf\xbd" R"(y","buyuk":1e+21,"eksi_sifir":-0,)"
             R"("ic":{"a":[true,false,"\u003c"],"b":null},"kucuk":1e-7,"m":30,"n":-7,"sinir":0.000001,"z":1.5,)"
@@ -143,26 +144,26 @@ TEST(Coz, RoundTripOfEveryRecord) {
   const Mesaj* hepsi[] = {&kayit, &meydan, &imza, &ok, &kh, &istek, &karar, &komut, &ekran, &kapat, &ta, &tas, &kilit};
   for (const Mesaj* m : hepsi) {
     SCOPED_TRACE(std::string(m->MesajTipi()));
-    const std::string bir = Paket(*m);
+    const std::string bir = paket(*m);
     auto geri = Coz(bir);
-    ASSERT_TRUE(geri) << geri.hata().Metin();
+    ASSERT_TAMAM(geri);
     EXPECT_EQ((*geri)->MesajTipi(), m->MesajTipi());
-    EXPECT_EQ(Paket(**geri), bir);
+    EXPECT_EQ(paket(**geri), bir);
 
     auto zarf = ZarfCoz(bir);
     ASSERT_TRUE(zarf);
     EXPECT_EQ(zarf->Tip, m->MesajTipi());
     EXPECT_EQ(zarf->Ham, bir);
     auto kopyadan = zarf->Mesaj();
-    ASSERT_TRUE(kopyadan) << kopyadan.hata().Metin();
+    ASSERT_TAMAM(kopyadan);
     EXPECT_EQ(zarf->Ham, bir) << "reading the envelope must leave Ham as it was";
-    EXPECT_EQ(Paket(**kopyadan), bir);
+    EXPECT_EQ(paket(**kopyadan), bir);
     auto yerinde = std::move(*zarf).Mesaj();
     ASSERT_TRUE(yerinde);
-    EXPECT_EQ(Paket(**yerinde), bir);
+    EXPECT_EQ(paket(**yerinde), bir);
   }
-  auto s = Coz(Paket(ekran));
-  const Sonuc* geri = Olarak<Sonuc>(s);
+  auto s = Coz(paket(ekran));
+  const Sonuc* geri = olarak<Sonuc>(s);
   ASSERT_NE(geri, nullptr);
   EXPECT_EQ(geri->VeriB64, ekran.VeriB64);
   EXPECT_EQ(geri->Alanlar, ekran.Alanlar);
@@ -171,43 +172,43 @@ TEST(Coz, RoundTripOfEveryRecord) {
 
 TEST(Coz, MemberNamesNullsAndDuplicates) {
   auto k = Coz(R"({"TIP":"kapat","Oturum_ID":"s1","NEDEN":"tamam","bilinmeyen":{"x":[1,2]}})");
-  const Kapat* kapat = Olarak<Kapat>(k);
+  const Kapat* kapat = olarak<Kapat>(k);
   ASSERT_NE(kapat, nullptr);
   EXPECT_EQ(kapat->OturumID, "s1");
   EXPECT_EQ(kapat->Neden, "tamam");
 
   auto d = Coz(R"({"tip":"kapat","oturum_id":"a","OTURUM_ID":"b","neden":"ajan","neden":null})");
-  const Kapat* iki = Olarak<Kapat>(d);
+  const Kapat* iki = olarak<Kapat>(d);
   ASSERT_NE(iki, nullptr);
   EXPECT_EQ(iki->OturumID, "b");
   EXPECT_EQ(iki->Neden, "ajan");
 
   auto r = Coz(R"({"tip":"kayit","proto":1,"pubkey":")" + ornek::kAnahtar +
                R"(","platform":"linux","ad":null,"surum":"1","yetenekler":["vpn_durumu"],"yetenekler":null,"ui":null})");
-  const Kayit* kayit = Olarak<Kayit>(r);
+  const Kayit* kayit = olarak<Kayit>(r);
   ASSERT_NE(kayit, nullptr);
   EXPECT_FALSE(kayit->Yetenekler.has_value());
   EXPECT_EQ(kayit->Ad, "");
   EXPECT_FALSE(kayit->UI);
 
   auto kilit = Coz(" {\"tip\":\"kilit_ac\",\"fazla\":[null,{}],\"x\":1.5e3} \r\n\t");
-  EXPECT_NE(Olarak<KilitAc>(kilit), nullptr);
+  EXPECT_NE(olarak<KilitAc>(kilit), nullptr);
 }
 
 TEST(Coz, NumbersOfFieldsAndOfMaps) {
   const std::string bas = R"({"tip":"istek","oturum_id":"s1","metin":"m","komutlar":["vpn_durumu"],"zaman_asimi_sn":)";
   for (const char* sayi : {"30.0", "3e1", "30e0", "\"30\"", "true", "9223372036854775808", "[30]"}) {
-    EXPECT_TRUE(HataMetni(bas + sayi + "}").starts_with("protokol: istek gövdesi çözülemedi: json: ")) << sayi;
+    EXPECT_TRUE(hataMetni(bas + sayi + "}").starts_with("protokol: istek gövdesi çözülemedi: json: ")) << sayi;
   }
   auto i = Coz(bas + "-0}");
   EXPECT_EQ(i.hata().Metin(), "protokol: istek: zaman_asimi_sn aralık dışı: 0");
   i = Coz(bas + "-9223372036854775808}");
   EXPECT_EQ(i.hata().Metin(), "protokol: istek: zaman_asimi_sn aralık dışı: -9223372036854775808");
-  EXPECT_NE(Olarak<Istek>(Coz(bas + "600}")), nullptr);
+  EXPECT_NE(olarak<Istek>(Coz(bas + "600}")), nullptr);
 
   auto s = Coz(R"({"tip":"sonuc","oturum_id":"s","komut_id":"k","ok":true,"alanlar":)"
                R"({"a":30,"b":30.0,"c":3e1,"d":-0,"e":1e-400,"f":[1,"x",null,{"g":false}],"h":null}})");
-  const Sonuc* sonuc = Olarak<Sonuc>(s);
+  const Sonuc* sonuc = olarak<Sonuc>(s);
   ASSERT_NE(sonuc, nullptr);
   const Harita& a = sonuc->Alanlar;
   for (const char* k : {"a", "b", "c"}) {
@@ -219,17 +220,17 @@ TEST(Coz, NumbersOfFieldsAndOfMaps) {
   EXPECT_EQ(a.at("f"), Deger(Liste{1.0, "x", nullptr, Harita{{"g", false}}}));
   EXPECT_TRUE(a.at("h").BosMu());
 
-  EXPECT_TRUE(HataMetni(R"({"tip":"sonuc","oturum_id":"s","komut_id":"k","ok":true,"alanlar":{"a":1000e306}})")
+  EXPECT_TRUE(hataMetni(R"({"tip":"sonuc","oturum_id":"s","komut_id":"k","ok":true,"alanlar":{"a":1000e306}})")
                   .starts_with("protokol: sonuc gövdesi çözülemedi: "));
   // The same number under a member that no field takes is skipped.
-  EXPECT_EQ(HataMetni(R"({"tip":"kilit_ac","x":{"a":1000e306}})"), "");
+  EXPECT_EQ(hataMetni(R"({"tip":"kilit_ac","x":{"a":1000e306}})"), "");
 }
 
 TEST(Coz, TextsAreUnescapedAndRepaired) {
   auto s = Coz("{\"tip\":\"sonuc\",\"oturum_id\":\"s\",\"komut_id\":\"k\",\"ok\":true,"
                "\"ozet\":\"\\u003c\\u00e7\\ud83d\\ude00\\/ x\xff\","
                "\"alanlar\":{\"k\xfe\":\"v\xc3\",\"\\u0000\":\"\\\"\"}}");
-  const Sonuc* sonuc = Olarak<Sonuc>(s);
+  const Sonuc* sonuc = olarak<Sonuc>(s);
   ASSERT_NE(sonuc, nullptr);
   EXPECT_EQ(sonuc->Ozet, "<\xc3\xa7\xf0\x9f\x98\x80/ x\xef\xbf\xbd");
   EXPECT_EQ(sonuc->Alanlar, (Harita{{"k\xef\xbf\xbd", "v\xef\xbf\xbd"}, {std::string(1, '\0'), "\""}}));
@@ -269,7 +270,7 @@ TEST(Coz, EnvelopeErrors) {
       {R"({"tip":"sonuc","alanlar":[]})", "protokol: sonuc gövdesi çözülemedi: "},
   };
   for (const auto& c : cases) {
-    const std::string metin = HataMetni(c.cerceve);
+    const std::string metin = hataMetni(c.cerceve);
     if (c.beklenen.ends_with(": ")) {
       EXPECT_TRUE(metin.starts_with(c.beklenen) && metin.size() > c.beklenen.size())
           << c.cerceve.substr(0, 60) << " -> " << metin;
@@ -280,7 +281,7 @@ TEST(Coz, EnvelopeErrors) {
     if (c.beklenen.starts_with("protokol: zarf") || c.beklenen == bos) {
       EXPECT_EQ(zarf.Tamam() ? std::string() : zarf.hata().Metin(), metin) << c.cerceve.substr(0, 60);
     } else {
-      ASSERT_TRUE(zarf) << zarf.hata().Metin();
+      ASSERT_TAMAM(zarf);
       auto m = zarf->Mesaj();
       EXPECT_EQ(m.Tamam() ? std::string() : m.hata().Metin(), metin);
     }
@@ -303,7 +304,7 @@ TEST(Coz, LongTextTakenFromTheFrameHonoursTheLaterMember) {
   };
   for (const auto& c : cases) {
     auto m = Coz(bas + c.govde);
-    const Sonuc* s = Olarak<Sonuc>(m);
+    const Sonuc* s = olarak<Sonuc>(m);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->VeriB64, c.beklenen);
   }
@@ -334,8 +335,8 @@ TEST(Coz, NestingLimit) {
            std::string(derinlik - 2, '[') + std::string(derinlik - 2, ']') + "}}";
   };
   auto derin = Coz(cerceve(1000));
-  ASSERT_TRUE(derin) << derin.hata().Metin();
-  EXPECT_EQ(Paket(**derin), cerceve(1000));
+  ASSERT_TAMAM(derin);
+  EXPECT_EQ(paket(**derin), cerceve(1000));
   EXPECT_TRUE(Coz(cerceve(1001)).hata().Metin().starts_with("protokol: zarf çözülemedi: json: "));
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ortak/hata_eslesme.h"
 #include "relay/dosya.h"
 #include "relay/kod.h"
 #include "sahte_ajan.h"
@@ -29,9 +30,9 @@ class DurumDosyasiTest : public ::testing::Test {
   std::filesystem::path dizin_;
 };
 
-std::unique_ptr<Relay> RelayAc(const DurumDosyasi& dosya) {
+std::unique_ptr<Relay> relayAc(const DurumDosyasi& dosya) {
   auto d = dosya.Yukle();
-  EXPECT_TRUE(d.Tamam()) << d.hata().Metin();
+  EXPECT_TAMAM(d);
   if (!d) return nullptr;
   return std::make_unique<Relay>(
       RelayAyarlari{}, std::move(*d), [&dosya](const Durum& x) { return dosya.Kaydet(x); },
@@ -43,7 +44,7 @@ TEST_F(DurumDosyasiTest, YenidenBaslatmadaKodVeTakmaAdKalir) {
   SahteAjan ajan, baska;
   std::string kod, baskaKod;
   {
-    auto relay = RelayAc(dosya);
+    auto relay = relayAc(dosya);
     ASSERT_NE(relay, nullptr);
     kod = ajan.Kod(*relay);
     baskaKod = baska.Kod(*relay);
@@ -59,7 +60,7 @@ TEST_F(DurumDosyasiTest, YenidenBaslatmadaKodVeTakmaAdKalir) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_FALSE(std::filesystem::exists(Yol() + ".yeni"));
 
-  auto relay = RelayAc(dosya);
+  auto relay = relayAc(dosya);
   ASSERT_NE(relay, nullptr);
   auto m = ajan.KayitOl(*relay);
   auto* ok = dynamic_cast<protokol::KayitOk*>(m.get());
@@ -123,14 +124,14 @@ TEST_F(DurumDosyasiTest, BozukDosyaAcikHataVerirVeDokunulmaz) {
   // The well-formed variant of the same file loads; one without the last registration's date too.
   { std::ofstream(Yol(), std::ios::binary) << belge(cihaz(kod, "aliveli")); }
   auto y = dosya.Yukle();
-  ASSERT_TRUE(y.Tamam()) << y.hata().Metin();
+  ASSERT_TAMAM(y);
   EXPECT_EQ(y->cihazlar.at(pub).takmaAd, "aliveli");
   EXPECT_EQ(y->cihazlar.at(pub).sonGorulme, std::chrono::system_clock::time_point{});
   // The date goes round to the second.
   y->cihazlar.at(pub).sonGorulme = std::chrono::system_clock::from_time_t(1800000000);
   ASSERT_FALSE(dosya.Kaydet(*y));
   auto z = dosya.Yukle();
-  ASSERT_TRUE(z.Tamam()) << z.hata().Metin();
+  ASSERT_TAMAM(z);
   EXPECT_EQ(z->cihazlar.at(pub).sonGorulme, std::chrono::system_clock::from_time_t(1800000000));
 }
 

@@ -202,15 +202,4 @@ std::string Surec::HataCiktisi() const {
   return hata_;
 }
 
-GeciciDizin::GeciciDizin() {
-  std::string sablon = (std::filesystem::temp_directory_path() / "yorvel-uctan-XXXXXX").string();
-  if (::mkdtemp(sablon.data()) == nullptr) throw std::runtime_error("mkdtemp");
-  yol_ = sablon;
-}
-
-GeciciDizin::~GeciciDizin() {
-  std::error_code ec;
-  std::filesystem::remove_all(yol_, ec);
-}
-
 }  // namespace yorvel::uctan

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "ortak/gecici_dizin.h"
+
 namespace yorvel::uctan {
 
 using namespace std::chrono_literals;
@@ -62,15 +64,6 @@ class Surec {
   std::thread okuyucu_;
 };
 
-// A temporary directory removed with everything in it.
-class GeciciDizin {
- public:
-  GeciciDizin();
-  ~GeciciDizin();
-  const std::string& Yol() const { return yol_; }
-
- private:
-  std::string yol_;
-};
+using yorvel::test::GeciciDizin;
 
 }  // namespace yorvel::uctan

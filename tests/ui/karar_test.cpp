@@ -1,35 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "ortak/hata_eslesme.h"
+#include "ortak/sahte_arayuz.h"
 #include "ui/arayuz.h"
 
 namespace yorvel::ui {
 namespace {
 
-// A dialog service that gives a fixed answer and records the questions it was asked.
-struct SahteArayuz final : Arayuz {
-  bool kullanilabilir = true;
-  OnaySonucu cevap = OnayKabul;
-  int onaySayisi = 0;
-  std::string sorulan;
-  BaglamPtr verilenBaglam;
-
-  Hata Bilgi(std::string_view) override { return {}; }
-  std::pair<KodSonucu, Hata> KodGoster(const BaglamPtr&, std::string_view) override {
-    return {KodSecimYok, {}};
-  }
-  bool Kullanilabilir() override { return kullanilabilir; }
-  OnaySonucu Onay(const BaglamPtr& baglam, std::string_view soru) override {
-    ++onaySayisi;
-    sorulan = std::string(soru);
-    verilenBaglam = baglam;
-    return cevap;
-  }
-  Beklenen<std::unique_ptr<OturumPenceresi>> OturumAc(std::string_view) override {
-    return Hata::Yeni("yok");
-  }
-};
+using yorvel::test::SahteArayuz;
 
 TEST(KararUret, OnayCevabiKarara) {
   const struct {
@@ -62,11 +43,12 @@ TEST(KararUret, OnayCevabiKarara) {
     EXPECT_EQ(karar.OturumID, "oturum-3");
     EXPECT_EQ(karar.Onay, d.onay);
     EXPECT_EQ(karar.Neden, d.neden);
-    EXPECT_EQ(arayuz.onaySayisi, d.soruldu ? 1 : 0);
-    EXPECT_TRUE(karar.Dogrula().Metin().empty()) << karar.Dogrula().Metin();
+    EXPECT_TAMAM(karar.Dogrula());
     if (d.soruldu) {
-      EXPECT_EQ(arayuz.sorulan, "Destek ekibi bağlanmak istiyor");
-      EXPECT_EQ(arayuz.verilenBaglam, baglam);
+      EXPECT_EQ(arayuz.Sorular(), std::vector<std::string>{"Destek ekibi bağlanmak istiyor"});
+      EXPECT_EQ(arayuz.SonSoruBaglami(), baglam);
+    } else {
+      EXPECT_TRUE(arayuz.Sorular().empty());
     }
   }
 }

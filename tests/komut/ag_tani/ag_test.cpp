@@ -7,6 +7,7 @@
 
 #include "komut/arka_is.h"
 #include "komut/ip.h"
+#include "ortak/hata_eslesme.h"
 #include "sahte.h"
 
 namespace yorvel::komut {
@@ -19,7 +20,7 @@ using test::SahteAg;
 using test::SahteServisler;
 using protokol::Harita;
 
-protokol::Komut AgTaniKomutu(std::string hedef = "example.com", int port = 443) {
+protokol::Komut agTaniKomutu(std::string hedef = "example.com", int port = 443) {
   return KomutYap("ag_tani", {{"hedef", std::move(hedef)}, {"port", port}});
 }
 
@@ -27,16 +28,16 @@ struct AgTani : ::testing::Test {
   std::shared_ptr<SahteAg> ag = std::make_shared<SahteAg>();
   YurutucuPtr y = YeniYurutucu(false, SahteServisler(nullptr, ag));
 
-  protokol::Sonuc Calistir(const protokol::Komut& k = AgTaniKomutu()) {
+  protokol::Sonuc Calistir(const protokol::Komut& k = agTaniKomutu()) {
     auto sonuclar = y->Yurut(Baglam::Arka(), k);
     EXPECT_EQ(sonuclar.size(), 1u);
-    EXPECT_TRUE(sonuclar[0].Dogrula().Metin().empty()) << sonuclar[0].Dogrula().Metin();
+    EXPECT_TAMAM(sonuclar[0].Dogrula());
     return sonuclar[0];
   }
 };
 
 TEST_F(AgTani, PortAcik) {
-  const auto s = Calistir(AgTaniKomutu("example.com", 8443));
+  const auto s = Calistir(agTaniKomutu("example.com", 8443));
   EXPECT_TRUE(s.Ok);
   EXPECT_EQ(s.Alanlar, (Harita{{"dns_ok", true}, {"tcp_ok", true}, {"sure_ms", 120}}));
   EXPECT_EQ(s.Ozet, "DNS çözüldü, 8443 portu açık (120 ms)");
@@ -50,7 +51,7 @@ TEST_F(AgTani, PortAcik) {
 TEST_F(AgTani, PortKapaliYaDaZamanAsimi) {
   ag->baglanti = Hata::Yeni("bağlantı reddedildi");
   ag->baglantiSuresi = 3000ms;
-  const auto s = Calistir(AgTaniKomutu("example.com", 22));
+  const auto s = Calistir(agTaniKomutu("example.com", 22));
   EXPECT_TRUE(s.Ok);
   EXPECT_EQ(s.Alanlar, (Harita{{"dns_ok", true}, {"tcp_ok", false}, {"sure_ms", 3000}}));
   EXPECT_EQ(s.Ozet, "DNS çözüldü, 22 portu kapalı ya da erişilemiyor");
@@ -92,7 +93,7 @@ TEST_F(AgTani, KotaOturumBasinaOnDur) {
   ag->cozum = Okunamadi();
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(Calistir().Ok);
   // Rejected parameters never reach the handler and take nothing.
-  EXPECT_EQ(Calistir(AgTaniKomutu("example.com", 0)).Hata, "gecersiz_parametre");
+  EXPECT_EQ(Calistir(agTaniKomutu("example.com", 0)).Hata, "gecersiz_parametre");
 
   const auto sorulan = ag->sorulanlar.size();
   for (int i = 0; i < 3; ++i) {
@@ -105,7 +106,7 @@ TEST_F(AgTani, KotaOturumBasinaOnDur) {
 
   // A new session has a quota of its own.
   auto yeni = YeniYurutucu(false, SahteServisler(nullptr, ag));
-  EXPECT_TRUE(yeni->Yurut(Baglam::Arka(), AgTaniKomutu())[0].Ok);
+  EXPECT_TRUE(yeni->Yurut(Baglam::Arka(), agTaniKomutu())[0].Ok);
 }
 
 TEST_F(AgTani, EsZamanliCalismalarKotayiAsmaz) {
@@ -113,7 +114,7 @@ TEST_F(AgTani, EsZamanliCalismalarKotayiAsmaz) {
   std::vector<std::thread> isler;
   for (int i = 0; i < 24; ++i) {
     isler.emplace_back([&] {
-      const auto s = y->Yurut(Baglam::Arka(), AgTaniKomutu());
+      const auto s = y->Yurut(Baglam::Arka(), agTaniKomutu());
       (s[0].Hata == "ag_tani_kotasi_doldu" ? kotaDisi : kotaIci)++;
     });
   }

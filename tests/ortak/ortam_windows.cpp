@@ -1,0 +1,13 @@
+#include <windows.h>
+
+#include "ortak/ortam.h"
+#include "platform/metin_windows.h"
+
+namespace yorvel::test {
+
+void OrtamAyarla(const char* ad, const std::string& deger) {
+  SetEnvironmentVariableW(platform::Genis(ad).c_str(), platform::Genis(deger).c_str());
+}
+void OrtamSil(const char* ad) { SetEnvironmentVariableW(platform::Genis(ad).c_str(), nullptr); }
+
+}  // namespace yorvel::test
