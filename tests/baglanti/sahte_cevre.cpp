@@ -111,7 +111,7 @@ std::pair<BaglamPtr, IptalFn> SahteSaat::Sureli(const BaglamPtr& ust, std::chron
     std::lock_guard k(kilit_);
     sureler_.push_back(sure);
   }
-  return Baglam::Sureli(ust, std::chrono::duration_cast<Baglam::Saat::duration>(sure / hizlandir.load()));
+  return Baglam::Sureli(ust, std::chrono::duration_cast<Baglam::Sure>(sure / hizlandir.load()));
 }
 
 bool SahteSaat::Bekle(const BaglamPtr& baglam, std::chrono::nanoseconds sure) {
