@@ -23,6 +23,7 @@
 #include "komut/sistem_bilgisi/sistem.h"
 #include "komut/yurutucu.h"
 #include "protokol/mesaj.h"
+#include "sahte_saat.h"
 #include "temel/baglam.h"
 #include "temel/gunluk.h"
 #include "ui/arayuz.h"
@@ -212,23 +213,7 @@ class SahteArayuz final : public ui::Arayuz {
 // Answers the way the native dialog does when nobody presses a button: waits for the context.
 ui::OnaySonucu CevapsizBekle(const BaglamPtr& baglam, std::string_view);
 
-class SahteSaat final : public Saat {
- public:
-  std::pair<BaglamPtr, IptalFn> Sureli(const BaglamPtr& ust, std::chrono::nanoseconds sure) override;
-  bool Bekle(const BaglamPtr& baglam, std::chrono::nanoseconds sure) override;
-  std::vector<std::chrono::nanoseconds> Beklemeler();
-  std::vector<std::chrono::nanoseconds> Sureler();
-
-  // Time limits run this many times faster.
-  std::atomic<int> hizlandir{1};
-  // Back-off waits return at once unless set; then they last until the context ends.
-  std::atomic<bool> bekletsin{false};
-
- private:
-  std::mutex kilit_;
-  std::vector<std::chrono::nanoseconds> beklemeler_;
-  std::vector<std::chrono::nanoseconds> sureler_;
-};
+using SahteSaat = yorvel::test::SahteSaat;
 
 // "sistem_bilgisi" through this reader can be held until the test lets it go.
 class SahteSistem final : public komut::SistemOkuyucu {
@@ -268,7 +253,9 @@ class GeciciAnahtarlik {
   std::string dizin;
 };
 
-// A client wired to all the fakes, its supervisor running on a thread of its own.
+// A client wired to all the fakes, its supervisor running on a thread of its own, on the test's
+// clock: its back-off waits pass at once (moving the clock on), its time limits end only when the
+// test moves the clock past them.
 class Duzenek {
  public:
   Duzenek();

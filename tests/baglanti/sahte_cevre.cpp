@@ -106,34 +106,6 @@ ui::OnaySonucu CevapsizBekle(const BaglamPtr& baglam, std::string_view) {
   return baglam->Neden().Ayni(ErrSureDoldu()) ? ui::OnayZamanAsimi : ui::OnayGosterilemedi;
 }
 
-std::pair<BaglamPtr, IptalFn> SahteSaat::Sureli(const BaglamPtr& ust, std::chrono::nanoseconds sure) {
-  {
-    std::lock_guard k(kilit_);
-    sureler_.push_back(sure);
-  }
-  return Baglam::Sureli(ust, std::chrono::duration_cast<Baglam::Sure>(sure / hizlandir.load()));
-}
-
-bool SahteSaat::Bekle(const BaglamPtr& baglam, std::chrono::nanoseconds sure) {
-  {
-    std::lock_guard k(kilit_);
-    beklemeler_.push_back(sure);
-  }
-  OrtakOlaylar().Bildir();
-  if (bekletsin) baglam->Bekle();
-  return !baglam->Bitti();
-}
-
-std::vector<std::chrono::nanoseconds> SahteSaat::Beklemeler() {
-  std::lock_guard k(kilit_);
-  return beklemeler_;
-}
-
-std::vector<std::chrono::nanoseconds> SahteSaat::Sureler() {
-  std::lock_guard k(kilit_);
-  return sureler_;
-}
-
 std::string SahteSistem::Isletim() {
   ++girisler;
   OrtakOlaylar().Bildir();
@@ -220,7 +192,7 @@ Duzenek::Duzenek() {
     }
     OrtakOlaylar().Bildir();
   };
-  yap.Saat = saat;
+  saat->beklemelerKendiGecer = true;
   yap.Rastgele = [this] {
     const double r = rastgele[rastgeleSira_ % rastgele.size()];
     ++rastgeleSira_;
@@ -244,7 +216,7 @@ Duzenek::~Duzenek() {
 
 void Duzenek::Baslat() {
   istemci = Istemci::Yeni(yap, tasima);
-  std::tie(surec_, durdur_) = Baglam::Iptalli(Baglam::Arka());
+  std::tie(surec_, durdur_) = Baglam::Iptalli(Baglam::Arka(saat));
   calisan_ = std::thread([this] {
     Hata h = istemci->Calistir(surec_);
     {
