@@ -28,7 +28,7 @@ struct AgTani : ::testing::Test {
   YurutucuPtr y = YeniYurutucu(false, SahteServisler(nullptr, ag));
 
   protokol::Sonuc Calistir(const protokol::Komut& k = AgTaniKomutu()) {
-    auto sonuclar = y->Yurut(Baglam::Arka(), k);
+    auto sonuclar = y->Yurut(Baglam::Arka(ag->saat), k);
     EXPECT_EQ(sonuclar.size(), 1u);
     EXPECT_TRUE(sonuclar[0].Dogrula().Metin().empty()) << sonuclar[0].Dogrula().Metin();
     return sonuclar[0];
