@@ -95,8 +95,6 @@ void BM_YaziciListesi(benchmark::State& state) {
 }
 BENCHMARK(BM_YaziciListesi)->Unit(benchmark::kMicrosecond);
 
-const MonotonSaat kSaat = [] { return std::chrono::steady_clock::now(); };
-
 void BM_OlayGunluguOzeti_Gunluk(benchmark::State& state) {
   const fs::path klasor = geciciKlasor("yorvel-olay-bench");
   {
@@ -125,14 +123,14 @@ void BM_OlayGunluguOzeti_Gunluk(benchmark::State& state) {
     return;
   }
   auto okuyucu = LinuxOlayOkuyucu(klasor.string());
-  for (auto _ : state) benchmark::DoNotOptimize(olayGunluguOzeti(*okuyucu, kSaat, komut("olay_gunlugu_ozeti")));
+  for (auto _ : state) benchmark::DoNotOptimize(olayGunluguOzeti(*okuyucu, *GercekSaat(), komut("olay_gunlugu_ozeti")));
   fs::remove_all(klasor);
 }
 BENCHMARK(BM_OlayGunluguOzeti_Gunluk)->Unit(benchmark::kMillisecond);
 
 void BM_OlayGunluguOzeti_SistemGunlugu(benchmark::State& state) {
   auto okuyucu = YerelOlayOkuyucu();
-  for (auto _ : state) benchmark::DoNotOptimize(olayGunluguOzeti(*okuyucu, kSaat, komut("olay_gunlugu_ozeti")));
+  for (auto _ : state) benchmark::DoNotOptimize(olayGunluguOzeti(*okuyucu, *GercekSaat(), komut("olay_gunlugu_ozeti")));
 }
 BENCHMARK(BM_OlayGunluguOzeti_SistemGunlugu)->Unit(benchmark::kMillisecond);
 

@@ -14,7 +14,7 @@ Hata Istemci::yaz(const BaglamPtr& baglam, const BaglantiPtr& b, const protokol:
   auto paket = protokol::Paketle(&m);
   if (!paket) return Hata::Sar("baglanti: paketleme: ", paket.hata());
   // The limit counts from before the lock: time spent behind another writer is part of it.
-  auto [yazmaCtx, birak] = yap.Saat->Sureli(baglam, kYazmaSuresi);
+  auto [yazmaCtx, birak] = Baglam::Sureli(baglam, kYazmaSuresi);
   Hata h;
   {
     std::lock_guard k(yazKilit);

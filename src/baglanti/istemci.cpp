@@ -51,7 +51,6 @@ std::shared_ptr<Istemci> Istemci::Yeni(Yapilandirma yap, TasimaPtr tasima) {
 Istemci::Istemci(YapimAnahtari, Yapilandirma y, TasimaPtr t)
     : yap(std::move(y)), tasima(std::move(t)), gorevler(std::make_shared<Gorevler>()) {
   log = yap.Gunlukcu ? yap.Gunlukcu : GunlukcuPtr(Gunlukcu::StandartHataya());
-  if (!yap.Saat) yap.Saat = GercekSaat();
   if (!yap.Rastgele) yap.Rastgele = varsayilanRastgele();
   if (!yap.YurutucuUret) yap.YurutucuUret = [](bool icAgIzin) { return komut::YeniYurutucu(icAgIzin); };
 }
@@ -103,7 +102,9 @@ Hata Istemci::Calistir(const BaglamPtr& surec) {
   }
 }
 
-bool Istemci::bekle(const BaglamPtr& baglam, nanoseconds sure) { return yap.Saat->Bekle(baglam, sure); }
+bool Istemci::bekle(const BaglamPtr& baglam, nanoseconds sure) {
+  return !baglam->Bekle(std::chrono::duration_cast<Baglam::Sure>(sure));
+}
 
 nanoseconds Istemci::sonrakiGeciken(nanoseconds d) {
   const nanoseconds n = std::min<nanoseconds>(2 * d, kGecikenTavani);
@@ -155,7 +156,7 @@ void Istemci::YeniKodIste() {
 Hata Istemci::birKez(const BaglamPtr& surec) {
   BaglantiPtr b;
   {
-    auto [aramaCtx, birak] = yap.Saat->Sureli(surec, kBaglanmaSuresi);
+    auto [aramaCtx, birak] = Baglam::Sureli(surec, kBaglanmaSuresi);
     auto sonuc = tasima ? tasima->Bagla(aramaCtx, yap.RelayURL)
                         : Beklenen<BaglantiPtr>(Hata::Yeni("baglanti: taşıma yok"));
     birak();

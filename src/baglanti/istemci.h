@@ -30,20 +30,6 @@ class Gorevler;
 
 namespace yorvel::baglanti {
 
-// The time the client lives by: its time limits and its back-off waits. The default is the real
-// clock; tests may pass one that runs faster or records the waits.
-class Saat {
- public:
-  virtual ~Saat() = default;
-  // A child of `ust` that ends (with ErrSureDoldu) once `sure` has passed.
-  virtual std::pair<BaglamPtr, IptalFn> Sureli(const BaglamPtr& ust, std::chrono::nanoseconds sure) = 0;
-  // Waits for `sure`; true when it passed, false when `baglam` ended first.
-  virtual bool Bekle(const BaglamPtr& baglam, std::chrono::nanoseconds sure) = 0;
-};
-
-using SaatPtr = std::shared_ptr<Saat>;
-SaatPtr GercekSaat();
-
 struct Yapilandirma {
   std::string RelayURL;
   std::shared_ptr<const anahtar::Anahtarlik> Anahtarlik;
@@ -62,8 +48,8 @@ struct Yapilandirma {
   std::function<void(const std::string& takmaAd)> TakmaAdGeldi;         // may be empty
   std::function<void(const protokol::TakmaAdSonuc&)> TakmaAdSonuc;      // may be empty
 
-  // Services with real defaults when left empty.
-  SaatPtr Saat;                       // the real clock
+  // Services with real defaults when left empty. The time limits and back-off waits run on the
+  // clock of the context given to Calistir.
   std::function<double()> Rastgele;   // uniform in [0, 1) for the back-off jitter
   // Makes the executor of a new session (komut::YeniYurutucu).
   std::function<std::shared_ptr<komut::Yurutucu>(bool icAgIzin)> YurutucuUret;
@@ -81,7 +67,7 @@ class Istemci : public std::enable_shared_from_this<Istemci> {
   // A client that dials through `tasima`.
   static std::shared_ptr<Istemci> Yeni(Yapilandirma yap, TasimaPtr tasima);
 
-  // Runs the supervisor until `baglam` ends (its error is returned) or the relay asks for an
+  // Runs the supervisor, on the clock of `baglam`, until `baglam` ends (its error is returned) or the relay asks for an
   // update (ErrGuncellemeGerekli). Call once, on one thread. Before returning it gives the tasks
   // of its connections (already cancelled by then) up to 5 s to end.
   Hata Calistir(const BaglamPtr& baglam);

@@ -39,7 +39,7 @@ Beklenen<protokol::KayitOk> Istemci::kayitOl(const BaglamPtr& baglam, const Bagl
 
   protokol::MesajPtr cevap;
   {
-    auto [ctx, birak] = yap.Saat->Sureli(baglam, kKayitAdimSuresi);
+    auto [ctx, birak] = Baglam::Sureli(baglam, kKayitAdimSuresi);
     auto m = oku(ctx, b);
     birak();
     if (!m) return Hata::Sar("baglanti: meydan beklenirken: ", m.hata());
@@ -62,7 +62,7 @@ Beklenen<protokol::KayitOk> Istemci::kayitOl(const BaglamPtr& baglam, const Bagl
   if (Hata h = yaz(baglam, b, imzaMesaji)) return h;
 
   {
-    auto [ctx, birak] = yap.Saat->Sureli(baglam, kKayitAdimSuresi);
+    auto [ctx, birak] = Baglam::Sureli(baglam, kKayitAdimSuresi);
     auto m = oku(ctx, b);
     birak();
     if (!m) return Hata::Sar("baglanti: kayıt sonucu beklenirken: ", m.hata());

@@ -59,7 +59,7 @@ void Istemci::komutIsle(const BaglamPtr& baglam, const BaglantiPtr& b, const pro
   const komut::IkinciOnay* ikinci = kayit != nullptr ? kayit->ikinciOnay : nullptr;
   if (ikinci != nullptr && yap.Arayuz && yap.Arayuz->Kullanilabilir()) {
     const std::string ad = ikinci->konu(komut.Parametreler);
-    auto [onayCtx, birak] = yap.Saat->Sureli(calisma, kKurulumOnaySuresi);
+    auto [onayCtx, birak] = Baglam::Sureli(calisma, kKurulumOnaySuresi);
     const ui::OnaySonucu cevap = yap.Arayuz->Onay(onayCtx, ikinci->soru(ad));
     birak();
     if (cevap != ui::OnayKabul) {

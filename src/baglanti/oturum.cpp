@@ -51,7 +51,7 @@ Hata Istemci::oturumDongusu(const BaglamPtr& baglam, const BaglantiPtr& b) {
 
 void Istemci::istekIsle(const BaglamPtr& baglam, const BaglantiPtr& b, const protokol::Istek& istek) {
   const auto sure = istek.ZamanAsimiSn > 0 ? std::chrono::seconds(istek.ZamanAsimiSn) : kVarsayilanKararSuresi;
-  auto [kararCtx, birak] = yap.Saat->Sureli(baglam, sure);
+  auto [kararCtx, birak] = Baglam::Sureli(baglam, sure);
   if (yap.KodPencere) yap.KodPencere(false);
   const protokol::Karar karar =
       ui::KararUret(kararCtx, yap.Arayuz.get(), istek.OturumID, istek.Metin, kilitli());

@@ -71,7 +71,6 @@ Servisler YerelServisler() {
   for (const auto& k : KomutKayitlari()) {
     if (k.yerelServisKur != nullptr) k.yerelServisKur(s);
   }
-  s.simdi = [] { return std::chrono::steady_clock::now(); };
   return s;
 }
 

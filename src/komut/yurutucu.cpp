@@ -16,10 +16,10 @@ std::string kisaltMetin(std::string_view metin) {
   return std::string(metin.substr(0, konum));
 }
 
+const Saat& KomutSaati(const BaglamPtr& baglam) { return baglam ? *baglam->Saati() : *GercekSaat(); }
+
 Yurutucu::Yurutucu(bool icAgIzin, Servisler servisler)
-    : icAgIzin_(icAgIzin), servisler_(std::move(servisler)) {
-  if (!servisler_.simdi) servisler_.simdi = [] { return std::chrono::steady_clock::now(); };
-}
+    : icAgIzin_(icAgIzin), servisler_(std::move(servisler)) {}
 
 YurutucuPtr YeniYurutucu(bool icAgIzin) { return YeniYurutucu(icAgIzin, YerelServisler()); }
 

@@ -37,12 +37,13 @@ class Servisler {
     return it == servisler_.end() ? nullptr : std::static_pointer_cast<T>(it->second);
   }
 
-  // The monotonic clock that durations in results ("sure_ms") are measured with.
-  std::function<std::chrono::steady_clock::time_point()> simdi;
-
  private:
   std::map<std::type_index, std::shared_ptr<void>> servisler_;
 };
+
+// The clock of a command's context, which its durations ("sure_ms") and budgets are measured on;
+// the real clock when there is no context.
+const Saat& KomutSaati(const BaglamPtr& baglam);
 
 // The real services of this platform: every command's readers (shared, stateless; cheap to call).
 Servisler YerelServisler();

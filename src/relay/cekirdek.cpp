@@ -29,13 +29,13 @@ const Hata& ErrKomutListedeYok() {
   return h;
 }
 
-Relay::Relay(RelayAyarlari ayarlar, Durum durum, KaydetFn kaydet, GunlukcuPtr gunluk, SaatFn saat)
+Relay::Relay(RelayAyarlari ayarlar, Durum durum, KaydetFn kaydet, GunlukcuPtr gunluk, SaatPtr saat)
     : ayarlar_(std::move(ayarlar)),
       kaydet_(std::move(kaydet)),
       log_(gunluk ? std::move(gunluk) : Gunlukcu::StandartHataya()),
-      saat_(saat ? std::move(saat) : SaatFn([] { return std::chrono::system_clock::now(); })),
+      saat_(saat ? std::move(saat) : GercekSaat()),
       durum_(std::move(durum)) {
-  const auto simdi = saat_();
+  const auto simdi = saat_->DuvarSimdi();
   for (auto& [pub, c] : durum_.cihazlar) {
     if (c.sonGorulme == std::chrono::system_clock::time_point{}) c.sonGorulme = simdi;  // not known: from now
     if (protokol::KodGecerli(c.takmaAd)) {
@@ -55,7 +55,7 @@ std::uint64_t Relay::Baglandi(std::shared_ptr<BaglantiUcu> ucu, std::string kayn
   Baglanti& b = baglantilar_[id];
   b.ucu = std::move(ucu);
   b.kaynak = std::move(kaynak);
-  b.acildi = saat_();
+  b.acildi = saat_->DuvarSimdi();
   log_->Bilgi("bağlantı açıldı", {Alan("baglanti", static_cast<std::int64_t>(id))});
   return id;
 }
@@ -122,7 +122,7 @@ void Relay::Koptu(std::uint64_t id) {
 
 void Relay::Tik() {
   std::lock_guard<std::mutex> k(kilit_);
-  auto simdi = saat_();
+  auto simdi = saat_->DuvarSimdi();
   for (auto& [id, b] : baglantilar_) {
     bool bekliyor = b.asama == Asama::KayitBekleniyor || b.asama == Asama::ImzaBekleniyor;
     if (bekliyor && simdi - b.acildi >= ayarlar_.kayitSuresi) {
@@ -178,7 +178,7 @@ void Relay::olay(std::string tur, std::string kod, std::string oturum, std::stri
     auto json = protokol::Paketle(mesaj);
     if (json) k.mesaj = std::move(*json);
   }
-  olaylar_.Ekle(k, saat_());
+  olaylar_.Ekle(k, saat_->DuvarSimdi());
 }
 
 Beklenen<std::string> Relay::yeniKimlik() {

@@ -22,6 +22,7 @@
 #include "relay/olay.h"
 #include "temel/beklenen.h"
 #include "temel/gunluk.h"
+#include "temel/saat.h"
 
 namespace yorvel::relay {
 
@@ -52,7 +53,6 @@ struct RelayAyarlari {
   std::chrono::seconds kayitAraligi{3};
 };
 
-using SaatFn = std::function<std::chrono::system_clock::time_point()>;
 using KaydetFn = std::function<Hata(const Durum&)>;
 
 struct CihazBilgisi {
@@ -79,7 +79,7 @@ const Hata& ErrKomutListedeYok();   // "relay: komut istekte listelenmedi"
 
 class Relay {
  public:
-  Relay(RelayAyarlari ayarlar, Durum durum, KaydetFn kaydet, GunlukcuPtr gunluk, SaatFn saat = nullptr);
+  Relay(RelayAyarlari ayarlar, Durum durum, KaydetFn kaydet, GunlukcuPtr gunluk, SaatPtr saat = GercekSaat());
 
   // Transport side. `kaynak` names the peer's source address (registrations are limited per source).
   std::uint64_t Baglandi(std::shared_ptr<BaglantiUcu> ucu, std::string kaynak = {});
@@ -142,7 +142,7 @@ class Relay {
   const RelayAyarlari ayarlar_;
   const KaydetFn kaydet_;
   const GunlukcuPtr log_;
-  const SaatFn saat_;
+  const SaatPtr saat_;  // its wall-clock time dates records, windows and request deadlines
   OlayGunlugu olaylar_;
 
   mutable std::mutex kilit_;

@@ -33,7 +33,7 @@ void Relay::kayitGeldi(std::uint64_t id, Baglanti& b, const protokol::Kayit& k) 
     return kapat(b);
   }
   b.genel = std::move(*genel);
-  b.zaman = ZamanMetni(saat_());
+  b.zaman = ZamanMetni(saat_->DuvarSimdi());
   protokol::Meydan m;
   m.Nonce = protokol::Base64Kodla(b.nonce);
   m.Zaman = b.zaman;
@@ -68,7 +68,7 @@ void Relay::imzaGeldi(std::uint64_t id, Baglanti& b, const protokol::Imza& m) {
     reddet(b, "dolu");
     return kapat(b);
   }
-  const auto simdi = saat_();
+  const auto simdi = saat_->DuvarSimdi();
   if (sahip == kodSahibi_.end()) {
     if (!anahtarYeriAc()) {
       reddet(b, "dolu");
@@ -94,7 +94,7 @@ void Relay::imzaGeldi(std::uint64_t id, Baglanti& b, const protokol::Imza& m) {
   cihazlar_[kod] = Cihaz{id, {}, {}};
   b.kod = kod;
   b.asama = Asama::Kayitli;
-  b.kayitli = saat_();
+  b.kayitli = saat_->DuvarSimdi();
   protokol::KayitOk ok;
   ok.Kod = kod;
   ok.TakmaAd = durum_.cihazlar[pub].takmaAd;
@@ -140,7 +140,7 @@ void Relay::takmaAdGeldi(Baglanti& b, const protokol::TakmaAd& m) {
 // A generic cell-rate check: each registration moves the source's "whole again" time one interval
 // on, and that time may run at most kayitHakki intervals ahead of now.
 bool Relay::kayitHakkiAl(const std::string& kaynak) {
-  const auto simdi = saat_();
+  const auto simdi = saat_->DuvarSimdi();
   auto& dolar = kayitHakkiDolar_[kaynak];
   const auto sonra = std::max(dolar, simdi) + ayarlar_.kayitAraligi;
   if (sonra - simdi > ayarlar_.kayitAraligi * ayarlar_.kayitHakki) return false;
@@ -151,7 +151,7 @@ bool Relay::kayitHakkiAl(const std::string& kaynak) {
 // Room for one more known key: keys unseen for unutmaSuresi go, then, at the cap, the longest
 // unseen ones. Connected devices keep theirs; false when only theirs are left.
 bool Relay::anahtarYeriAc() {
-  const auto simdi = saat_();
+  const auto simdi = saat_->DuvarSimdi();
   const auto bagli = [this](const CihazKaydi& c) { return cihazlar_.count(c.kod) != 0; };
   std::size_t unutulan = 0;
   for (auto it = durum_.cihazlar.begin(); it != durum_.cihazlar.end();) {

@@ -138,7 +138,7 @@ Beklenen<std::string> Relay::IstekGonder(const IstekTalebi& talep) {
   Oturum& o = oturumlar_[*id];
   o.kod = b.kod;
   o.komutlar.insert(talep.komutlar.begin(), talep.komutlar.end());
-  o.sonTarih = saat_() + std::chrono::seconds(talep.sureSn) + ayarlar_.kararPayi;
+  o.sonTarih = saat_->DuvarSimdi() + std::chrono::seconds(talep.sureSn) + ayarlar_.kararPayi;
   c->bekleyen = *id;
   log_->Bilgi("istek gönderildi", {Alan("oturum", *id), Alan("kod", protokol::KodMaskele(b.kod)),
                                   Alan("komutlar", talep.komutlar)});

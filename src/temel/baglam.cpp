@@ -1,8 +1,5 @@
 #include "temel/baglam.h"
 
-#include <condition_variable>
-#include <map>
-#include <thread>
 
 namespace yorvel {
 
@@ -16,65 +13,25 @@ const Hata& ErrSureDoldu() {
   return h;
 }
 
-// One thread for the whole process ends contexts at their deadlines. It is started on first use and
-// lives as long as the process.
-class Zamanlayici {
- public:
-  static Zamanlayici& Tek() {
-    static Zamanlayici* z = new Zamanlayici();  // never destroyed: the thread outlives statics
-    return *z;
-  }
-
-  void Ekle(Baglam::Saat::time_point an, std::weak_ptr<Baglam> b) {
-    {
-      std::lock_guard<std::mutex> k(kilit_);
-      bekleyenler_.emplace(an, std::move(b));
-    }
-    kosul_.notify_one();
-  }
-
- private:
-  Zamanlayici() { std::thread([this] { dongu(); }).detach(); }
-
-  void dongu() {
-    std::unique_lock<std::mutex> k(kilit_);
-    for (;;) {
-      if (bekleyenler_.empty()) {
-        kosul_.wait(k);
-        continue;
-      }
-      auto ilk = bekleyenler_.begin();
-      if (Baglam::Saat::now() < ilk->first) {
-        kosul_.wait_until(k, ilk->first);
-        continue;
-      }
-      std::weak_ptr<Baglam> zayif = std::move(ilk->second);
-      bekleyenler_.erase(ilk);
-      k.unlock();
-      if (auto b = zayif.lock()) b->bitir(ErrSureDoldu());
-      k.lock();
-    }
-  }
-
-  std::mutex kilit_;
-  std::condition_variable kosul_;
-  std::multimap<Baglam::Saat::time_point, std::weak_ptr<Baglam>> bekleyenler_;
-};
-
-BaglamPtr Baglam::Arka() { return std::make_shared<Baglam>(); }
+BaglamPtr Baglam::Arka(SaatPtr saat) {
+  auto b = std::make_shared<Baglam>();
+  if (saat) b->saat_ = std::move(saat);
+  return b;
+}
 
 std::pair<BaglamPtr, IptalFn> Baglam::Iptalli(const BaglamPtr& ust) { return cocuk(ust, std::nullopt); }
 
-std::pair<BaglamPtr, IptalFn> Baglam::Sureli(const BaglamPtr& ust, Saat::duration sure) {
-  return cocuk(ust, Saat::now() + sure);
+std::pair<BaglamPtr, IptalFn> Baglam::Sureli(const BaglamPtr& ust, Sure sure) {
+  return cocuk(ust, (ust ? ust->saat_ : GercekSaat())->Simdi() + sure);
 }
 
-std::pair<BaglamPtr, IptalFn> Baglam::SonTarihli(const BaglamPtr& ust, Saat::time_point son) {
+std::pair<BaglamPtr, IptalFn> Baglam::SonTarihli(const BaglamPtr& ust, An son) {
   return cocuk(ust, son);
 }
 
-std::pair<BaglamPtr, IptalFn> Baglam::cocuk(const BaglamPtr& ust, std::optional<Saat::time_point> son) {
+std::pair<BaglamPtr, IptalFn> Baglam::cocuk(const BaglamPtr& ust, std::optional<An> son) {
   auto c = std::make_shared<Baglam>();
+  if (ust) c->saat_ = ust->saat_;
   c->ust_ = ust;
   c->sonTarih_ = son;
   if (ust && ust->sonTarih_ && (!son || *ust->sonTarih_ < *son)) c->sonTarih_ = ust->sonTarih_;
@@ -91,16 +48,18 @@ std::pair<BaglamPtr, IptalFn> Baglam::cocuk(const BaglamPtr& ust, std::optional<
       ust->cocuklar_.push_back(c);
     }
   }
+  std::weak_ptr<Baglam> zayif = c;
   if (ustNeden) {
     c->bitir(ustNeden);
   } else if (c->sonTarih_) {
-    if (*c->sonTarih_ <= Saat::now()) {
+    if (*c->sonTarih_ <= c->saat_->Simdi()) {
       c->bitir(ErrSureDoldu());
     } else {
-      Zamanlayici::Tek().Ekle(*c->sonTarih_, c);
+      c->saat_->Zamanla(*c->sonTarih_, [zayif] {
+        if (auto b = zayif.lock()) b->bitir(ErrSureDoldu());
+      });
     }
   }
-  std::weak_ptr<Baglam> zayif = c;
   IptalFn iptal = [zayif] {
     if (auto b = zayif.lock()) b->bitir(ErrIptal());
   };
@@ -112,10 +71,10 @@ Hata Baglam::Neden() const {
   return neden_;
 }
 
-std::optional<Baglam::Saat::duration> Baglam::Kalan() const {
+std::optional<Baglam::Sure> Baglam::Kalan() const {
   if (!sonTarih_) return std::nullopt;
-  auto kalan = *sonTarih_ - Saat::now();
-  return kalan < Saat::duration::zero() ? Saat::duration::zero() : kalan;
+  auto kalan = *sonTarih_ - saat_->Simdi();
+  return kalan < Sure::zero() ? Sure::zero() : kalan;
 }
 
 void Baglam::bitir(const Hata& neden) {

@@ -1,5 +1,6 @@
 // Cancellation contexts. Contexts form a tree: ending one (by its cancel function, its deadline or
-// its parent's end) ends every context beneath it. Every blocking call takes one.
+// its parent's end) ends every context beneath it. Every blocking call takes one. A tree lives on
+// the clock of its root: its deadlines and waits are read on that clock.
 #pragma once
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "temel/hata.h"
+#include "temel/saat.h"
 #include "temel/sinyal.h"
 
 namespace yorvel {
@@ -25,25 +27,28 @@ const Hata& ErrSureDoldu();  // "baglam: süre doldu"
 
 class Baglam {
  public:
-  using Saat = std::chrono::steady_clock;
+  using An = Saat::An;
+  using Sure = Saat::Sure;
 
-  // The root: never ends.
-  static BaglamPtr Arka();
+  // The root: never ends. Its tree lives on `saat`.
+  static BaglamPtr Arka(SaatPtr saat = GercekSaat());
   // A child that ends when `iptal` is called or the parent ends.
   static std::pair<BaglamPtr, IptalFn> Iptalli(const BaglamPtr& ust);
   // A child that also ends at the deadline (the earlier of the parent's and its own).
-  static std::pair<BaglamPtr, IptalFn> Sureli(const BaglamPtr& ust, Saat::duration sure);
-  static std::pair<BaglamPtr, IptalFn> SonTarihli(const BaglamPtr& ust, Saat::time_point son);
+  static std::pair<BaglamPtr, IptalFn> Sureli(const BaglamPtr& ust, Sure sure);
+  static std::pair<BaglamPtr, IptalFn> SonTarihli(const BaglamPtr& ust, An son);
 
   bool Bitti() const { return bitis_->Verildi(); }
   // No error while the context runs; ErrIptal() or ErrSureDoldu() once it has ended.
   Hata Neden() const;
-  std::optional<Saat::time_point> SonTarih() const { return sonTarih_; }
+  std::optional<An> SonTarih() const { return sonTarih_; }
   // Time left until the deadline (never negative), if there is one.
-  std::optional<Saat::duration> Kalan() const;
+  std::optional<Sure> Kalan() const;
 
-  // Waits until the context ends or `sure` passes; true when it ended.
-  bool Bekle(Saat::duration sure) const { return bitis_->Bekle(sure); }
+  // The clock of its tree.
+  const SaatPtr& Saati() const { return saat_; }
+  // Waits, on the clock of its tree, until the context ends or `sure` passes; true when it ended.
+  bool Bekle(Sure sure) const { return !saat_->Bekle(bitis_, sure); }
   void Bekle() const { bitis_->Bekle(); }
   // The one-shot signal raised when the context ends, to wait on together with others.
   const SinyalPtr& Bitis() const { return bitis_; }
@@ -58,12 +63,12 @@ class Baglam {
 
  private:
   static std::pair<BaglamPtr, IptalFn> cocuk(const BaglamPtr& ust,
-                                             std::optional<Saat::time_point> son);
+                                             std::optional<An> son);
   void bitir(const Hata& neden);
-  friend class Zamanlayici;
 
+  SaatPtr saat_ = GercekSaat();
   SinyalPtr bitis_ = Sinyal::Yeni();
-  std::optional<Saat::time_point> sonTarih_;
+  std::optional<An> sonTarih_;
   BaglamPtr ust_;  // keeps the parent (and so the chain of cancellation) alive
   mutable std::mutex kilit_;
   Hata neden_;

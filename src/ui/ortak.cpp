@@ -22,7 +22,7 @@ const Hata& ErrNulKarakter() {
 bool SureDoldu(const Baglam& baglam) {
   if (baglam.Bitti()) return baglam.Neden().Iceriyor(ErrSureDoldu());
   auto son = baglam.SonTarih();
-  return son && Baglam::Saat::now() >= *son;
+  return son && baglam.Saati()->Simdi() >= *son;
 }
 
 OnaySonucu BaglamaGoreOnay(const Baglam& baglam) {

@@ -67,6 +67,7 @@ TEST(Kayit, BasarisizKayitlarGeriCekilir) {
     const char* ad;
     std::function<void(RelayUcu&)> relay;
     const char* hata;
+    bool sureDolar = false;  // the 5 s limit of the step passes on the clock
   } durumlar[] = {
       {"kayit_ok meydan yerine",
        [](RelayUcu& r) {
@@ -116,16 +117,19 @@ TEST(Kayit, BasarisizKayitlarGeriCekilir) {
        "baglanti: kayıt sonucu yerine kilit_ac geldi"},
       {"meydan süresinde gelmez",
        [](RelayUcu& r) { r.Bekle<protokol::Kayit>(); },
-       "baglanti: meydan beklenirken: bellek: baglam: süre doldu"},
+       "baglanti: meydan beklenirken: bellek: baglam: süre doldu", true},
   };
   for (const auto& durum : durumlar) {
     SCOPED_TRACE(durum.ad);
     Duzenek d;
-    d.saat->hizlandir = 100;  // the 5 s limits last 50 ms
     d.Baslat();
     auto relay = d.tasima->Kabul();
     ASSERT_TRUE(relay);
     durum.relay(*relay);
+    if (durum.sureDolar) {
+      ASSERT_TRUE(d.saat->SureyiBekle(5s));
+      d.saat->Ilerlet(5s);
+    }
     EXPECT_TRUE(relay->KapanmasiniBekle());
     EXPECT_TRUE(d.gunluk.Bekle("bekleme=1s"));
     EXPECT_TRUE(d.gunluk.Var("msg=\"bağlantı koptu, yeniden denenecek\""));
@@ -134,6 +138,29 @@ TEST(Kayit, BasarisizKayitlarGeriCekilir) {
     EXPECT_TRUE(d.Kodlar().empty());
     EXPECT_TRUE(d.Durdur().Ayni(ErrIptal()));
   }
+}
+
+// Each registration step has 5 s: a relay that sends its challenge later finds the connection ended
+// and the agent in its back-off; a challenge 3 s after the registration is answered.
+TEST(Kayit, MeydanBesSaniyeBeklenir) {
+  Duzenek d;
+  d.Baslat();
+  auto gec = d.tasima->Kabul();
+  ASSERT_TRUE(gec);
+  ASSERT_TRUE(gec->Bekle<protokol::Kayit>());
+  ASSERT_TRUE(d.saat->SureyiBekle(5s));
+  d.saat->Ilerlet(5500ms);
+  EXPECT_TRUE(gec->KapanmasiniBekle());
+  EXPECT_TRUE(d.gunluk.Bekle("bekleme=1s"));
+  EXPECT_TRUE(d.gunluk.Var("msg=\"bağlantı koptu, yeniden denenecek\" hata=\"baglanti: meydan beklenirken"));
+
+  auto zamaninda = d.tasima->Kabul();
+  ASSERT_TRUE(zamaninda);
+  ASSERT_TRUE(d.saat->SureyiBekle(5s, 2));
+  d.saat->Ilerlet(3s);
+  ASSERT_TRUE(Kaydet(*zamaninda, Duzenek::kHost, "111222"));
+  EXPECT_TRUE(OrtakOlaylar().Bekle([&] { return d.Kodlar() == std::vector<std::string>{"111222"}; }));
+  EXPECT_TRUE(d.Durdur().Ayni(ErrIptal()));
 }
 
 TEST(Kayit, GuncelleCalistiriBitirir) {
@@ -293,10 +320,10 @@ TEST(Gerileme, KayitliBaglantininKopmasiSifirlamazHemenBaglanmaSifirlar) {
 
 TEST(Gerileme, BeklemedeIptalHemenDoner) {
   Duzenek d;
-  d.saat->bekletsin = true;
+  d.saat->beklemelerKendiGecer = false;  // the wait lasts: the clock does not move
   d.tasima->Basarisiz(1);
   d.Baslat();
-  ASSERT_TRUE(OrtakOlaylar().Bekle([&] { return d.saat->Beklemeler().size() == 1; }));
+  ASSERT_TRUE(d.saat->BeklemeyiBekle(1));
   Hata h = d.Durdur();
   EXPECT_TRUE(h.Ayni(ErrIptal())) << h.Metin();
   EXPECT_EQ(d.tasima->AramaSayisi(), 1);

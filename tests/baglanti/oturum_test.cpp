@@ -78,8 +78,14 @@ TEST(Istek, KabulRetVeZamanAsimi) {
   for (const auto& durum : durumlar) {
     SCOPED_TRACE(durum.ad);
     Oturumlu d;
-    d.saat->hizlandir = 20;  // a 1 s request lasts 50 ms
     d.arayuz->OnayAyarla(durum.onay);
+    if (std::string_view(durum.neden) == "zaman_asimi") {
+      // The 1 s of the request pass while the question is on screen.
+      d.arayuz->OnayAyarla([&d](const BaglamPtr& b, std::string_view soru) {
+        d.saat->Ilerlet(1s);
+        return CevapsizBekle(b, soru);
+      });
+    }
     d.arayuz->kullanilabilir = durum.kullanilabilir;
     d.Hazirla();
     auto karar = d.Iste(istekYap("oturum-1", {"sistem_bilgisi"}, 1));

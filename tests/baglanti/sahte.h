@@ -26,6 +26,7 @@
 #include "ortak/sahte_arayuz.h"
 #include "ortak/sahte_sistem.h"
 #include "protokol/mesaj.h"
+#include "ortak/sahte_saat.h"
 #include "temel/baglam.h"
 #include "temel/gunluk.h"
 #include "ui/arayuz.h"
@@ -153,23 +154,7 @@ class BellekTasima final : public Tasima {
 std::unique_ptr<protokol::Kayit> Kaydet(RelayUcu& relay, const std::string& host, const std::string& kod,
                                         const std::string& takmaAd = "");
 
-class SahteSaat final : public Saat {
- public:
-  std::pair<BaglamPtr, IptalFn> Sureli(const BaglamPtr& ust, std::chrono::nanoseconds sure) override;
-  bool Bekle(const BaglamPtr& baglam, std::chrono::nanoseconds sure) override;
-  std::vector<std::chrono::nanoseconds> Beklemeler();
-  std::vector<std::chrono::nanoseconds> Sureler();
-
-  // Time limits run this many times faster.
-  std::atomic<int> hizlandir{1};
-  // Back-off waits return at once unless set; then they last until the context ends.
-  std::atomic<bool> bekletsin{false};
-
- private:
-  std::mutex kilit_;
-  std::vector<std::chrono::nanoseconds> beklemeler_;
-  std::vector<std::chrono::nanoseconds> sureler_;
-};
+using SahteSaat = yorvel::test::SahteSaat;
 
 class Satirlar {
  public:
@@ -194,7 +179,9 @@ class GeciciAnahtarlik {
   std::string dizin;
 };
 
-// A client wired to all the fakes, its supervisor running on a thread of its own.
+// A client wired to all the fakes, its supervisor running on a thread of its own, on the test's
+// clock: its back-off waits pass at once (moving the clock on), its time limits end only when the
+// test moves the clock past them.
 class Duzenek {
  public:
   Duzenek();

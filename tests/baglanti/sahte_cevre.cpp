@@ -4,34 +4,6 @@
 
 namespace yorvel::baglanti::test {
 
-std::pair<BaglamPtr, IptalFn> SahteSaat::Sureli(const BaglamPtr& ust, std::chrono::nanoseconds sure) {
-  {
-    std::lock_guard k(kilit_);
-    sureler_.push_back(sure);
-  }
-  return Baglam::Sureli(ust, std::chrono::duration_cast<Baglam::Saat::duration>(sure / hizlandir.load()));
-}
-
-bool SahteSaat::Bekle(const BaglamPtr& baglam, std::chrono::nanoseconds sure) {
-  {
-    std::lock_guard k(kilit_);
-    beklemeler_.push_back(sure);
-  }
-  OrtakOlaylar().Bildir();
-  if (bekletsin) baglam->Bekle();
-  return !baglam->Bitti();
-}
-
-std::vector<std::chrono::nanoseconds> SahteSaat::Beklemeler() {
-  std::lock_guard k(kilit_);
-  return beklemeler_;
-}
-
-std::vector<std::chrono::nanoseconds> SahteSaat::Sureler() {
-  std::lock_guard k(kilit_);
-  return sureler_;
-}
-
 GunlukcuPtr Satirlar::Gunlukcu() {
   return std::make_shared<yorvel::Gunlukcu>([this](std::string_view satir) {
     {
@@ -103,7 +75,7 @@ Duzenek::Duzenek() {
     }
     OrtakOlaylar().Bildir();
   };
-  yap.Saat = saat;
+  saat->beklemelerKendiGecer = true;
   yap.Rastgele = [this] {
     const double r = rastgele[rastgeleSira_ % rastgele.size()];
     ++rastgeleSira_;
@@ -127,7 +99,7 @@ Duzenek::~Duzenek() {
 
 void Duzenek::Baslat() {
   istemci = Istemci::Yeni(yap, tasima);
-  std::tie(surec_, durdur_) = Baglam::Iptalli(Baglam::Arka());
+  std::tie(surec_, durdur_) = Baglam::Iptalli(Baglam::Arka(saat));
   calisan_ = std::thread([this] {
     Hata h = istemci->Calistir(surec_);
     {

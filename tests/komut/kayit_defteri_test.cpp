@@ -64,7 +64,6 @@ TEST(KayitDefteri, YerelServislerHerIsleyicininOkuyucusunuKurar) {
   const Servisler s = YerelServisler();
   EXPECT_NE(s.Al<SistemOkuyucu>(), nullptr);
   EXPECT_NE(s.Al<AgServisi>(), nullptr);
-  EXPECT_TRUE(s.simdi);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "komut/ag_tani/ag.h"
 #include "komut/sistem_bilgisi/sistem.h"
 #include "komut/yurutucu.h"
+#include "ortak/sahte_saat.h"
 #include "ortak/sahte_sistem.h"
 
 namespace yorvel::komut::test {
@@ -18,25 +19,13 @@ inline Hata Okunamadi() { return Hata::Yeni("okunamadı"); }
 
 using yorvel::test::SahteSistem;
 
-// A clock that only moves when the fake network spends time.
-struct SahteSaat {
-  std::mutex kilit;
-  std::chrono::steady_clock::time_point an{};
-  std::chrono::steady_clock::time_point Simdi() {
-    std::lock_guard k(kilit);
-    return an;
-  }
-  void Ilerlet(std::chrono::milliseconds d) {
-    std::lock_guard k(kilit);
-    an += d;
-  }
-};
+using SahteSaat = yorvel::test::SahteSaat;
 
 struct SahteAg final : AgServisi {
   Beklenen<std::vector<std::string>> cozum = std::vector<std::string>{"93.184.216.34"};
   Hata baglanti;                                  // the connect outcome
   std::chrono::milliseconds baglantiSuresi{120};  // time the attempt takes on the clock
-  std::shared_ptr<SahteSaat> saat = std::make_shared<SahteSaat>();
+  std::shared_ptr<SahteSaat> saat = std::make_shared<SahteSaat>();  // moved on by each attempt
 
   std::mutex kilit;
   std::vector<std::string> sorulanlar;  // hosts looked up
@@ -67,7 +56,6 @@ inline Servisler SahteServisler(std::shared_ptr<SahteSistem> sistem, std::shared
   Servisler s;
   if (sistem) s.Koy<SistemOkuyucu>(std::move(sistem));
   if (ag) s.Koy<AgServisi>(ag);
-  if (ag) s.simdi = [saat = ag->saat] { return saat->Simdi(); };
   return s;
 }
 

@@ -14,7 +14,7 @@ class KayitTest : public ::testing::Test {
  protected:
   Durum durum_ = *YeniDurum();
   std::vector<Durum> kayitlar_;
-  SahteSaat saat_;
+  std::shared_ptr<SahteSaat> saat_ = std::make_shared<SahteSaat>();
   RelayAyarlari ayarlar_;
   std::unique_ptr<Relay> relay_;
 
@@ -26,7 +26,7 @@ class KayitTest : public ::testing::Test {
             kayitlar_.push_back(d);
             return Hata();
           },
-          std::make_shared<Gunlukcu>([](std::string_view) {}), saat_.Fn());
+          std::make_shared<Gunlukcu>([](std::string_view) {}), saat_);
     }
     return *relay_;
   }
@@ -187,7 +187,7 @@ TEST_F(KayitTest, KaynakBasinaKayitSiniri) {
   for (std::size_t i = 0; i < std::size(adimlar); ++i) {
     const auto& a = adimlar[i];
     SCOPED_TRACE("adım " + std::to_string(i) + " " + a.kaynak);
-    saat_.an += std::chrono::seconds(a.sonraSn);
+    saat_->Ilerlet(std::chrono::seconds(a.sonraSn));
     R().Tik();
     ajan.uc = std::make_shared<SahteUc>();
     ajan.id = R().Baglandi(ajan.uc, a.kaynak);
@@ -214,9 +214,9 @@ TEST_F(KayitTest, GorulmeyenAnahtarlarUnutulurSinirdaEnEskisiYerVerir) {
     durum_.cihazlar[s.Pubkey()] = CihazKaydi{s.Pubkey(), KodTuret(durum_.sir, s.anahtar.genel), std::move(ad), son};
   };
   // From the file: a key last seen 91 days ago, with an alias, and one from a file that kept no date.
-  bilinen(unutulmus, "yardim", saat_.an - 24h * 91);
+  bilinen(unutulmus, "yardim", saat_->DuvarSimdi() - 24h * 91);
   bilinen(tarihsiz, "", {});
-  const auto basla = saat_.an;
+  const auto basla = saat_->DuvarSimdi();
   auto kayitli = [&] {
     std::set<std::string> publer;
     for (const auto& [pub, _] : kayitlar_.back().cihazlar) publer.insert(pub);
@@ -233,10 +233,10 @@ TEST_F(KayitTest, GorulmeyenAnahtarlarUnutulurSinirdaEnEskisiYerVerir) {
   ASSERT_NE(s, nullptr);
   EXPECT_TRUE(s->Ok) << s->Neden;
 
-  saat_.an += 1h;
+  saat_->Ilerlet(1h);
   b.Kod(R());
   R().Koptu(b.id);
-  saat_.an += 1h;
+  saat_->Ilerlet(1h);
   c.Kod(R());  // at the cap: the longest unseen key that is not connected gives way
   EXPECT_EQ(kayitli(), (std::set<std::string>{a.Pubkey(), b.Pubkey(), c.Pubkey()}));
   d.Kod(R());
@@ -248,13 +248,13 @@ TEST_F(KayitTest, GorulmeyenAnahtarlarUnutulurSinirdaEnEskisiYerVerir) {
 
   // A known key's registration is written down once a day, not every time.
   std::size_t yazilan = kayitlar_.size();
-  saat_.an += 21h;  // 23 hours after its first
+  saat_->Ilerlet(21h);  // 23 hours after its first
   a.Kod(R());
   EXPECT_EQ(kayitlar_.size(), yazilan);
-  saat_.an += 2h;
+  saat_->Ilerlet(2h);
   a.Kod(R());
   ASSERT_EQ(kayitlar_.size(), yazilan + 1);
-  EXPECT_EQ(kayitlar_.back().cihazlar.at(a.Pubkey()).sonGorulme, saat_.an);
+  EXPECT_EQ(kayitlar_.back().cihazlar.at(a.Pubkey()).sonGorulme, saat_->DuvarSimdi());
 }
 
 TEST_F(KayitTest, KayitSuresiDolunca) {
@@ -262,10 +262,10 @@ TEST_F(KayitTest, KayitSuresiDolunca) {
   SahteAjan yavas, tamam;
   ASSERT_NE(yavas.Baslat(R()), nullptr);
   tamam.Kod(R());
-  saat_.an += std::chrono::seconds(9);
+  saat_->Ilerlet(std::chrono::seconds(9));
   R().Tik();
   EXPECT_FALSE(yavas.uc->Kapandi());
-  saat_.an += std::chrono::seconds(1);
+  saat_->Ilerlet(std::chrono::seconds(1));
   R().Tik();
   EXPECT_TRUE(yavas.uc->Kapandi());
   EXPECT_FALSE(tamam.uc->Kapandi());

@@ -13,14 +13,14 @@ namespace {
 
 class OturumTest : public ::testing::Test {
  protected:
-  SahteSaat saat_;
+  std::shared_ptr<SahteSaat> saat_ = std::make_shared<SahteSaat>();
   Durum son_;
   Relay relay_{RelayAyarlari{}, *YeniDurum(),
                [this](const Durum& d) {
                  son_ = d;
                  return Hata();
                },
-               std::make_shared<Gunlukcu>([](std::string_view) {}), saat_.Fn()};
+               std::make_shared<Gunlukcu>([](std::string_view) {}), saat_};
   SahteAjan ajan_;
   std::string kod_;
 
@@ -207,10 +207,10 @@ TEST_F(OturumTest, OturumunBitisYollari) {
   // A request nobody answers expires after its time limit and the grace period.
   std::string o4 = IstekGonder({"sistem_bilgisi"});
   ajan_.uc->Al();
-  saat_.an += std::chrono::seconds(69);
+  saat_->Ilerlet(std::chrono::seconds(69));
   relay_.Tik();
   EXPECT_EQ(relay_.Cihazlar().at(0).bekleyenOturum, o4);
-  saat_.an += std::chrono::seconds(1);
+  saat_->Ilerlet(std::chrono::seconds(1));
   relay_.Tik();
   EXPECT_EQ(relay_.Cihazlar().at(0).bekleyenOturum, "");
   // A late acceptance of it is closed at once.

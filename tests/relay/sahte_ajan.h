@@ -14,6 +14,7 @@
 #include "protokol/imza.h"
 #include "protokol/mesaj.h"
 #include "relay/cekirdek.h"
+#include "ortak/sahte_saat.h"
 
 namespace yorvel::relay::test {
 
@@ -62,12 +63,7 @@ class SahteUc : public BaglantiUcu {
   bool kapandi_ = false;
 };
 
-struct SahteSaat {
-  std::chrono::system_clock::time_point an = std::chrono::system_clock::from_time_t(1800000000);
-  SaatFn Fn() {
-    return [this] { return an; };
-  }
-};
+using SahteSaat = yorvel::test::SahteSaat;
 
 inline std::string Paket(const protokol::Mesaj& m) {
   auto p = protokol::Paketle(&m);

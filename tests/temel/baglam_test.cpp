@@ -5,6 +5,8 @@
 #include <atomic>
 #include <thread>
 
+#include "ortak/sahte_saat.h"
+
 namespace yorvel {
 namespace {
 
@@ -79,6 +81,51 @@ TEST(Sinyal, HerhangiBiriniBekle) {
   EXPECT_TRUE(HerhangiBiriniBekle({a, b}, 10s));
   t.join();
   EXPECT_FALSE(b->Ver());  // only the first raise counts
+}
+
+// A tree rooted on a clock of its own reads its deadlines there: nothing ends before the clock
+// reaches the deadline, the earliest deadline up the tree wins, and a wait on the tree ends by the
+// clock or by the context, whichever comes first.
+TEST(Baglam, AgacKokununSaatiyleYasar) {
+  auto saat = std::make_shared<test::SahteSaat>();
+  auto kok = Baglam::Arka(saat);
+  auto [ust, ustIptal] = Baglam::Sureli(kok, 5s);
+  auto [cocuk, cocukIptal] = Baglam::Sureli(ust, 1h);
+  auto [kisa, kisaIptal] = Baglam::Sureli(ust, 2s);
+  EXPECT_EQ(cocuk->Saati(), saat);
+  EXPECT_EQ(cocuk->SonTarih(), ust->SonTarih());
+  EXPECT_EQ(saat->Sureler(), (std::vector<Saat::Sure>{5s, 5s, 2s}));
+
+  saat->Ilerlet(1999ms);
+  EXPECT_FALSE(kisa->Bitti());
+  EXPECT_EQ(*ust->Kalan(), 3001ms);
+  saat->Ilerlet(1ms);
+  EXPECT_TRUE(kisa->Neden().Ayni(ErrSureDoldu()));
+  EXPECT_FALSE(ust->Bitti());
+  saat->Ilerlet(3s);
+  EXPECT_TRUE(ust->Neden().Ayni(ErrSureDoldu()));
+  EXPECT_TRUE(cocuk->Neden().Ayni(ErrSureDoldu()));
+  EXPECT_EQ(*cocuk->Kalan(), 0s);
+
+  // Waits: the clock ends one, a cancel the other; an ended context does not wait at all.
+  BaglamPtr b;
+  IptalFn iptal;
+  std::tie(b, iptal) = Baglam::Iptalli(kok);
+  std::atomic<int> bitti{-1};
+  std::thread saatle([&] { bitti = b->Bekle(10s) ? 1 : 0; });
+  ASSERT_TRUE(saat->BeklemeyiBekle(1));
+  saat->Ilerlet(9s);
+  EXPECT_EQ(bitti, -1);
+  saat->Ilerlet(1s);
+  saatle.join();
+  EXPECT_EQ(bitti, 0);
+  std::thread iptalle([&] { bitti = b->Bekle(10s) ? 1 : 0; });
+  ASSERT_TRUE(saat->BeklemeyiBekle(2));
+  iptal();
+  iptalle.join();
+  EXPECT_EQ(bitti, 1);
+  EXPECT_TRUE(b->Bekle(0s));
+  EXPECT_TRUE(ust->Bekle(1h));
 }
 
 }  // namespace

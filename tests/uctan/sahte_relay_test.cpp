@@ -11,7 +11,6 @@
 #include <cmath>
 #include <iostream>
 #include <regex>
-#include <thread>
 
 #include "protokol/base64.h"
 #include "protokol/kurallar.h"
@@ -209,31 +208,6 @@ TEST_F(SahteRelayTest, SinirAsanMesajiDuyurupSusanRelayAjaniTutamaz) {
   for (int i = 7; i >= 0; --i) baslik.push_back(static_cast<char>((boyut >> (8 * i)) & 0xff));
   ASSERT_TRUE(c->TlsHam(baslik));
   EXPECT_TRUE(ajan->BekleMetin("bağlantı koptu, yeniden denenecek", Akis::Hata, 40s));
-}
-
-TEST_F(SahteRelayTest, GecKalanMeydanKaydiBitirirZamanindakiBitirmez) {
-  ajan = Baslat();
-  auto c1 = relay.Kabul();
-  ASSERT_NE(c1, nullptr);
-  auto k1 = c1->KayitAl();
-  ASSERT_NE(k1, nullptr);
-  std::this_thread::sleep_for(5500ms);
-  protokol::Meydan m;
-  m.Nonce = protokol::Base64Kodla(Baytlar(32, 1));
-  m.Zaman = "1800000000";
-  (void)c1->Gonder(m);  // too late: the agent has given up on this connection
-  EXPECT_TRUE(c1->KapandiMi());
-  ASSERT_TRUE(ajan->BekleMetin("bağlantı koptu, yeniden denenecek"));
-  EXPECT_NE(ajan->HataCiktisi().find("baglanti: meydan beklenirken"), std::string::npos);
-
-  // A challenge well inside the limit is answered.
-  auto c2 = relay.Kabul();
-  ASSERT_NE(c2, nullptr);
-  auto k2 = c2->KayitAl();
-  ASSERT_NE(k2, nullptr);
-  std::this_thread::sleep_for(3s);
-  ASSERT_TRUE(c2->Dogrula(*k2, "111222"));
-  EXPECT_TRUE(ajan->BekleMetin("kayıt başarılı"));
 }
 
 TEST_F(SahteRelayTest, TakmaAdIstegiSurecBasinaBirKezGider) {

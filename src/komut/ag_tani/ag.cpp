@@ -66,10 +66,10 @@ protokol::Sonuc agTani(Yurutucu& yurutucu, const BaglamPtr& baglam, const protok
   const std::string ip = yurutucu.izinliIP(*adresler);
   if (ip.empty()) return hataliSonuc(komut, "hedef_yasak");
 
-  const auto simdi = yurutucu.servisler().simdi;
-  const auto bas = simdi();
+  const Saat& saat = KomutSaati(baglam);
+  const auto bas = saat.Simdi();
   const Hata hata = ag->Baglan(baglam, ip, port, kBaglantiSuresi);
-  const auto gecen = std::chrono::duration_cast<std::chrono::milliseconds>(simdi() - bas).count();
+  const auto gecen = std::chrono::duration_cast<std::chrono::milliseconds>(saat.Simdi() - bas).count();
   const std::int64_t sureMs = gecen < 0 ? 0 : static_cast<std::int64_t>(gecen);
   s.Alanlar["sure_ms"] = sureMs;
   const std::string portMetni = std::to_string(port);

@@ -20,11 +20,11 @@ protokol::Harita wtOlayAlanlar(std::int64_t mavi, std::int64_t beklenmedik, std:
 }  // namespace
 
 OlaySayimi wtOlaySay(OlayGunlugu& gunluk, OlaySorgusu sorgu, bool zamanOku,
-                     std::chrono::steady_clock::time_point sonTarih, const MonotonSaat& saat) {
+                     Saat::An sonTarih, const Saat& saat) {
   auto akis = gunluk.Sorgula(sorgu, zamanOku);
   if (!akis || *akis == nullptr) return {};
   OlaySayimi sayim{0, std::nullopt, true};
-  while (sayim.sayi < kOlaySiniri && saat() <= sonTarih) {
+  while (sayim.sayi < kOlaySiniri && saat.Simdi() <= sonTarih) {
     const OlayParti parti = (*akis)->Sonraki(kOlayPartisi, zamanOku && !sayim.zaman);
     if (parti.sayi == 0) break;
     if (zamanOku && !sayim.zaman && parti.zaman) sayim.zaman = parti.zaman;
@@ -53,7 +53,7 @@ std::optional<OlayAni> DosyaZamaniAn(std::uint64_t dosyaZamani) {
   return OlayAni(std::chrono::duration_cast<OlayAni::duration>(Adim(adim)));
 }
 
-protokol::Sonuc olayGunluguOzeti(OlayOkuyucu& okuyucu, const MonotonSaat& saat,
+protokol::Sonuc olayGunluguOzeti(OlayOkuyucu& okuyucu, const Saat& saat,
                                  const protokol::Komut& komut) {
   auto s = bosSonuc(komut);
   s.Ok = true;
@@ -63,7 +63,7 @@ protokol::Sonuc olayGunluguOzeti(OlayOkuyucu& okuyucu, const MonotonSaat& saat,
     s.Ozet = "Olay günlüğü arayüzü kullanılamadı (" + okuyucu.KaynakAdi() + " okunamadı)";
     return s;
   }
-  const auto sonTarih = saat() + kOlayButcesi;
+  const auto sonTarih = saat.Simdi() + kOlayButcesi;
   const auto mavi = wtOlaySay(**gunluk, OlaySorgusu::MaviEkran, true, sonTarih, saat);
   const auto beklenmedik = wtOlaySay(**gunluk, OlaySorgusu::BeklenmedikKapanma, true, sonTarih, saat);
   const auto planli = wtOlaySay(**gunluk, OlaySorgusu::PlanliKapanma, false, sonTarih, saat);
@@ -93,13 +93,11 @@ protokol::Sonuc olayGunluguOzeti(OlayOkuyucu& okuyucu, const MonotonSaat& saat,
   return s;
 }
 
-std::vector<protokol::Sonuc> olayGunluguOzetiIsle(Yurutucu& y, const BaglamPtr&,
+std::vector<protokol::Sonuc> olayGunluguOzetiIsle(Yurutucu& y, const BaglamPtr& b,
                                                   const protokol::Komut& k) {
   const auto okuyucu = y.servisler().Al<OlayOkuyucu>();
   if (!okuyucu) return {hataliSonuc(k, "desteklenmiyor")};
-  const auto& simdi = y.servisler().simdi;
-  const MonotonSaat saat = simdi ? simdi : MonotonSaat([] { return std::chrono::steady_clock::now(); });
-  return {olayGunluguOzeti(*okuyucu, saat, k)};
+  return {olayGunluguOzeti(*okuyucu, KomutSaati(b), k)};
 }
 
 void olayServisKur(Servisler& s) { s.Koy(YerelOlayOkuyucu()); }

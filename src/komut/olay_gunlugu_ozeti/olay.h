@@ -82,11 +82,9 @@ struct OlaySayimi {
   bool acildi = false;
 };
 
-using MonotonSaat = std::function<std::chrono::steady_clock::time_point()>;
-
 // Counts one query's events until the results end, the limit is reached or the deadline passes.
 OlaySayimi wtOlaySay(OlayGunlugu& gunluk, OlaySorgusu sorgu, bool zamanOku,
-                     std::chrono::steady_clock::time_point sonTarih, const MonotonSaat& saat);
+                     Saat::An sonTarih, const Saat& saat);
 // A count as text: decimal, or "bilinmiyor" when negative.
 std::string wtOlaySayiMetin(std::int64_t sayi);
 // Hours as text: "<n> saat önce", or "yok" when negative.
@@ -96,7 +94,7 @@ std::string wtOlaySonMetin(std::int64_t saat);
 std::optional<OlayAni> DosyaZamaniAn(std::uint64_t dosyaZamani);
 
 // The one record of "olay_gunlugu_ozeti"; it never fails. `saat` measures the 20-second budget.
-protokol::Sonuc olayGunluguOzeti(OlayOkuyucu& okuyucu, const MonotonSaat& saat,
+protokol::Sonuc olayGunluguOzeti(OlayOkuyucu& okuyucu, const Saat& saat,
                                  const protokol::Komut& komut);
 
 // The registry's entries: the handler, and the real reader put into the executor's services.

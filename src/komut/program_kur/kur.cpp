@@ -133,8 +133,7 @@ KurulumCalismasi SurecliKurulumOkuyucu::Calistir(const BaglamPtr& baglam, const 
   return c;
 }
 
-protokol::Sonuc programKur(KurulumOkuyucu& okuyucu, const BaglamPtr& baglam, const protokol::Komut& komut,
-                          const std::function<std::chrono::steady_clock::time_point()>& simdi) {
+protokol::Sonuc programKur(KurulumOkuyucu& okuyucu, const BaglamPtr& baglam, const protokol::Komut& komut) {
   auto it = komut.Parametreler.find("paket");
   const std::string* anahtar = it != komut.Parametreler.end() ? it->second.Metin() : nullptr;
   auto paket = anahtar != nullptr ? protokol::PaketBul(*anahtar) : std::nullopt;
@@ -152,12 +151,13 @@ protokol::Sonuc programKur(KurulumOkuyucu& okuyucu, const BaglamPtr& baglam, con
   const std::string winget = yolBirlestir(kok, "Microsoft\\WindowsApps\\winget.exe", ayirici);
   if (!okuyucu.YolVar(winget)) return hataliSonuc(komut, "winget_yok");
 
-  const auto bas = simdi();
+  const Saat& saat = KomutSaati(baglam);
+  const auto bas = saat.Simdi();
   auto calisma = okuyucu.Calistir(baglam, winget,
                                   {"install", "-e", "--id", paket->WingetID, "--scope", "user", "--silent",
                                    "--accept-package-agreements", "--accept-source-agreements",
                                    "--disable-interactivity"});
-  const auto sure = std::chrono::duration_cast<std::chrono::seconds>(simdi() - bas).count();
+  const auto sure = std::chrono::duration_cast<std::chrono::seconds>(saat.Simdi() - bas).count();
   std::int64_t cikis = -1;
   if (calisma.cikisKodu) {
     cikis = *calisma.cikisKodu;
@@ -179,9 +179,7 @@ protokol::Sonuc programKur(KurulumOkuyucu& okuyucu, const BaglamPtr& baglam, con
 std::vector<protokol::Sonuc> programKurIsle(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k) {
   auto okuyucu = y.servisler().Al<KurulumOkuyucu>();
   if (!okuyucu) return {hataliSonuc(k, "desteklenmiyor")};
-  auto simdi = y.servisler().simdi;
-  if (!simdi) simdi = [] { return std::chrono::steady_clock::now(); };
-  return {programKur(*okuyucu, b, k, simdi)};
+  return {programKur(*okuyucu, b, k)};
 }
 
 void programKurServisKur(Servisler& s) { s.Koy<KurulumOkuyucu>(YerelKurulumOkuyucu()); }

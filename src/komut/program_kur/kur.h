@@ -64,9 +64,8 @@ std::string yolBirlestir(std::string_view kok, std::string_view goreli, char ayi
 // the output (no progress bars, no control characters), at most 480 bytes.
 std::string kisaCikti(std::string_view ad, std::int64_t cikisKodu, std::string_view cikti);
 
-// The one record of "program_kur"; `simdi` measures the run.
-protokol::Sonuc programKur(KurulumOkuyucu& okuyucu, const BaglamPtr& baglam, const protokol::Komut& komut,
-                          const std::function<std::chrono::steady_clock::time_point()>& simdi);
+// The one record of "program_kur"; the run is measured on the clock of `baglam`.
+protokol::Sonuc programKur(KurulumOkuyucu& okuyucu, const BaglamPtr& baglam, const protokol::Komut& komut);
 
 // The registry's entries: the handler, and the real reader put into the executor's services.
 std::vector<protokol::Sonuc> programKurIsle(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k);

@@ -29,7 +29,7 @@ struct AgTani : ::testing::Test {
   YurutucuPtr y = YeniYurutucu(false, SahteServisler(nullptr, ag));
 
   protokol::Sonuc Calistir(const protokol::Komut& k = agTaniKomutu()) {
-    auto sonuclar = y->Yurut(Baglam::Arka(), k);
+    auto sonuclar = y->Yurut(Baglam::Arka(ag->saat), k);
     EXPECT_EQ(sonuclar.size(), 1u);
     EXPECT_TAMAM(sonuclar[0].Dogrula());
     return sonuclar[0];

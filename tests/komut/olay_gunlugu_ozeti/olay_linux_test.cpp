@@ -86,7 +86,7 @@ TEST(LinuxOlay, GunlukDosyasindanSayimlar) {
       {1h, "d", {"PRIORITY=6", "MESSAGE=sıradan"}},
   }));
   auto okuyucu = LinuxOlayOkuyucu(k.yol.string());
-  const auto s = olayGunluguOzeti(*okuyucu, [] { return std::chrono::steady_clock::now(); },
+  const auto s = olayGunluguOzeti(*okuyucu, *GercekSaat(),
                                   test::KomutYap("olay_gunlugu_ozeti"));
   EXPECT_TRUE(s.Ok);
   // Crashes: the panic of boot c; unexpected: b (after a) and d (after c); planned: b's reboot;
@@ -106,7 +106,7 @@ TEST(LinuxOlay, GunluksuzKlasorKullanilamaz) {
   GunlukKlasoru k;
   auto okuyucu = LinuxOlayOkuyucu(k.yol.string());
   EXPECT_FALSE(okuyucu->Ac().Tamam());
-  const auto s = olayGunluguOzeti(*okuyucu, [] { return std::chrono::steady_clock::now(); },
+  const auto s = olayGunluguOzeti(*okuyucu, *GercekSaat(),
                                   test::KomutYap("olay_gunlugu_ozeti"));
   EXPECT_TRUE(s.Ok);
   EXPECT_EQ(s.Alanlar.at("durum"), protokol::Deger("bilinmiyor"));

@@ -23,7 +23,7 @@ struct SahteSorgu {
 };
 
 struct SahteOlaySaati {
-  std::chrono::steady_clock::time_point an{};
+  yorvel::test::SahteSaat saat;
   std::chrono::milliseconds partiSuresi{0};  // time each fetch takes
 };
 
@@ -32,7 +32,7 @@ class SahteAkis final : public OlayAkisi {
   SahteAkis(const SahteSorgu& s, SahteOlaySaati& saat, std::vector<bool>& zamanIstekleri)
       : s_(s), saat_(saat), istekler_(zamanIstekleri) {}
   OlayParti Sonraki(std::size_t enCok, bool zamanIste) override {
-    saat_.an += saat_.partiSuresi;
+    saat_.saat.Ilerlet(saat_.partiSuresi);
     istekler_.push_back(zamanIste);
     OlayParti p;
     for (; p.sayi < enCok && sira_ < s_.olaylar.size(); ++p.sayi, ++sira_) {
@@ -69,7 +69,7 @@ struct SahteOlay final : OlayOkuyucu, OlayGunlugu {
   }
 
   protokol::Sonuc Calistir() {
-    return olayGunluguOzeti(*this, [this] { return saat.an; }, KomutYap("olay_gunlugu_ozeti"));
+    return olayGunluguOzeti(*this, saat.saat, KomutYap("olay_gunlugu_ozeti"));
   }
 
  private:

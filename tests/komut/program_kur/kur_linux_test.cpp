@@ -62,8 +62,7 @@ class KurulumLinux : public ::testing::Test {
   }
   protokol::Sonuc kur(const BaglamPtr& baglam = Baglam::Arka()) {
     auto o = YerelKurulumOkuyucu();
-    return programKur(*o, baglam, test::KomutYap("program_kur", {{"paket", "winscp"}}),
-                      [] { return std::chrono::steady_clock::now(); });
+    return programKur(*o, baglam, test::KomutYap("program_kur", {{"paket", "winscp"}}));
   }
   fs::path kok_;
   std::optional<std::string> eski_;

@@ -43,11 +43,12 @@ struct SahteKurulum final : KurulumOkuyucu {
 const std::string kWinget = "C:\\Users\\ayse\\AppData\\Local\\Microsoft\\WindowsApps\\winget.exe";
 const std::string kWinscp = "C:\\Users\\ayse\\AppData\\Local\\Programs\\WinSCP\\WinSCP.exe";
 
-protokol::Sonuc calistir(SahteKurulum& k, const std::string& paket = "winscp",
-                         BaglamPtr baglam = Baglam::Arka()) {
-  test::SahteSaat saat;
-  k.saat = &saat;
-  auto s = programKur(k, baglam, KomutYap("program_kur", {{"paket", paket}}), [&] { return saat.Simdi(); });
+// Runs on a context of the test's clock (under `ust` when given, on that one's clock).
+protokol::Sonuc calistir(SahteKurulum& k, const std::string& paket = "winscp", BaglamPtr ust = nullptr) {
+  auto saat = std::make_shared<test::SahteSaat>();
+  const BaglamPtr baglam = ust ? ust : Baglam::Arka(saat);
+  k.saat = saat.get();
+  auto s = programKur(k, baglam, KomutYap("program_kur", {{"paket", paket}}));
   k.saat = nullptr;
   return s;
 }

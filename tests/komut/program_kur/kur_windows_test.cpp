@@ -51,8 +51,7 @@ class KurulumWindows : public ::testing::Test {
   protokol::Sonuc kur(const std::wstring& kip, const BaglamPtr& baglam = Baglam::Arka()) {
     SetEnvironmentVariableW(L"SAHTE_WINGET_KIP", kip.c_str());
     auto o = YerelKurulumOkuyucu();
-    return programKur(*o, baglam, test::KomutYap("program_kur", {{"paket", "winscp"}}),
-                      [] { return std::chrono::steady_clock::now(); });
+    return programKur(*o, baglam, test::KomutYap("program_kur", {{"paket", "winscp"}}));
   }
   fs::path anaDosya() const { return kok_ / "Programs" / "WinSCP" / "WinSCP.exe"; }
   fs::path kok_;
