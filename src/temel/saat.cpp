@@ -8,16 +8,18 @@
 namespace yorvel {
 namespace {
 
-// One thread for the whole process calls what falls due. It is started on first use and lives as
-// long as the process.
+// One thread for the whole process calls what falls due. It starts with the first timer, not when
+// the clock is first named (every context names it): a program that blocks signals for all its
+// threads (the agent's signal watcher) does so after making its first context and before setting
+// any limit, and a thread started earlier would take a signal meant for the watcher. It lives as long
+// as the process.
 class gercekSaat final : public Saat {
  public:
-  gercekSaat() { std::thread([this] { dongu(); }).detach(); }
-
   An Simdi() const override { return std::chrono::steady_clock::now(); }
   DuvarAni DuvarSimdi() const override { return std::chrono::system_clock::now(); }
 
   void Zamanla(An an, std::function<void()> f) override {
+    std::call_once(baslat_, [this] { std::thread([this] { dongu(); }).detach(); });
     {
       std::lock_guard<std::mutex> k(kilit_);
       bekleyenler_.emplace(an, std::move(f));
@@ -52,6 +54,7 @@ class gercekSaat final : public Saat {
     }
   }
 
+  std::once_flag baslat_;
   std::mutex kilit_;
   std::condition_variable kosul_;
   std::multimap<An, std::function<void()>> bekleyenler_;
