@@ -23,6 +23,7 @@
 #include "anahtar/gizli.h"
 #include "platform/surec.h"
 #include "protokol/base64.h"
+#include "temel/cikti.h"
 
 namespace yorvel::anahtar::ic {
 
@@ -172,16 +173,6 @@ std::string hataSatiri(const Hata& h) {
   return (h.Iceriyor(ErrServisYok()) ? "S " : "H ") + metin + "\n";
 }
 
-bool hepsiniYaz(std::string_view veri) {
-  while (!veri.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, veri.data(), veri.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    veri.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // One line of standard input, without its newline.
 bool satirOku(std::string& satir) {
   char c = 0;
@@ -217,7 +208,7 @@ int kopyaCalis(bool yazici) {
   } else {
     satir = *bulundu ? "1 " + protokol::Base64Kodla(sir) + "\n" : "0\n";
   }
-  return hepsiniYaz(satir) ? 0 : 1;
+  return AkisaYaz(Akis::Cikti, satir) ? 0 : 1;
 }
 
 // Runs a copy of this program for one job (`girdi`: the line for its input, if any) and returns
