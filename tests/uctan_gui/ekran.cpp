@@ -69,10 +69,10 @@ std::unique_ptr<SanalEkran> SanalEkran::Baslat(std::string& neden) {
     if (::access(("/tmp/.X" + std::to_string(no) + "-lock").c_str(), F_OK) == 0) continue;
     e->ad_ = ":" + std::to_string(no);
     // -noreset: the server keeps going (and accepting) when its last client leaves.
-    e->sunucu_ = std::make_unique<Surec>(
+    e->sunucu_ = std::make_unique<Cocuk>(
         std::vector<std::string>{"/usr/bin/env", "Xvfb", e->ad_, "-screen", "0", "1024x768x24", "-nolisten",
                                  "tcp", "-noreset"},
-        Ortam{});
+        OrtamDegisikligi{});
     const auto son = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < son) {
       if (Display* d = XOpenDisplay(e->ad_.c_str())) {
@@ -98,7 +98,7 @@ SanalEkran::~SanalEkran() {
 std::string SanalEkran::calistir(const std::vector<std::string>& arg) {
   std::vector<std::string> a = {"/usr/bin/env"};
   a.insert(a.end(), arg.begin(), arg.end());
-  Surec s(a, Ortam{{"DISPLAY", ad_}, {"WAYLAND_DISPLAY", std::nullopt}});
+  Cocuk s(a, OrtamDegisikligi{{"DISPLAY", ad_}, {"WAYLAND_DISPLAY", std::nullopt}});
   s.Bitir(20s);
   return s.Cikti();
 }
@@ -199,7 +199,7 @@ std::string EkranGoruntusu(const std::string& ekran, const std::string& ad, cons
   std::error_code ec;
   std::filesystem::create_directories(dizin, ec);
   const std::string yol = dizin + "/" + ad + ".png";
-  Surec s({"/usr/bin/env", "import", "-window", "root", yol}, Ortam{{"DISPLAY", ekran}});
+  Cocuk s({"/usr/bin/env", "import", "-window", "root", yol}, OrtamDegisikligi{{"DISPLAY", ekran}});
   s.Bitir(20s);
   return yol;
 }

@@ -12,9 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "uctan/surec.h"
+#include "ortak/cocuk_surec_linux.h"
 
 namespace yorvel::uctan::gui {
+
+using namespace std::chrono_literals;
+using yorvel::test::Cocuk;
+using yorvel::test::OrtamDegisikligi;
 
 // The kinds of window the agent shows, all titled "Velnor uzak destek".
 enum class Tur { Kod, Onay, Oturum, Bilgi, Bilinmeyen };
@@ -62,7 +66,7 @@ class SanalEkran {
   SanalEkran() = default;
   std::string calistir(const std::vector<std::string>& arg);
 
-  std::unique_ptr<Surec> sunucu_;
+  std::unique_ptr<Cocuk> sunucu_;
   std::string ad_;
   void* baglanti_ = nullptr;  // Display*, held open for the life of the server
 };
