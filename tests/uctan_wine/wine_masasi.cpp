@@ -185,7 +185,7 @@ bool WineMasasi::Tikla(const WinePencere& p, int dugme) {
 
 void WineMasasi::Goruntu(const std::string& ad) const {
   std::this_thread::sleep_for(1s);  // let Wine paint it
-  gui::EkranGoruntusu(std::getenv("DISPLAY"), ad, "");
+  yorvel::test::EkranGoruntusu(std::getenv("DISPLAY"), ad, "");
 }
 
 std::string WineMasasi::Ozet() {
