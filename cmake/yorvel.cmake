@@ -58,6 +58,18 @@ function(yorvel_kitaplik ad)
   target_link_libraries(${ad} PUBLIC yorvel_ayarlar ${K_DEPS})
 endfunction()
 
+# yorvel_program(NAME SOURCES main.cpp DEPS x y [WMAIN]) — an executable with the shared build
+# rules. WMAIN: on Windows its entry point is wmain/wWinMain (-municode).
+function(yorvel_program ad)
+  cmake_parse_arguments(P "WMAIN" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${ad} ${P_SOURCES})
+  target_link_libraries(${ad} PRIVATE yorvel_ayarlar ${P_DEPS})
+  if(P_WMAIN AND WIN32)
+    target_compile_options(${ad} PRIVATE -municode)
+    target_link_options(${ad} PRIVATE -municode)
+  endif()
+endfunction()
+
 # yorvel_test(NAME [KLASOR [ALTLAR]] SOURCES a_test.cpp PLATFORM c DEPS lib LABELS gui) — a
 # GoogleTest executable registered with CTest, linked with the suites' common library
 # (tests/ortak). KLASOR takes every *_test.cpp of the calling folder (ALTLAR: and of its

@@ -123,8 +123,8 @@ GunlukAlan Alan(std::string_view k, const std::vector<std::string>& v) {
 }
 GunlukAlan HataAlani(const Hata& h) { return {"hata", h ? h.Metin() : std::string("<nil>")}; }
 
-Gunlukcu::Gunlukcu(Yazici yazici, Duzey enAz, SaatFn saat)
-    : yazici_(std::move(yazici)), enAz_(enAz), saat_(std::move(saat)) {}
+Gunlukcu::Gunlukcu(Yazici yazici, Duzey enAz, SaatPtr saat)
+    : yazici_(std::move(yazici)), enAz_(enAz), saat_(saat ? std::move(saat) : GercekSaat()) {}
 
 std::shared_ptr<Gunlukcu> Gunlukcu::StandartHataya() {
   return std::make_shared<Gunlukcu>([](std::string_view satir) { (void)AkisaYaz(Akis::HataAkisi, satir); });
@@ -145,8 +145,7 @@ std::string Gunlukcu::Satir(std::chrono::system_clock::time_point an, Duzey duze
 
 void Gunlukcu::Yaz(Duzey duzey, std::string_view mesaj, std::initializer_list<GunlukAlan> alanlar) const {
   if (static_cast<int>(duzey) < static_cast<int>(enAz_) || !yazici_) return;
-  auto an = saat_ ? saat_() : std::chrono::system_clock::now();
-  std::string s = Satir(an, duzey, mesaj, alanlar);
+  std::string s = Satir(saat_->DuvarSimdi(), duzey, mesaj, alanlar);
   s.push_back('\n');
   yazici_(s);
 }

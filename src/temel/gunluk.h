@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "temel/hata.h"
+#include "temel/saat.h"
 
 namespace yorvel {
 
@@ -43,9 +44,9 @@ std::string SureMetni(std::chrono::nanoseconds sure);
 class Gunlukcu {
  public:
   using Yazici = std::function<void(std::string_view satir)>;
-  using SaatFn = std::function<std::chrono::system_clock::time_point()>;
 
-  explicit Gunlukcu(Yazici yazici, Duzey enAz = Duzey::Bilgi, SaatFn saat = nullptr);
+  // Each record carries `saat`'s wall-clock time (the real clock when null).
+  explicit Gunlukcu(Yazici yazici, Duzey enAz = Duzey::Bilgi, SaatPtr saat = nullptr);
   // The process logger: standard error, minimum level info.
   static std::shared_ptr<Gunlukcu> StandartHataya();
 
@@ -62,7 +63,7 @@ class Gunlukcu {
  private:
   Yazici yazici_;
   Duzey enAz_;
-  SaatFn saat_;
+  SaatPtr saat_;
 };
 
 using GunlukcuPtr = std::shared_ptr<const Gunlukcu>;

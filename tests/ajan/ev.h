@@ -6,10 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "cocuk_surec.h"
+#include "ortak/cocuk_surec_linux.h"
 #include "ortak/gecici_dizin.h"
 
 namespace yorvel::ajan::test {
+
+using yorvel::test::Akis;
+using yorvel::test::Calistir;
+using yorvel::test::Cocuk;
+using yorvel::test::OrtamDegisikligi;
+using yorvel::test::OrtamKur;
 
 struct Ev {
   yorvel::test::GeciciDizin kok;

@@ -86,12 +86,12 @@ TEST(Program, AnahtarDizinHatalari) {
 // Runs the agent until it has started, then stops it with `sinyal`; gives its standard error.
 std::string ajaniCalistirDurdur(const Ev& e, std::vector<std::string> ek = {}, int sinyal = SIGTERM) {
   test::Cocuk c(AjanArgumanlari(std::move(ek)), e.AjanOrtami(), std::nullopt);
-  EXPECT_TRUE(c.Bekle("msg=başlatılıyor")) << c.HataCiktisi();
+  EXPECT_TRUE(c.BekleMetin("msg=başlatılıyor")) << c.HataCiktisi();
   c.SinyalGonder(sinyal);
-  const auto b = c.Bitir();
-  EXPECT_EQ(b.kod, 0) << b.hata;
-  EXPECT_NE(b.hata.find("level=INFO msg=kapatılıyor"), std::string::npos) << b.hata;
-  return b.hata;
+  EXPECT_EQ(c.Bitir(std::chrono::seconds(60)), 0) << c.HataCiktisi();
+  const std::string hata = c.HataCiktisi();
+  EXPECT_NE(hata.find("level=INFO msg=kapatılıyor"), std::string::npos) << hata;
+  return hata;
 }
 
 TEST(Program, MasaustuYoksaUISizBaslarSinyalleKapanir) {

@@ -18,11 +18,11 @@ const std::vector<std::string> kYardimci = {YARDIMCI_PROGRAMI};
 TEST(TekOrnek, IkinciBaslangicIlkiniUyandirirVeBiter) {
   Ev e;
   Cocuk ilk(kYardimci, e.ortam, std::string(), /*girdiAcik=*/true);  // holds the lock while its input is open
-  ASSERT_TRUE(ilk.Bekle("kilitli", false)) << ilk.Cikti() << ilk.HataCiktisi();
+  ASSERT_TRUE(ilk.BekleMetin("kilitli", test::Akis::Cikti)) << ilk.Cikti() << ilk.HataCiktisi();
 
   auto b = test::Calistir(kYardimci, e.ortam);
   EXPECT_EQ(b.cikti, "baska\nuyandirdi\n");
-  EXPECT_TRUE(ilk.Bekle("uyandi", false));
+  EXPECT_TRUE(ilk.BekleMetin("uyandi", test::Akis::Cikti));
 
   // The real program as the later start: woken, no box, no key files touched.
   b = test::Calistir(test::AjanArgumanlari(), e.AjanOrtami());
@@ -32,7 +32,7 @@ TEST(TekOrnek, IkinciBaslangicIlkiniUyandirirVeBiter) {
             std::string::npos)
       << b.hata;
   EXPECT_FALSE(std::filesystem::exists(e.AnahtarDizini()));
-  EXPECT_TRUE(ilk.Bekle("uyandi\nuyandi", false));
+  EXPECT_TRUE(ilk.BekleMetin("uyandi\nuyandi", test::Akis::Cikti));
 
   // A running agent of another version is named.
   std::filesystem::create_directories(e.AnahtarDizini());
@@ -52,7 +52,7 @@ TEST(TekOrnek, IkinciBaslangicIlkiniUyandirirVeBiter) {
 TEST(TekOrnek, UyandirmaKanaliYoksaKullaniciyaSoylenir) {
   Ev e;
   Cocuk ilk(kYardimci, e.ortam, std::string(), true);
-  ASSERT_TRUE(ilk.Bekle("kilitli", false));
+  ASSERT_TRUE(ilk.BekleMetin("kilitli", test::Akis::Cikti));
   std::filesystem::remove(e.calisma + "/VelnorYorvelGoster");
   const auto b = test::Calistir(test::AjanArgumanlari(), e.AjanOrtami());
   EXPECT_EQ(b.kod, 0);
@@ -64,7 +64,7 @@ TEST(TekOrnek, KilitSahibiOlunceSerbestKalir) {
   Ev e;
   {
     Cocuk ilk(kYardimci, e.ortam, std::string(), true);
-    ASSERT_TRUE(ilk.Bekle("kilitli", false));
+    ASSERT_TRUE(ilk.BekleMetin("kilitli", test::Akis::Cikti));
     ilk.SinyalGonder(SIGKILL);
     ilk.Bitir();
   }
@@ -87,14 +87,14 @@ TEST(TekOrnek, PaylasilanCalismaDiziniYerineKendiOnbellegi) {
   auto ortam = e.ortam;
   ortam["XDG_RUNTIME_DIR"] = ortak;
   Cocuk ilk(kYardimci, ortam, std::string(), true);
-  ASSERT_TRUE(ilk.Bekle("kilitli", false)) << ilk.Cikti();
+  ASSERT_TRUE(ilk.BekleMetin("kilitli", test::Akis::Cikti)) << ilk.Cikti();
   EXPECT_TRUE(std::filesystem::exists(kilit));
   EXPECT_TRUE(std::filesystem::is_empty(ortak));
   EXPECT_EQ(std::filesystem::status(e.ev + "/.cache/VelnorYorvel").permissions(), std::filesystem::perms::owner_all);
   ortam["XDG_RUNTIME_DIR"] = std::nullopt;
   auto b = test::Calistir(kYardimci, ortam);
   EXPECT_EQ(b.cikti, "baska\nuyandirdi\n");
-  EXPECT_TRUE(ilk.Bekle("uyandi", false));
+  EXPECT_TRUE(ilk.BekleMetin("uyandi", test::Akis::Cikti));
 
   // A cache folder of that name that others can enter is refused, with the reason.
   ortam["XDG_CACHE_HOME"] = e.kok.Yol("onbellek");

@@ -7,11 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "anahtar/koruma.h"
+#include "ortak/gecici_dizin.h"
 #include "ortam.h"
 #include "temel/baytlar.h"
 
@@ -22,9 +23,8 @@ namespace fs = std::filesystem;
 class GeciciEvTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::random_device rd;
-    kok_ = fs::temp_directory_path() / ("yorvel-anahtar-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(kok_);
+    gecici_.emplace("yorvel-anahtar");
+    kok_ = gecici_->Yol();
     OrtamAyarla("HOME", (kok_ / "ev").string());
     AyarDiziniSec("ayar");
     OrtamAyarla("XDG_DATA_HOME", (kok_ / "veri").string());
@@ -35,10 +35,11 @@ class GeciciEvTest : public ::testing::Test {
     dizin_ = (kok_ / "veri" / "VelnorVori").string();
   }
 
+  // A test may have taken the owner's rights on the folder away; it is removed all the same.
   void TearDown() override {
     std::error_code ec;
     fs::permissions(kok_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(kok_, ec);
+    gecici_.reset();
   }
 
   // Another user's configuration folder, and so (on Linux) another master secret.
@@ -71,6 +72,7 @@ class GeciciEvTest : public ::testing::Test {
     return duz ? std::string(duz->begin(), duz->end()) : std::string();
   }
 
+  std::optional<yorvel::test::GeciciDizin> gecici_;
   fs::path kok_;
   std::string dizin_;
 };

@@ -133,7 +133,7 @@ TEST(Kayit, BasarisizKayitlarGeriCekilir) {
     EXPECT_TRUE(relay->KapanmasiniBekle());
     EXPECT_TRUE(d.gunluk.Bekle("bekleme=1s"));
     EXPECT_TRUE(d.gunluk.Var("msg=\"bağlantı koptu, yeniden denenecek\""));
-    EXPECT_TRUE(d.gunluk.Var(durum.hata)) << d.gunluk.Hepsi().back();
+    EXPECT_TRUE(d.gunluk.Var(durum.hata)) << d.gunluk.Satirlar().back();
     EXPECT_TRUE(d.tasima->Kabul()) << "yeniden bağlanmalı";
     EXPECT_TRUE(d.Kodlar().empty());
     EXPECT_TRUE(d.Durdur().Ayni(ErrIptal()));

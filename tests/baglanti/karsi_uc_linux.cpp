@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "ortak/gecici_dizin.h"
 #include "uctan/sertifika.h"
-#include "uctan/surec.h"
 #include "uctan/vekil_sunucu.h"
 
 namespace yorvel::baglanti::test {
@@ -108,7 +108,7 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
 }  // namespace
 
 struct KarsiUc::Ic {
-  uctan::GeciciDizin dizin;
+  yorvel::test::GeciciDizin dizin;
   std::string caDosyasi, caPem;
   asio::io_context io;
   asio::ssl::context tls{asio::ssl::context::tls_server};

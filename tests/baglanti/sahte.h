@@ -28,6 +28,7 @@
 #include "protokol/mesaj.h"
 #include "ortak/sahte_saat.h"
 #include "temel/baglam.h"
+#include "ortak/kayit_gunlugu.h"
 #include "temel/gunluk.h"
 #include "ui/arayuz.h"
 
@@ -156,20 +157,6 @@ std::unique_ptr<protokol::Kayit> Kaydet(RelayUcu& relay, const std::string& host
 
 using SahteSaat = yorvel::test::SahteSaat;
 
-class Satirlar {
- public:
-  GunlukcuPtr Gunlukcu();
-  bool Var(std::string_view parca);
-  bool Bekle(std::string_view parca) {
-    return OrtakOlaylar().Bekle([&] { return Var(parca); });
-  }
-  std::vector<std::string> Hepsi();
-
- private:
-  std::mutex kilit_;
-  std::vector<std::string> satirlar_;
-};
-
 // A temporary key directory with a key ring in it, removed at the end.
 class GeciciAnahtarlik {
  public:
@@ -207,7 +194,7 @@ class Duzenek {
   std::shared_ptr<SahteArayuz> arayuz = std::make_shared<SahteArayuz>();
   std::shared_ptr<SahteSaat> saat = std::make_shared<SahteSaat>();
   std::shared_ptr<SahteSistem> sistem = std::make_shared<SahteSistem>();
-  Satirlar gunluk;
+  yorvel::test::KayitGunlugu gunluk;
   std::vector<double> rastgele{0.5};
   Yapilandirma yap;
   std::shared_ptr<Istemci> istemci;

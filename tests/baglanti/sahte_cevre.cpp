@@ -4,29 +4,6 @@
 
 namespace yorvel::baglanti::test {
 
-GunlukcuPtr Satirlar::Gunlukcu() {
-  return std::make_shared<yorvel::Gunlukcu>([this](std::string_view satir) {
-    {
-      std::lock_guard k(kilit_);
-      satirlar_.emplace_back(satir);
-    }
-    OrtakOlaylar().Bildir();
-  });
-}
-
-bool Satirlar::Var(std::string_view parca) {
-  std::lock_guard k(kilit_);
-  for (const auto& s : satirlar_) {
-    if (s.find(parca) != std::string::npos) return true;
-  }
-  return false;
-}
-
-std::vector<std::string> Satirlar::Hepsi() {
-  std::lock_guard k(kilit_);
-  return satirlar_;
-}
-
 GeciciAnahtarlik::GeciciAnahtarlik() : dizin(kok.Yol("anahtar")) {
   auto h = anahtar::Yukle(dizin);
   if (!h) {
@@ -60,7 +37,7 @@ Duzenek::Duzenek() {
     }
     OrtakOlaylar().Bildir();
   };
-  yap.Gunlukcu = gunluk.Gunlukcu();
+  yap.Gunlukcu = gunluk.Ptr();
   yap.TakmaAdGeldi = [this](const std::string& ad) {
     {
       std::lock_guard k(kilit_);
@@ -93,7 +70,7 @@ Duzenek::~Duzenek() {
   if (calisan_.joinable()) (void)Durdur();
   // A failure is read together with what the client logged.
   if (::testing::Test::HasFailure()) {
-    for (const auto& satir : gunluk.Hepsi()) std::fprintf(stderr, "  ajan| %s\n", satir.c_str());
+    for (const auto& satir : gunluk.Satirlar()) std::fprintf(stderr, "  ajan| %s\n", satir.c_str());
   }
 }
 

@@ -1,11 +1,13 @@
-// A logger whose lines a test can read.
+// A logger whose lines a test can read, and wait for: each line is told to OrtakOlaylar.
 #pragma once
 
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "ortak/olaylar.h"
 #include "temel/gunluk.h"
 
 namespace yorvel::test {
@@ -14,8 +16,11 @@ class KayitGunlugu {
  public:
   KayitGunlugu()
       : log_(std::make_shared<Gunlukcu>([this](std::string_view satir) {
-          std::lock_guard<std::mutex> k(kilit_);
-          satirlar_.emplace_back(satir);
+          {
+            std::lock_guard<std::mutex> k(kilit_);
+            satirlar_.emplace_back(satir);
+          }
+          OrtakOlaylar().Bildir();
         })) {}
   KayitGunlugu(const KayitGunlugu&) = delete;
   KayitGunlugu& operator=(const KayitGunlugu&) = delete;
@@ -28,6 +33,18 @@ class KayitGunlugu {
     std::string s;
     for (const auto& l : Satirlar()) s += l + "\n";
     return s;
+  }
+  // Whether a line holds `parca`.
+  bool Var(std::string_view parca) {
+    std::lock_guard<std::mutex> k(kilit_);
+    for (const auto& s : satirlar_) {
+      if (s.find(parca) != std::string::npos) return true;
+    }
+    return false;
+  }
+  // Waits until a line holds `parca`.
+  bool Bekle(std::string_view parca) {
+    return OrtakOlaylar().Bekle([&] { return Var(parca); });
   }
 
  private:

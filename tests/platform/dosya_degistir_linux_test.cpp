@@ -4,9 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
+#include "ortak/gecici_dizin.h"
 #include "platform/dosya_degistir.h"
 
 namespace yorvel::platform {
@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 // The mode is the one asked for whatever the umask, and a link left at the temporary's name is
 // replaced, never followed.
 TEST(DosyaDegistirLinux, KipVeGeciciBaglantisi) {
-  const fs::path dizin = fs::temp_directory_path() / ("yorvel-degistir-" + std::to_string(std::random_device{}()));
-  fs::create_directories(dizin);
+  const yorvel::test::GeciciDizin gecici("yorvel-degistir");
+  const fs::path dizin = gecici.Yol();
   const std::string kurban = (dizin / "kurban").string();
   std::ofstream(kurban) << "dokunulmaz";
   fs::create_symlink(kurban, dizin / "anahtar.yeni");
@@ -35,7 +35,6 @@ TEST(DosyaDegistirLinux, KipVeGeciciBaglantisi) {
   std::getline(f, icerik);
   EXPECT_EQ(icerik, "dokunulmaz");
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dizin / "anahtar")));
-  fs::remove_all(dizin);
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
+
+#include "ortak/gecici_dizin.h"
 
 namespace yorvel::platform {
 namespace {
@@ -15,13 +16,7 @@ namespace fs = std::filesystem;
 
 class DosyaDegistirTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dizin_ = fs::temp_directory_path() / ("yorvel-degistir-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dizin_);
-  }
-  void TearDown() override { fs::remove_all(dizin_); }
-
-  std::string Yol(const std::string& ad) const { return (dizin_ / ad).string(); }
+  std::string Yol(const std::string& ad) const { return dizin_.Yol(ad); }
   static std::string Oku(const std::string& yol) {
     std::ifstream f(yol, std::ios::binary);
     std::ostringstream s;
@@ -30,7 +25,7 @@ class DosyaDegistirTest : public ::testing::Test {
   }
 
  private:
-  fs::path dizin_;
+  yorvel::test::GeciciDizin dizin_{"yorvel-degistir"};
 };
 
 TEST_F(DosyaDegistirTest, EskisininYerineYenisiVeGeciciKalmaz) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ortak/gecici_dizin.h"
 #include "ortak/hata_eslesme.h"
 #include "relay/dosya.h"
 #include "relay/kod.h"
@@ -17,17 +18,11 @@ namespace {
 
 class DurumDosyasiTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dizin_ = std::filesystem::temp_directory_path() /
-             ("relay-durum-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dizin_);
-    ASSERT_FALSE(DizinHazirla(dizin_.string()));
-  }
-  void TearDown() override { std::filesystem::remove_all(dizin_); }
+  void SetUp() override { ASSERT_FALSE(DizinHazirla(dizin_.string())); }
   std::string Yol() const { return (dizin_ / "durum.json").string(); }
 
-  std::filesystem::path dizin_;
+  yorvel::test::GeciciDizin gecici_{"relay-durum"};
+  std::filesystem::path dizin_ = gecici_.Yol("veri");  // made by the relay's own preparation
 };
 
 std::unique_ptr<Relay> relayAc(const DurumDosyasi& dosya) {

@@ -31,6 +31,7 @@
 #include <sstream>
 #include <thread>
 
+#include "ortak/gecici_dizin.h"
 #include "protokol/base64.h"
 #include "protokol/imza.h"
 #include "protokol/mesaj.h"
@@ -264,12 +265,8 @@ std::string kodu(const protokol::MesajPtr& m) {
 
 class TlsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dizin_ = std::filesystem::temp_directory_path() / ("relay-tls-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dizin_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dizin_); }
-  std::filesystem::path dizin_;
+  yorvel::test::GeciciDizin gecici_{"relay-tls"};
+  std::filesystem::path dizin_ = gecici_.Yol();
 };
 
 TEST_F(TlsTest, KayitYenidenBaglanmaVeReddedilenler) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ortak/sahte_saat.h"
+
 namespace yorvel {
 namespace {
 
@@ -9,8 +11,9 @@ using namespace std::chrono;
 
 TEST(Gunluk, SatirSirasiVeTirnaklama) {
   std::string yazilan;
-  Gunlukcu g([&](std::string_view s) { yazilan += s; }, Duzey::Bilgi,
-             [] { return system_clock::time_point(sys_days(2026y / 12 / 16) + 12h + 34min + 5s + 67ms); });
+  auto saat = std::make_shared<test::SahteSaat>();
+  saat->DuvarAyarla(system_clock::time_point(sys_days(2026y / 12 / 16) + 12h + 34min + 5s + 67ms));
+  Gunlukcu g([&](std::string_view s) { yazilan += s; }, Duzey::Bilgi, saat);
   g.Bilgi("başlatılıyor", {Alan("surum", "20261216-1234"), Alan("ui", false),
                            Alan("yetenekler", std::vector<std::string>{"a", "b"})});
   g.Hatali("kurulum başarısız", {HataAlani(Hata::Yeni("anahtar: \"x\"=y\n"))});

@@ -11,7 +11,7 @@ AjanEvi::AjanEvi() {
                                std::filesystem::perm_options::replace);
 }
 
-Ortam AjanEvi::OrtamFor(const std::string& caDosyasi) const {
+OrtamDegisikligi AjanEvi::OrtamFor(const std::string& caDosyasi) const {
   return {
       {"HOME", Yol()},
       {"XDG_DATA_HOME", Yol() + "/veri"},
@@ -29,13 +29,13 @@ Ortam AjanEvi::OrtamFor(const std::string& caDosyasi) const {
   };
 }
 
-std::unique_ptr<Surec> AjanEvi::Baslat(const std::string& relay, const std::string& caDosyasi,
-                                       const std::vector<std::string>& ekArg, const Ortam& ekOrtam) const {
+std::unique_ptr<Cocuk> AjanEvi::Baslat(const std::string& relay, const std::string& caDosyasi,
+                                       const std::vector<std::string>& ekArg, const OrtamDegisikligi& ekOrtam) const {
   std::vector<std::string> arg = {YORVEL_PROGRAMI, "--relay", relay};
   arg.insert(arg.end(), ekArg.begin(), ekArg.end());
-  Ortam ortam = OrtamFor(caDosyasi);
+  OrtamDegisikligi ortam = OrtamFor(caDosyasi);
   for (const auto& [ad, deger] : ekOrtam) ortam[ad] = deger;
-  return std::make_unique<Surec>(arg, ortam);
+  return std::make_unique<Cocuk>(arg, ortam);
 }
 
 std::vector<std::string> GunlukDegerleri(const std::string& gunluk, const std::string& mesaj,

@@ -8,19 +8,26 @@
 #include <string>
 #include <vector>
 
-#include "uctan/surec.h"
+#include "ortak/cocuk_surec_linux.h"
+#include "ortak/gecici_dizin.h"
 
 namespace yorvel::uctan {
+
+using namespace std::chrono_literals;
+using yorvel::test::Akis;
+using yorvel::test::Cocuk;
+using yorvel::test::GeciciDizin;
+using yorvel::test::OrtamDegisikligi;
 
 class AjanEvi {
  public:
   AjanEvi();
   const std::string& Yol() const { return dizin_.Yol(); }
   // The environment for an agent that trusts `caDosyasi` and may dial any relay.
-  Ortam OrtamFor(const std::string& caDosyasi) const;
+  OrtamDegisikligi OrtamFor(const std::string& caDosyasi) const;
   // Starts yorvel with `--relay <relay>` and `ekArg`.
-  std::unique_ptr<Surec> Baslat(const std::string& relay, const std::string& caDosyasi,
-                                const std::vector<std::string>& ekArg = {}, const Ortam& ekOrtam = {}) const;
+  std::unique_ptr<Cocuk> Baslat(const std::string& relay, const std::string& caDosyasi,
+                                const std::vector<std::string>& ekArg = {}, const OrtamDegisikligi& ekOrtam = {}) const;
 
  private:
   GeciciDizin dizin_;

@@ -7,7 +7,7 @@
 
 #include "uctan/ajan.h"
 #include "uctan/gelistirme_relayi.h"
-#include "uctan/surec.h"
+#include "ortak/cocuk_surec_linux.h"
 
 namespace yorvel::uctan {
 namespace {

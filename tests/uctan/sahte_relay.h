@@ -20,9 +20,16 @@
 #include <string_view>
 
 #include "protokol/mesaj.h"
-#include "uctan/surec.h"
+#include "ortak/cocuk_surec_linux.h"
+#include "ortak/gecici_dizin.h"
 
 namespace yorvel::uctan {
+
+using namespace std::chrono_literals;
+using yorvel::test::Akis;
+using yorvel::test::Cocuk;
+using yorvel::test::GeciciDizin;
+using yorvel::test::OrtamDegisikligi;
 
 class RelayBaglantisi {
  public:

@@ -26,7 +26,7 @@ class SahteRelayTest : public ::testing::Test {
   void TearDown() override {
     if (HasFailure() && ajan) std::cerr << "--- yorvel günlüğü ---\n" << ajan->HataCiktisi() << "---\n";
   }
-  std::unique_ptr<Surec> Baslat(const std::vector<std::string>& arg = {}, const Ortam& ortam = {}) {
+  std::unique_ptr<Cocuk> Baslat(const std::vector<std::string>& arg = {}, const OrtamDegisikligi& ortam = {}) {
     return ev.Baslat(relay.Adres(), relay.CaDosyasi(), arg, ortam);
   }
   // A request answered without a display: the agent is still reading this connection.
@@ -46,7 +46,7 @@ class SahteRelayTest : public ::testing::Test {
 
   SahteRelay relay;
   AjanEvi ev;
-  std::unique_ptr<Surec> ajan;
+  std::unique_ptr<Cocuk> ajan;
 };
 
 protokol::KayitHata kayitHatasi(const char* neden) {

@@ -12,9 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "uctan/surec.h"
+#include "ortak/sanal_ekran_linux.h"
 
 namespace yorvel::uctan::gui {
+
+using namespace std::chrono_literals;
+using yorvel::test::Cocuk;
+using yorvel::test::OrtamDegisikligi;
 
 // The kinds of window the agent shows, all titled "Velnor uzak destek".
 enum class Tur { Kod, Onay, Oturum, Bilgi, Bilinmeyen };
@@ -32,9 +36,8 @@ class SanalEkran {
   // Starts Xvfb on a free display; null (with the reason) when Xvfb, zenity or xdotool is missing
   // or the server does not come up.
   static std::unique_ptr<SanalEkran> Baslat(std::string& neden);
-  ~SanalEkran();  // ends the server, and with it every window left on it
 
-  const std::string& Ad() const { return ad_; }
+  const std::string& Ad() const { return x_->Ad(); }
   // The visible windows titled "Velnor uzak destek".
   std::vector<Pencere> Pencereler();
   // Waits for a visible window of kind `tur` whose process is not `eskiPid`.
@@ -45,33 +48,23 @@ class SanalEkran {
   // Waits until no window of kind `tur` is visible.
   bool Kalmadi(Tur tur, std::chrono::seconds sure = std::chrono::seconds(30));
   // Gives the window the keyboard and types the keys ("Return", "Tab", ...).
-  void Tusla(const Pencere& p, const std::vector<std::string>& tuslar);
+  void Tusla(const Pencere& p, const std::vector<std::string>& tuslar) { x_->Tusla(p.id, tuslar); }
   // Asks the window to close as its title bar's close button does (WM_DELETE_WINDOW).
-  void KapatIstegi(const Pencere& p);
+  void KapatIstegi(const Pencere& p) { x_->KapatIstegi(p.id); }
   // Destroys the window as any other client of the display can (XDestroyWindow).
-  void YokEt(const Pencere& p);
+  void YokEt(const Pencere& p) { x_->YokEt(p.id); }
   // Clicks the point `sagdan` pixels left of the window's right edge and `alttan` above its bottom.
-  void Tikla(const Pencere& p, int sagdan, int alttan);
+  void Tikla(const Pencere& p, int sagdan, int alttan) { x_->NoktayaTikla(p.id, sagdan, alttan); }
   // Saves the whole screen as <dir>/<ad>.png (dir: $YORVEL_GUI_GORUNTU, else /tmp/yorvel-uctan-gui);
   // the path, or empty when imagemagick's import is missing.
-  std::string Goruntu(const std::string& ad);
+  std::string Goruntu(const std::string& ad) { return x_->Goruntu(ad, "/tmp/yorvel-uctan-gui"); }
   // What is on screen, for failure messages.
   std::string Ozet();
 
  private:
-  SanalEkran() = default;
-  std::string calistir(const std::vector<std::string>& arg);
+  explicit SanalEkran(std::unique_ptr<yorvel::test::SanalEkran> x) : x_(std::move(x)) {}
 
-  std::unique_ptr<Surec> sunucu_;
-  std::string ad_;
-  void* baglanti_ = nullptr;  // Display*, held open for the life of the server
+  std::unique_ptr<yorvel::test::SanalEkran> x_;  // ends the server, and with it every window left on it
 };
-
-// Saves the whole screen of display `ekran` as <dir>/<ad>.png (dir: $YORVEL_GUI_GORUNTU, else
-// `varsayilan`); the path, or empty when there is no directory or imagemagick's import is missing.
-std::string EkranGoruntusu(const std::string& ekran, const std::string& ad, const std::string& varsayilan);
-
-// Whether `program` is found on PATH.
-bool ProgramVar(const std::string& program);
 
 }  // namespace yorvel::uctan::gui

@@ -6,9 +6,9 @@ namespace yorvel::uctan::gui {
 
 AjanEvi::AjanEvi() { std::filesystem::create_directories(ev_.Yol() + "/onbellek"); }
 
-std::unique_ptr<Surec> AjanEvi::Baslat(const Relay& relay, const std::string& ekran,
-                                       const std::vector<std::string>& ekArg, const Ortam& ekOrtam) const {
-  Ortam ortam = ekOrtam;
+std::unique_ptr<Cocuk> AjanEvi::Baslat(const Relay& relay, const std::string& ekran,
+                                       const std::vector<std::string>& ekArg, const OrtamDegisikligi& ekOrtam) const {
+  OrtamDegisikligi ortam = ekOrtam;
   ortam["DISPLAY"] = ekran;
   ortam["XDG_CACHE_HOME"] = ev_.Yol() + "/onbellek";
   return ev_.Baslat(relay.adres, relay.ca, ekArg, ortam);

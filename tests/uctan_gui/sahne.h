@@ -9,7 +9,7 @@
 
 #include "uctan/ajan.h"
 #include "uctan/gelistirme_relayi.h"
-#include "uctan/surec.h"
+#include "ortak/cocuk_surec_linux.h"
 
 namespace yorvel::uctan::gui {
 
@@ -19,8 +19,8 @@ class AjanEvi {
  public:
   AjanEvi();
   // yorvel --relay <relay> <ekArg> on display `ekran`.
-  std::unique_ptr<Surec> Baslat(const Relay& relay, const std::string& ekran,
-                                const std::vector<std::string>& ekArg = {"--kod"}, const Ortam& ekOrtam = {}) const;
+  std::unique_ptr<Cocuk> Baslat(const Relay& relay, const std::string& ekran,
+                                const std::vector<std::string>& ekArg = {"--kod"}, const OrtamDegisikligi& ekOrtam = {}) const;
   // A folder of the home for the test's own files.
   std::string Yol() const { return ev_.Yol(); }
   // The folder of the device key and of the version file "calisan-surum".

@@ -26,11 +26,11 @@ class UctanGui : public ::testing::Test {
   }
 
   // Waits for a line of the operator's event stream matching `desen`.
-  static bool olay(Surec& izle, const std::string& desen) {
+  static bool olay(Cocuk& izle, const std::string& desen) {
     return izle.Bekle(std::regex(desen), Akis::Cikti, 60s).has_value();
   }
 
-  std::string durum(const Surec& ajan) { return ekran_->Ozet() + "\najan:\n" + ajan.HataCiktisi(); }
+  std::string durum(const Cocuk& ajan) { return ekran_->Ozet() + "\najan:\n" + ajan.HataCiktisi(); }
 
   // Teardown order: agents (test locals) first, then the home, the relay, and the display last.
   std::unique_ptr<SanalEkran> ekran_;
@@ -168,7 +168,7 @@ TEST_F(UctanGui, TakmaAdSonucuKodPenceresiniYenilerIstekteGizliKalir) {
 
 // The version text that `yorvel --surum` prints.
 std::string surum() {
-  Surec s({YORVEL_PROGRAMI, "--surum"}, Ortam{});
+  Cocuk s({YORVEL_PROGRAMI, "--surum"}, OrtamDegisikligi{});
   EXPECT_EQ(s.Bitir(), 0);
   std::string v = s.Cikti();
   if (v.rfind("yorvel ", 0) == 0) v = v.substr(7);

@@ -14,7 +14,7 @@ namespace {
 const std::string kWine = "/usr/lib/wine/wine64";
 
 // Every Wine program of the tests: quiet, and without the proxies of the person running them.
-Ortam wineOrtami() {
+OrtamDegisikligi wineOrtami() {
   return {{"WINEDEBUG", "-all"},       {"HTTPS_PROXY", std::nullopt}, {"https_proxy", std::nullopt},
           {"NO_PROXY", std::nullopt}, {"no_proxy", std::nullopt},     {"http_proxy", std::nullopt},
           {"HTTP_PROXY", std::nullopt}};
@@ -128,7 +128,7 @@ WineMasasi::~WineMasasi() {
 }
 
 int WineMasasi::arac(const std::string& islem, const std::string& pem) const {
-  Surec s({wine_, arac_, islem, WindowsYolu(pem)}, wineOrtami());
+  Cocuk s({wine_, arac_, islem, WindowsYolu(pem)}, wineOrtami());
   return s.Bitir(60s);
 }
 
@@ -139,18 +139,18 @@ std::optional<std::string> WineMasasi::KokEkle(const std::string& pem) {
   return std::nullopt;
 }
 
-std::unique_ptr<Surec> WineMasasi::Ajan(const std::string& yerel, const std::vector<std::string>& arg) const {
+std::unique_ptr<Cocuk> WineMasasi::Ajan(const std::string& yerel, const std::vector<std::string>& arg) const {
   std::vector<std::string> a = {wine_, el_, "calistir", WindowsYolu(yerel), WindowsYolu(yorvel_)};
   a.insert(a.end(), arg.begin(), arg.end());
-  Ortam o = wineOrtami();
+  OrtamDegisikligi o = wineOrtami();
   o["VORI_GELISTIRME"] = "1";
-  return std::make_unique<Surec>(a, o);
+  return std::make_unique<Cocuk>(a, o);
 }
 
 std::string WineMasasi::el(const std::vector<std::string>& arg, int* kod, std::chrono::seconds sure) const {
   std::vector<std::string> a = {wine_, el_};
   a.insert(a.end(), arg.begin(), arg.end());
-  Surec s(a, wineOrtami());
+  Cocuk s(a, wineOrtami());
   const int k = s.Bitir(sure);
   if (kod != nullptr) *kod = k;
   return s.Cikti();
@@ -185,7 +185,7 @@ bool WineMasasi::Tikla(const WinePencere& p, int dugme) {
 
 void WineMasasi::Goruntu(const std::string& ad) const {
   std::this_thread::sleep_for(1s);  // let Wine paint it
-  gui::EkranGoruntusu(std::getenv("DISPLAY"), ad, "");
+  yorvel::test::EkranGoruntusu(std::getenv("DISPLAY"), ad, "");
 }
 
 std::string WineMasasi::Ozet() {

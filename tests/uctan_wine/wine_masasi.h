@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "uctan/surec.h"
+#include "ortak/cocuk_surec_linux.h"
 #include "uctan_gui/ekran.h"
 
 namespace yorvel::uctan::wine {
 
+using namespace std::chrono_literals;
 using gui::Tur;
+using yorvel::test::Cocuk;
+using yorvel::test::OrtamDegisikligi;
 
 // Control identifiers of the buttons: the message boxes' two buttons, the session window's "Kes".
 constexpr int kEvetDugmesi = 6;   // "Kabul et"; "Kapat" in the code window
@@ -48,7 +51,7 @@ class WineMasasi {
   // the run; the reason when it could not.
   std::optional<std::string> KokEkle(const std::string& pem);
   // yorvel.exe with `arg`, its data folder (LOCALAPPDATA) being the Linux folder `yerel`.
-  std::unique_ptr<Surec> Ajan(const std::string& yerel, const std::vector<std::string>& arg) const;
+  std::unique_ptr<Cocuk> Ajan(const std::string& yerel, const std::vector<std::string>& arg) const;
 
   std::vector<WinePencere> Pencereler();
   // Waits for a window of kind `tur` other than the window `haric`.

@@ -24,7 +24,7 @@ class WineYolu : public ::testing::Test {
     kokNotu_ = masa_->KokEkle(relay_->ca);
   }
 
-  std::unique_ptr<Surec> baslat(const std::vector<std::string>& ekArg = {"--kod"}) {
+  std::unique_ptr<Cocuk> baslat(const std::vector<std::string>& ekArg = {"--kod"}) {
     std::vector<std::string> arg = {"--relay", adres_};
     arg.insert(arg.end(), ekArg.begin(), ekArg.end());
     return masa_->Ajan(yerel_.Yol(), arg);
@@ -32,7 +32,7 @@ class WineYolu : public ::testing::Test {
 
   // The access code the agent printed (a Wine program starts slowly), digits only; empty when
   // none came (a failure, with the reason).
-  std::string kodunuBekle(Surec& ajan) {
+  std::string kodunuBekle(Cocuk& ajan) {
     const std::string kod = KodunuBekle(ajan, 90s);
     if (kod.empty() && kokNotu_) ADD_FAILURE() << "relay'in sertifika yetkilisi güvenilir değil: " << *kokNotu_;
     return kod;
@@ -40,7 +40,7 @@ class WineYolu : public ::testing::Test {
 
   // The agent started with --kod, with its code printed and its code window on screen.
   struct Hazir {
-    std::unique_ptr<Surec> ajan;
+    std::unique_ptr<Cocuk> ajan;
     std::string kod;  // empty when the test failed (with the reason)
     WinePencere kodPenceresi;
   };
@@ -57,14 +57,14 @@ class WineYolu : public ::testing::Test {
     h.kodPenceresi = *p;
   }
 
-  static bool olay(Surec& izle, const std::string& desen) {
+  static bool olay(Cocuk& izle, const std::string& desen) {
     return izle.Bekle(std::regex(desen), Akis::Cikti, 60s).has_value();
   }
 
-  std::string durum(const Surec& ajan) { return masa_->Ozet() + "\najan:\n" + ajan.HataCiktisi(); }
+  std::string durum(const Cocuk& ajan) { return masa_->Ozet() + "\najan:\n" + ajan.HataCiktisi(); }
 
   // "Kapat" in the code window ends the program, with exit code 0.
-  void kapat(Surec& ajan) {
+  void kapat(Cocuk& ajan) {
     auto kod = masa_->Bekle(Tur::Kod);
     ASSERT_TRUE(kod) << durum(ajan);
     EXPECT_TRUE(masa_->Tikla(*kod, kEvetDugmesi));

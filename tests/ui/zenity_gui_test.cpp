@@ -9,22 +9,24 @@
 #include <thread>
 #include <vector>
 
-#include "gui_ortam.h"
+#include "ortak/sanal_ekran_linux.h"
 #include "ui/zenity_arayuz.h"
 
 namespace yorvel::ui {
 namespace {
 
 using namespace std::chrono_literals;
-using test::SanalEkran;
+using yorvel::test::SanalEkran;
 
 const std::string kBaslik(kVarsayilanBaslik);
 
 class ZenityPencere : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ekran_ = SanalEkran::Baslat(neden_).release();
-    if (ekran_ != nullptr) arayuz_ = new ZenityArayuz(platform::YerelSurecCalistirici());
+    ekran_ = SanalEkran::Baslat(neden_, {"zenity", "xdotool"}).release();
+    if (ekran_ == nullptr) return;
+    ekran_->Sec();  // zenity opens its windows there
+    arayuz_ = new ZenityArayuz(platform::YerelSurecCalistirici());
   }
   static void TearDownTestSuite() {
     delete arayuz_;

@@ -2,15 +2,11 @@
 // window comes back exactly, a 2560 × 1440 screen is sent at 1920 × 1080, and a black screen is
 // reported as locked. Without an X display there is nothing to capture.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <thread>
 
 #include "komut/ekran_goruntusu/ekran.h"
-#include "platform/surec.h"
+#include "ortak/sanal_ekran_linux.h"
 #include "sahte.h"
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
@@ -21,43 +17,14 @@
 namespace yorvel::komut {
 namespace {
 
-using namespace std::chrono_literals;
-
-class OzelXvfb {
- public:
-  explicit OzelXvfb(const char* boyut) {
-    static int sira = 0;
-    const int no = 300 + static_cast<int>(::getpid() % 200) * 3 + sira++ % 3;
-    ad_ = ":" + std::to_string(no);
-    platform::SurecIstegi i;
-    i.argumanlar = {"Xvfb", ad_, "-screen", "0", boyut, "-nolisten", "tcp", "-br", "-noreset"};
-    auto s = platform::YerelSurecCalistirici()->Baslat(i);
-    if (!s) return;
-    surec_ = std::move(*s);
-    // Ready when it takes a connection (a loaded machine may need seconds).
-    for (int k = 0; k < 600; ++k, std::this_thread::sleep_for(50ms)) {
-      if (Display* d = XOpenDisplay(ad_.c_str())) {
-        XCloseDisplay(d);
-        break;
-      }
-    }
-    const char* eski = std::getenv("DISPLAY");
-    if (eski != nullptr) eski_ = eski;
-    ::setenv("DISPLAY", ad_.c_str(), 1);
-  }
-  ~OzelXvfb() {
-    if (eski_)
-      ::setenv("DISPLAY", eski_->c_str(), 1);
-    else
-      ::unsetenv("DISPLAY");
-  }
-  bool Hazir() const { return surec_ != nullptr; }
-
- private:
-  std::string ad_;
-  std::optional<std::string> eski_;
-  std::unique_ptr<platform::Surec> surec_;  // killed when the test ends
-};
+// A private Xvfb server with a screen of `boyut`, and DISPLAY pointed at it, for the test's life.
+std::unique_ptr<yorvel::test::SanalEkran> ozelEkran(const char* boyut) {
+  std::string neden;
+  auto x = yorvel::test::SanalEkran::Baslat(neden, {}, boyut);
+  EXPECT_NE(x, nullptr) << neden;
+  if (x) x->Sec();
+  return x;
+}
 
 // A picture of stripes and a gradient, drawn on the whole root window.
 void ciz(int g, int y) {
@@ -77,8 +44,8 @@ void ciz(int g, int y) {
 }
 
 TEST(EkranX11, BilinenResimVeOlcek) {
-  OzelXvfb x("2560x1440x24");
-  ASSERT_TRUE(x.Hazir());
+  const auto x = ozelEkran("2560x1440x24");
+  ASSERT_NE(x, nullptr);
   ciz(2560, 1440);
   auto y = YerelEkranYakalayici();
   auto ekranlar = y->Ekranlar();
@@ -108,8 +75,8 @@ TEST(EkranX11, BilinenResimVeOlcek) {
 }
 
 TEST(EkranX11, SiyahEkranKilitli) {
-  OzelXvfb x("1280x1024x24");
-  ASSERT_TRUE(x.Hazir());
+  const auto x = ozelEkran("1280x1024x24");
+  ASSERT_NE(x, nullptr);
   auto k = ekranGoruntusu(*YerelEkranYakalayici(), Baglam::Arka(), test::KomutYap("ekran_goruntusu"));
   ASSERT_EQ(k.size(), 1u);
   EXPECT_EQ(k[0].Hata, "ekran_kilitli");

@@ -1,37 +1,37 @@
-#include "uctan/surec.h"
+#include "ortak/cocuk_surec_linux.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <stdexcept>
 
 extern char** environ;
 
-namespace yorvel::uctan {
+namespace yorvel::test {
 
-Surec::Surec(const std::vector<std::string>& arg, const Ortam& ortam) {
-  std::map<std::string, std::string> degerler;
+using namespace std::chrono_literals;
+
+std::vector<std::string> OrtamKur(const OrtamDegisikligi& d) {
+  std::vector<std::string> sonuc;
   for (char** e = environ; *e != nullptr; ++e) {
-    std::string s(*e);
-    size_t esit = s.find('=');
-    if (esit != std::string::npos) degerler[s.substr(0, esit)] = s.substr(esit + 1);
+    const std::string s(*e);
+    if (d.count(s.substr(0, s.find('='))) == 0) sonuc.push_back(s);
   }
-  for (const auto& [ad, deger] : ortam) {
-    if (deger) {
-      degerler[ad] = *deger;
-    } else {
-      degerler.erase(ad);
-    }
+  for (const auto& [ad, deger] : d) {
+    if (deger) sonuc.push_back(ad + "=" + *deger);
   }
-  std::vector<std::string> satirlar;
-  for (const auto& [ad, deger] : degerler) satirlar.push_back(ad + "=" + deger);
+  return sonuc;
+}
+
+Cocuk::Cocuk(const std::vector<std::string>& arg, const OrtamDegisikligi& ortam, std::optional<std::string> girdi,
+             bool girdiAcik) {
+  std::vector<std::string> satirlar = OrtamKur(ortam);
   std::vector<char*> envp;
   for (auto& s : satirlar) envp.push_back(s.data());
   envp.push_back(nullptr);
@@ -40,13 +40,18 @@ Surec::Surec(const std::vector<std::string>& arg, const Ortam& ortam) {
   for (auto& a : argKopya) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  int cikti[2], hata[2];
-  if (::pipe2(cikti, O_CLOEXEC) != 0 || ::pipe2(hata, O_CLOEXEC) != 0 || ::pipe2(durdurFd_, O_CLOEXEC) != 0) {
+  int giris[2] = {-1, -1}, cikti[2], hata[2];
+  if ((girdi && ::pipe2(giris, O_CLOEXEC) != 0) || ::pipe2(cikti, O_CLOEXEC) != 0 || ::pipe2(hata, O_CLOEXEC) != 0 ||
+      ::pipe2(durdurFd_, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe");
   }
   posix_spawn_file_actions_t eylem;
   posix_spawn_file_actions_init(&eylem);
-  posix_spawn_file_actions_addopen(&eylem, 0, "/dev/null", O_RDONLY, 0);
+  if (girdi) {
+    posix_spawn_file_actions_adddup2(&eylem, giris[0], 0);
+  } else {
+    posix_spawn_file_actions_addopen(&eylem, 0, "/dev/null", O_RDONLY, 0);
+  }
   posix_spawn_file_actions_adddup2(&eylem, cikti[1], 1);
   posix_spawn_file_actions_adddup2(&eylem, hata[1], 2);
   // The child starts with default signal dispositions and an empty mask, whatever the test has.
@@ -61,8 +66,10 @@ Surec::Surec(const std::vector<std::string>& arg, const Ortam& ortam) {
   const int r = posix_spawn(&pid_, argv[0], &eylem, &nitelik, argv.data(), envp.data());
   posix_spawnattr_destroy(&nitelik);
   posix_spawn_file_actions_destroy(&eylem);
-  ::close(cikti[1]);
-  ::close(hata[1]);
+  for (int fd : {giris[0], cikti[1], hata[1]}) {
+    if (fd >= 0) ::close(fd);
+  }
+  girdiFd_ = giris[1];
   ciktiFd_ = cikti[0];
   hataFd_ = hata[0];
   if (r != 0) {
@@ -70,9 +77,21 @@ Surec::Surec(const std::vector<std::string>& arg, const Ortam& ortam) {
     throw std::runtime_error(std::string("posix_spawn ") + argv[0] + ": " + std::strerror(r));
   }
   okuyucu_ = std::thread([this] { oku(); });
+  if (girdi) {
+    ::signal(SIGPIPE, SIG_IGN);  // a child that ends before reading it all must not end the test
+    const char* p = girdi->data();
+    size_t kalan = girdi->size();
+    while (kalan > 0) {
+      const ssize_t n = ::write(girdiFd_, p, kalan);
+      if (n <= 0) break;
+      p += n;
+      kalan -= static_cast<size_t>(n);
+    }
+  }
+  if (!girdiAcik) GirdiyiKapat();
 }
 
-Surec::~Surec() {
+Cocuk::~Cocuk() {
   if (pid_ > 0) {
     std::unique_lock k(kilit_);
     if (!cikis_) {
@@ -85,12 +104,17 @@ Surec::~Surec() {
   char c = 0;
   (void)!::write(durdurFd_[1], &c, 1);
   if (okuyucu_.joinable()) okuyucu_.join();
-  for (int fd : {ciktiFd_, hataFd_, durdurFd_[0], durdurFd_[1]}) {
+  for (int fd : {girdiFd_, ciktiFd_, hataFd_, durdurFd_[0], durdurFd_[1]}) {
     if (fd >= 0) ::close(fd);
   }
 }
 
-void Surec::oku() {
+void Cocuk::GirdiyiKapat() {
+  if (girdiFd_ >= 0) ::close(girdiFd_);
+  girdiFd_ = -1;
+}
+
+void Cocuk::oku() {
   bool ciktiAcik = true, hataAcik = true;
   while (ciktiAcik || hataAcik) {
     pollfd p[3] = {{ciktiAcik ? ciktiFd_ : -1, POLLIN, 0},
@@ -119,7 +143,7 @@ void Surec::oku() {
   degisti_.notify_all();
 }
 
-bool Surec::BekleKosul(const std::function<bool(const std::string&)>& kosul, Akis akis,
+bool Cocuk::BekleKosul(const std::function<bool(const std::string&)>& kosul, Akis akis,
                        std::chrono::milliseconds sure) {
   std::unique_lock k(kilit_);
   const std::string& akisMetni = akis == Akis::Cikti ? cikti_ : hata_;
@@ -131,7 +155,7 @@ bool Surec::BekleKosul(const std::function<bool(const std::string&)>& kosul, Aki
   }
 }
 
-std::optional<std::vector<std::string>> Surec::Bekle(const std::regex& desen, Akis akis,
+std::optional<std::vector<std::string>> Cocuk::Bekle(const std::regex& desen, Akis akis,
                                                      std::chrono::milliseconds sure) {
   std::vector<std::string> gruplar;
   const bool var = BekleKosul(
@@ -147,11 +171,11 @@ std::optional<std::vector<std::string>> Surec::Bekle(const std::regex& desen, Ak
   return gruplar;
 }
 
-bool Surec::BekleMetin(const std::string& parca, Akis akis, std::chrono::milliseconds sure) {
+bool Cocuk::BekleMetin(const std::string& parca, Akis akis, std::chrono::milliseconds sure) {
   return BekleKosul([&](const std::string& s) { return s.find(parca) != std::string::npos; }, akis, sure);
 }
 
-bool Surec::BekleAdet(const std::string& parca, size_t adet, Akis akis, std::chrono::milliseconds sure) {
+bool Cocuk::BekleAdet(const std::string& parca, size_t adet, Akis akis, std::chrono::milliseconds sure) {
   return BekleKosul(
       [&](const std::string& s) {
         size_t n = 0;
@@ -161,11 +185,11 @@ bool Surec::BekleAdet(const std::string& parca, size_t adet, Akis akis, std::chr
       akis, sure);
 }
 
-void Surec::SinyalGonder(int sinyal) {
+void Cocuk::SinyalGonder(int sinyal) {
   if (pid_ > 0) ::kill(pid_, sinyal);
 }
 
-int Surec::Bitir(std::chrono::milliseconds sure) {
+int Cocuk::Bitir(std::chrono::milliseconds sure) {
   {
     std::lock_guard k(kilit_);
     if (cikis_) return *cikis_;
@@ -192,14 +216,24 @@ int Surec::Bitir(std::chrono::milliseconds sure) {
   return kod;
 }
 
-std::string Surec::Cikti() const {
+std::string Cocuk::Cikti() const {
   std::lock_guard k(kilit_);
   return cikti_;
 }
 
-std::string Surec::HataCiktisi() const {
+std::string Cocuk::HataCiktisi() const {
   std::lock_guard k(kilit_);
   return hata_;
 }
 
-}  // namespace yorvel::uctan
+Bitis Calistir(const std::vector<std::string>& arg, const OrtamDegisikligi& ortam, std::optional<std::string> girdi,
+               std::chrono::milliseconds sure) {
+  Cocuk c(arg, ortam, std::move(girdi));
+  Bitis b;
+  b.kod = c.Bitir(sure);
+  b.cikti = c.Cikti();
+  b.hata = c.HataCiktisi();
+  return b;
+}
+
+}  // namespace yorvel::test
