@@ -79,7 +79,7 @@ Goruntu yakala() {
   auto e = y->Ekranlar();
   if (e.empty()) return {};
   auto g = y->Yakala(e[0]);
-  return g ? std::move(*g) : Goruntu{};
+  return g && g->Tamam() ? std::move(*g) : Goruntu{};
 }
 
 void BM_Yakalama(benchmark::State& s) {
@@ -87,7 +87,10 @@ void BM_Yakalama(benchmark::State& s) {
   auto y = YerelEkranYakalayici();
   auto e = y->Ekranlar();
   if (e.empty()) return s.SkipWithError("ekran yok");
-  for (auto _ : s) benchmark::DoNotOptimize(y->Yakala(e[0]));
+  for (auto _ : s) {  // until every row is in
+    auto g = y->Yakala(e[0]);
+    benchmark::DoNotOptimize(g && g->Tamam());
+  }
 }
 
 void BM_Olcekleme(benchmark::State& s) {

@@ -1,6 +1,7 @@
 #include "komut/ekran_goruntusu/ekran.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -25,6 +26,10 @@ constexpr int kBantEsigi = 256;
 // Scaled pixels made at a time by each thread: few enough to be compressed while still in the
 // cache, many enough that a call into the compressor does some work.
 constexpr std::size_t kBantBaytlari = 256 * 1024;
+// Result rows of one piece of the compressed stream: small enough that two threads keep close
+// behind a capture that is still coming in, large enough that a piece's extra cost (its window
+// made again from the rows before it, a flush) stays small.
+constexpr int kParcaSatiri = 64;
 constexpr std::size_t kPencere = 32768;  // deflate's window
 
 void ekle32(std::string& s, std::uint32_t v) {
@@ -79,7 +84,7 @@ bool ikiBantta(int n, F&& is) {
 
 bool opak(const Goruntu& g) {
   if (g.duzen == PikselDuzeni::BGRX) return true;
-  for (int y = 0; y < g.yukseklik; ++y) {
+  for (int y = 0; y < g.yukseklik && g.SatirlarGeldi(y + 1); ++y) {
     const std::uint8_t* p = g.Satir(y);
     for (int x = 0; x < g.genislik; ++x)
       if (p[x * 4 + 3] != 255) return false;
@@ -140,17 +145,22 @@ using SatirKaynagi = std::function<Satirlar(int ilk, int n, std::vector<std::uin
 using SatirKaynagiYap = std::function<SatirKaynagi()>;
 
 // The PNG of a genislik × yukseklik image whose rows `kaynak` gives in the layout `duzen`. The rows
-// in two bands go through two threads as the two pieces of one zlib stream: the first ends on a
-// byte boundary without ending the stream (a sync flush), the second starts with the first's last
-// 32 KiB as its dictionary and ends the stream; their Adler-32 sums combine into the stream's.
-// Each thread takes a few rows at a time from the source, so no copy of the whole image is made.
-Beklenen<std::string> pngYaz(int genislik, int yukseklik, PikselDuzeni duzen, bool rgb,
+// go in pieces of about kParcaSatiri rows through two threads as the pieces of one zlib stream:
+// each but the last ends on a byte boundary without ending the stream (a sync flush), each but
+// the first starts with the last 32 KiB before it as its dictionary, and their Adler-32 sums
+// combine into the stream's. The threads take the pieces in order, so they work close behind the
+// rows of a capture that is still coming in; the second starts taking pieces once the whole image
+// `g` is in, for until then the capture keeps a core busy (the X server copying). Each takes a
+// few rows at a time from its source, so no copy of the whole image is made.
+Beklenen<std::string> pngYaz(int genislik, int yukseklik, PikselDuzeni duzen, bool rgb, const Goruntu& g,
                               const SatirKaynagiYap& kaynakYap) {
   const ZlibIslevleri* zl = zlibIslevleri();
   if (zl == nullptr) return Hata::Yeni("komut: zlib yüklenemedi");
   const std::size_t satirBoyu = 1 + static_cast<std::size_t>(genislik) * (rgb ? 3 : 4);
   const int bantSatiri =
       static_cast<int>(std::max<std::size_t>(1, kBantBaytlari / (static_cast<std::size_t>(genislik) * 4)));
+  const int parcaSatiri = yukseklik >= kBantEsigi ? kParcaSatiri : yukseklik;
+  const int parcaSayisi = (yukseklik + parcaSatiri - 1) / parcaSatiri;
   struct Parca {
     std::unique_ptr<Bytef[]> veri;  // left uninitialised: only what deflate writes is touched
     std::size_t boy = 0;
@@ -158,13 +168,11 @@ Beklenen<std::string> pngYaz(int genislik, int yukseklik, PikselDuzeni duzen, bo
     uLong uzunluk = 0;
     bool tamam = false;
   };
-  Parca parcalar[2];
-  // One piece; memory that cannot be had leaves it unfinished.
-  auto parcaYap = [&](int ilk, int son, Parca& p) {
+  std::vector<Parca> parcalar(static_cast<std::size_t>(parcaSayisi));
+  // One piece from one thread's source; memory that cannot be had leaves it unfinished.
+  auto parcaYap = [&](int ilk, int son, Parca& p, SatirKaynagi& kaynak, std::vector<std::uint8_t>& tampon,
+                      std::vector<std::uint8_t>& hazir) {
     const bool sonParca = son == yukseklik;
-    SatirKaynagi kaynak = kaynakYap();
-    std::vector<std::uint8_t> tampon;
-    std::vector<std::uint8_t> hazir(static_cast<std::size_t>(bantSatiri) * satirBoyu);
     auto hazirla = [&](int y, int n) -> bool {
       const Satirlar s = kaynak(y, n, tampon);
       if (s.ilk == nullptr) return false;
@@ -184,7 +192,7 @@ Beklenen<std::string> pngYaz(int genislik, int yukseklik, PikselDuzeni duzen, bo
     } kapat{zl, &z};
     int r = Z_OK;
     if (ilk > 0) {
-      // The rows just before the band, as the first thread compresses them, fill the window.
+      // The rows just before the piece, as its neighbour compresses them, fill the window.
       const int onceki = std::min({ilk, bantSatiri, static_cast<int>((kPencere + satirBoyu - 1) / satirBoyu)});
       if (!hazirla(ilk - onceki, onceki)) r = Z_MEM_ERROR;
       const std::size_t boy = static_cast<std::size_t>(onceki) * satirBoyu;
@@ -213,19 +221,40 @@ Beklenen<std::string> pngYaz(int genislik, int yukseklik, PikselDuzeni duzen, bo
     p.boy = z.total_out;
     p.uzunluk = girdi;
   };
-  const bool iki = ikiBantta(yukseklik, [&](int ilk, int son, int sira) {
+  std::atomic<int> sonraki{0};
+  auto isci = [&](bool ikinciMi) {
+    if (ikinciMi) (void)g.Tamam();
     try {
-      parcaYap(ilk, son, parcalar[sira]);
-    } catch (const std::bad_alloc&) {
-      parcalar[sira].tamam = false;
+      SatirKaynagi kaynak = kaynakYap();
+      std::vector<std::uint8_t> tampon;
+      std::vector<std::uint8_t> hazir(static_cast<std::size_t>(bantSatiri) * satirBoyu);
+      for (int i; (i = sonraki.fetch_add(1)) < parcaSayisi;) {
+        const int ilk = i * parcaSatiri;
+        parcaYap(ilk, std::min(yukseklik, ilk + parcaSatiri), parcalar[static_cast<std::size_t>(i)], kaynak, tampon,
+                 hazir);
+      }
+    } catch (const std::bad_alloc&) {  // the pieces it did not finish stay unfinished
     }
-  });
-  if (!parcalar[0].tamam || (iki && !parcalar[1].tamam)) return Hata::Yeni("komut: PNG sıkıştırılamadı");
-  uLong adler = parcalar[0].adler;
-  if (iki) adler = zl->adler32_combine(adler, parcalar[1].adler, static_cast<z_off_t>(parcalar[1].uzunluk));
+  };
+  std::thread ikinci;
+  if (parcaSayisi > 1) {
+    try {
+      ikinci = std::thread(isci, true);
+    } catch (const std::system_error&) {
+    }
+  }
+  isci(false);
+  if (ikinci.joinable()) ikinci.join();
+  uLong adler = zl->adler32(0, nullptr, 0);
+  std::size_t toplam = 0;
+  for (const Parca& p : parcalar) {
+    if (!p.tamam) return Hata::Yeni("komut: PNG sıkıştırılamadı");
+    adler = zl->adler32_combine(adler, p.adler, static_cast<z_off_t>(p.uzunluk));
+    toplam += p.boy;
+  }
 
   try {
-    const std::size_t idatBoyu = 2 + parcalar[0].boy + parcalar[1].boy + 4;
+    const std::size_t idatBoyu = 2 + toplam + 4;
     std::string png;
     png.reserve(8 + 25 + 12 + idatBoyu + 12);
     png.append("\x89PNG\r\n\x1a\n", 8);
@@ -252,6 +281,33 @@ Beklenen<std::string> pngYaz(int genislik, int yukseklik, PikselDuzeni duzen, bo
 
 }  // namespace
 
+void SatirKapisi::Ilerle(int n) {
+  {
+    std::lock_guard k(kilit_);
+    if (n > hazir_.load(std::memory_order_relaxed)) hazir_.store(n, std::memory_order_release);
+  }
+  degisti_.notify_all();
+}
+
+void SatirKapisi::Boz() {
+  {
+    std::lock_guard k(kilit_);
+    bozuk_ = true;
+  }
+  degisti_.notify_all();
+}
+
+bool SatirKapisi::Bekle(int n) const {
+  if (hazir_.load(std::memory_order_acquire) >= n) return true;
+  std::unique_lock k(kilit_);
+  degisti_.wait(k, [&] { return bozuk_ || hazir_.load(std::memory_order_relaxed) >= n; });
+  return hazir_.load(std::memory_order_relaxed) >= n;
+}
+
+bool Goruntu::SatirlarGeldi(int n) const { return !kapi || kapi->Bekle(n); }
+
+bool Goruntu::Tamam() const { return SatirlarGeldi(yukseklik); }
+
 bool Goruntu::Gecerli() const {
   if (genislik <= 0 || yukseklik <= 0) return false;
   const std::size_t satir = static_cast<std::size_t>(genislik) * 4;
@@ -271,8 +327,10 @@ bool tekRenkMi(const Goruntu& g) {
   const int dy = std::max(1, g.yukseklik / kOrnekAdimi);
   // The fourth byte of BGRX means nothing: every such pixel is opaque.
   const std::size_t bilesen = g.duzen == PikselDuzeni::BGRX ? 3 : 4;
+  if (!g.SatirlarGeldi(1)) return true;
   const std::uint8_t* ref = g.Satir(0);
   for (int y = 0; y < g.yukseklik; y += dy) {
+    if (!g.SatirlarGeldi(y + 1)) return true;
     const std::uint8_t* satir = g.Satir(y);
     for (int x = 0; x < g.genislik; x += dx)
       if (std::memcmp(satir + static_cast<std::size_t>(x) * 4, ref, bilesen) != 0) return false;
@@ -294,8 +352,8 @@ Goruntu olcekle(const Goruntu& g, int hedefGenislik) {
       CatmullRomBandi(c, g).Satirlar(ilk, son - ilk, k.piksel.data() + static_cast<std::size_t>(ilk) * satir);
       tamam[sira] = true;
     });
-    // No image rather than one with a blank band.
-    if (!tamam[0] || (iki && !tamam[1])) return Goruntu{};
+    // No image rather than one with a blank band or made of a capture that broke off.
+    if (!tamam[0] || (iki && !tamam[1]) || !g.Tamam()) return Goruntu{};
     if (g.duzen == PikselDuzeni::BGRX)
       for (std::size_t i = 0; i < k.piksel.size(); i += 4) {
         std::swap(k.piksel[i], k.piksel[i + 2]);
@@ -309,8 +367,10 @@ Goruntu olcekle(const Goruntu& g, int hedefGenislik) {
 
 Beklenen<std::string> pngKodla(const Goruntu& g) {
   if (!g.Gecerli()) return Hata::Yeni("komut: görüntü boyutu geçersiz");
-  return pngYaz(g.genislik, g.yukseklik, g.duzen, opak(g), [&] {
-    return [&](int ilk, int, std::vector<std::uint8_t>&) { return Satirlar{g.Satir(ilk), g.SatirAdimi()}; };
+  return pngYaz(g.genislik, g.yukseklik, g.duzen, opak(g), g, [&] {
+    return [&](int ilk, int n, std::vector<std::uint8_t>&) {
+      return g.SatirlarGeldi(ilk + n) ? Satirlar{g.Satir(ilk), g.SatirAdimi()} : Satirlar{};
+    };
   });
 }
 
@@ -329,7 +389,7 @@ Beklenen<Png> olcekliPng(const Goruntu& g, int hedefGenislik) {
     return Hata::Yeni("komut: ölçekleme için bellek yok");
   }
   // Opaque in, opaque out: the kernel's weights sum to one. Each thread scales its own rows.
-  auto png = pngYaz(genislik, yukseklik, g.duzen, opak(g), [&] {
+  auto png = pngYaz(genislik, yukseklik, g.duzen, opak(g), g, [&] {
     return [&, bant = CatmullRomBandi(*c, g)](int ilk, int n, std::vector<std::uint8_t>& tampon) mutable {
       tampon.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(genislik) * 4);
       bant.Satirlar(ilk, n, tampon.data());
@@ -337,6 +397,7 @@ Beklenen<Png> olcekliPng(const Goruntu& g, int hedefGenislik) {
     };
   });
   if (!png) return png.hata();
+  if (!g.Tamam()) return Hata::Yeni("komut: ekran görüntüsü yarıda kaldı");
   return Png{std::move(*png), genislik, yukseklik};
 }
 
@@ -364,18 +425,24 @@ std::vector<protokol::Sonuc> ekranGoruntusu(EkranYakalayici& yakalayici, const B
     s.EkranNo = static_cast<std::int64_t>(i + 1);
     s.EkranSayisi = static_cast<std::int64_t>(sayi);
     auto g = yakalayici.Yakala(ekranlar[i]);
-    if (!g) {
+    // The rows may still be arriving: the test and the encoding start on those that are in, and
+    // a capture that then breaks off is a capture that failed.
+    const bool tekRenk = g && tekRenkMi(*g);
+    std::optional<Beklenen<Png>> png;
+    if (g && !tekRenk) png = PngUret(&*g, kIlkHedefGenislik);
+    if (!g || !g->Tamam()) {
       s.Hata = "ekran_alinamadi";
-    } else if (tekRenkMi(*g)) {
+    } else if (tekRenk) {
       s.Hata = "ekran_kilitli";
-    } else if (auto png = PngUret(&*g, kIlkHedefGenislik); !png) {
+    } else if (!*png) {
       s.Hata = "kodlama_hatasi";
     } else {
       s.Ok = true;
-      const auto* b = reinterpret_cast<const std::uint8_t*>(png->bayt.data());
-      s.VeriB64 = protokol::Base64Kodla(BaytGorunum(b, png->bayt.size()));
-      s.Alanlar["genislik"] = static_cast<std::int64_t>(png->genislik);
-      s.Alanlar["yukseklik"] = static_cast<std::int64_t>(png->yukseklik);
+      const Png& p = **png;
+      const auto* b = reinterpret_cast<const std::uint8_t*>(p.bayt.data());
+      s.VeriB64 = protokol::Base64Kodla(BaytGorunum(b, p.bayt.size()));
+      s.Alanlar["genislik"] = static_cast<std::int64_t>(p.genislik);
+      s.Alanlar["yukseklik"] = static_cast<std::int64_t>(p.yukseklik);
     }
     kayitlar.push_back(std::move(s));
   }

@@ -14,9 +14,10 @@
 #include <atomic>
 #include <memory>
 #include <cstring>
-#include <mutex>
+#include <semaphore>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "komut/ekran_goruntusu/ekran.h"
 #include "platform/kitaplik_linux.h"
@@ -118,18 +119,27 @@ int kaydirma(unsigned long maske) {
   return k;
 }
 
-// The 32-bit pixels of a ZPixmap image with 8-bit colour masks. The usual layout (BGRX in memory)
-// is used where it lies, kept alive by `sahip`; any other is copied out as opaque RGBA.
-Beklenen<Goruntu> goruntuYap(const XImage& im, std::shared_ptr<const void> sahip) {
+// Whether the pixels of a ZPixmap image are in the usual layout (BGRX in memory) and can be used
+// where they lie; an error when they are not 32 bits with 8-bit colour masks.
+Beklenen<bool> yerindeMi(const XImage& im) {
   const auto sekizBit = [](unsigned long m) { return (m >> kaydirma(m)) == 0xFF; };
   if (im.bits_per_pixel != 32 || !sekizBit(im.red_mask) || !sekizBit(im.green_mask) || !sekizBit(im.blue_mask))
     return Hata::Yeni("komut: ekranın piksel biçimi desteklenmiyor");
+  return im.byte_order != MSBFirst && kaydirma(im.red_mask) == 16 && kaydirma(im.green_mask) == 8 &&
+         kaydirma(im.blue_mask) == 0;
+}
+
+// The 32-bit pixels of a ZPixmap image with 8-bit colour masks. The usual layout is used where it
+// lies, kept alive by `sahip`; any other is copied out as opaque RGBA.
+Beklenen<Goruntu> goruntuYap(const XImage& im, std::shared_ptr<const void> sahip) {
+  const auto yerinde = yerindeMi(im);
+  if (!yerinde) return yerinde.hata();
   const int kr = kaydirma(im.red_mask), kg = kaydirma(im.green_mask), kb = kaydirma(im.blue_mask);
   const bool buyukUclu = im.byte_order == MSBFirst;
   Goruntu g;
   g.genislik = im.width;
   g.yukseklik = im.height;
-  if (!buyukUclu && kr == 16 && kg == 8 && kb == 0) {
+  if (*yerinde) {
     g.duzen = PikselDuzeni::BGRX;
     g.dis = std::shared_ptr<const std::uint8_t>(std::move(sahip), reinterpret_cast<const std::uint8_t*>(im.data));
     g.adim = static_cast<std::size_t>(im.bytes_per_line);
@@ -153,31 +163,36 @@ Beklenen<Goruntu> goruntuYap(const XImage& im, std::shared_ptr<const void> sahip
   return g;
 }
 
-// Our mapping of a shared-memory segment, undone when the last image that looks at it goes (the
-// server has let go of it already, and the segment is marked for removal).
-class Bolum {
+// One capture at a time reads the process-wide X error note; a capture still going on on its own
+// thread holds its turn until it ends.
+std::binary_semaphore& xSirasi() {
+  static std::binary_semaphore s{1};
+  return s;
+}
+
+class Sira {
  public:
-  explicit Bolum(void* adres) : adres_(adres) {}
-  Bolum(const Bolum&) = delete;
-  Bolum& operator=(const Bolum&) = delete;
-  ~Bolum() { ::shmdt(adres_); }
+  Sira() { xSirasi().acquire(); }
+  Sira(Sira&& o) noexcept : tutuyor_(std::exchange(o.tutuyor_, false)) {}
+  Sira& operator=(Sira&&) = delete;
+  ~Sira() {
+    if (tutuyor_) xSirasi().release();
+  }
 
  private:
-  void* adres_;
+  bool tutuyor_ = true;
 };
 
 // The pages of a fresh segment made and mapped before the server writes into it, half of them on a
-// second thread: otherwise the server takes one fault per page while it copies, alone on one core
-// (a fault is dear on a virtual machine). Our own mapping of them is made at the same time, so
-// reading the capture afterwards takes no faults either. Nothing happens where the kernel does not
-// know the advice.
-void onceDoldur(void* adres, std::size_t boy) {
-  const std::size_t sayfa = 4096;
-  const std::size_t yari = boy / 2 / sayfa * sayfa;
-  auto doldur = [](void* a, std::size_t n) { ::madvise(a, n, MADV_POPULATE_WRITE); };
+// second thread: otherwise the server takes a dearer fault per page while it copies (a fault is
+// dear on a virtual machine), and reading the capture afterwards takes faults of its own. Nothing
+// happens where the kernel does not know the advice.
+void onceDoldur(char* adres, std::size_t boy) {
+  auto doldur = [](char* a, std::size_t n) { ::madvise(a, n, MADV_POPULATE_WRITE); };
+  const std::size_t yari = boy / 2 / 4096 * 4096;
   std::thread ikinci;
   try {
-    ikinci = std::thread(doldur, static_cast<char*>(adres) + yari, boy - yari);
+    ikinci = std::thread(doldur, adres + yari, boy - yari);
   } catch (const std::system_error&) {
   }
   if (ikinci.joinable()) {
@@ -188,51 +203,154 @@ void onceDoldur(void* adres, std::size_t boy) {
   }
 }
 
-// Through a shared-memory segment; nothing when the server cannot do it (a remote display). The
-// image looks at the segment itself rather than at a copy: scaling and encoding read it directly.
-std::optional<Beklenen<Goruntu>> shmIle(const Baglanti& b, const EkranAlani& a) {
-  const auto* f = b.f;
-  if (!f->shmQuery || !f->shmCreateImage || !f->shmAttach || !f->shmDetach || !f->shmGetImage) return std::nullopt;
-  if (!f->shmQuery(b.d)) return std::nullopt;
-  const int ekran = f->defaultScreen(b.d);
+// Rows fetched into the segment per request. The server's copy into a fresh segment is slow (a
+// page fault per page on its side); fetched in strips, the rows already in are scaled and
+// compressed on the other core meanwhile.
+constexpr std::size_t kSeritBaytlari = 512 * 1024;
+
+// A capture into an attached segment, strip by strip from the top, each strip announced on `kapi`
+// as it comes; the segment detached and the connection closed at the end. `dur` ends it early.
+struct SeritliIs {
+  std::unique_ptr<Baglanti> b;
   XShmSegmentInfo bilgi{};
-  XImage* im = f->shmCreateImage(b.d, f->defaultVisual(b.d, ekran), static_cast<unsigned>(f->defaultDepth(b.d, ekran)),
-                                 ZPixmap, nullptr, &bilgi, static_cast<unsigned>(a.genislik),
-                                 static_cast<unsigned>(a.yukseklik));
+  std::size_t satirBoyu = 0;  // bytes from one row of the segment to the next (> 0)
+  EkranAlani alan;
+  std::shared_ptr<SatirKapisi> kapi;
+  Sira sira;
+
+  void operator()(const std::atomic<bool>& dur) {
+    const auto* f = b->f;
+    const int ekran = f->defaultScreen(b->d);
+    const int serit = static_cast<int>(std::max<std::size_t>(1, kSeritBaytlari / satirBoyu));
+    bool tamam = true;
+    for (int y = 0; y < alan.yukseklik && tamam; y += serit) {
+      if (dur.load()) {
+        tamam = false;
+        break;
+      }
+      const int h = std::min(serit, alan.yukseklik - y);
+      char* adres = bilgi.shmaddr + static_cast<std::size_t>(y) * satirBoyu;
+      // A record for the strip only: its data lies at its offset in the same segment.
+      XImage* parca = f->shmCreateImage(b->d, f->defaultVisual(b->d, ekran),
+                                        static_cast<unsigned>(f->defaultDepth(b->d, ekran)), ZPixmap, nullptr, &bilgi,
+                                        static_cast<unsigned>(alan.genislik), static_cast<unsigned>(h));
+      if (parca == nullptr) {
+        tamam = false;
+        break;
+      }
+      parca->data = adres;
+      tamam = f->shmGetImage(b->d, f->defaultRootWindow(b->d), parca, alan.x, alan.y + y, AllPlanes) &&
+              sonXHatasi.load() == 0;
+      parca->data = nullptr;
+      f->free(parca);
+      if (tamam) kapi->Ilerle(y + h);
+    }
+    if (!tamam) kapi->Boz();
+    f->shmDetach(b->d, &bilgi);
+    f->sync(b->d, False);
+    b.reset();
+  }
+};
+
+// Our mapping of a shared-memory segment and the capture that fills it, on a thread of its own
+// when one could be started: it ends (stopped early when nobody waits for the rows any more)
+// before the mapping is undone, when the last image that looks at the segment goes.
+class Bolum {
+ public:
+  explicit Bolum(void* adres) : adres_(adres) {}
+  Bolum(const Bolum&) = delete;
+  Bolum& operator=(const Bolum&) = delete;
+  ~Bolum() {
+    dur_.store(true);
+    if (is_.joinable()) is_.join();
+    ::shmdt(adres_);
+  }
+  void Baslat(SeritliIs is) {
+    auto ortak = std::make_shared<SeritliIs>(std::move(is));
+    try {
+      is_ = std::thread([ortak, this] { (*ortak)(dur_); });
+    } catch (const std::system_error&) {
+      (*ortak)(dur_);
+    }
+  }
+
+ private:
+  void* adres_;
+  std::atomic<bool> dur_{false};
+  std::thread is_;
+};
+
+// Through a shared-memory segment; nothing when the server cannot do it (a remote display). The
+// image looks at the segment itself rather than at a copy: scaling and encoding read it directly,
+// while the rest of it is still being fetched. A layout other than the usual one is fetched whole
+// and copied out.
+std::optional<Beklenen<Goruntu>> shmIle(std::unique_ptr<Baglanti>& b, const EkranAlani& a, Sira& sira) {
+  const auto* f = b->f;
+  if (!f->shmQuery || !f->shmCreateImage || !f->shmAttach || !f->shmDetach || !f->shmGetImage) return std::nullopt;
+  if (!f->shmQuery(b->d)) return std::nullopt;
+  const int ekran = f->defaultScreen(b->d);
+  XShmSegmentInfo bilgi{};
+  XImage* im = f->shmCreateImage(b->d, f->defaultVisual(b->d, ekran),
+                                 static_cast<unsigned>(f->defaultDepth(b->d, ekran)), ZPixmap, nullptr, &bilgi,
+                                 static_cast<unsigned>(a.genislik), static_cast<unsigned>(a.yukseklik));
   if (im == nullptr) return std::nullopt;
-  std::optional<Beklenen<Goruntu>> sonuc;
   const std::size_t boy = static_cast<std::size_t>(im->bytes_per_line) * static_cast<std::size_t>(im->height);
   bilgi.shmid = ::shmget(IPC_PRIVATE, boy, IPC_CREAT | 0600);
-  if (bilgi.shmid >= 0) {
-    void* adres = ::shmat(bilgi.shmid, nullptr, 0);
-    if (adres != reinterpret_cast<void*>(-1)) {
-      auto bolum = std::make_shared<const Bolum>(adres);
-      bilgi.shmaddr = im->data = static_cast<char*>(adres);
-      bilgi.readOnly = False;
-      onceDoldur(adres, boy);
-      sonXHatasi.store(0);
-      if (f->shmAttach(b.d, &bilgi)) {
-        f->sync(b.d, False);
-        ::shmctl(bilgi.shmid, IPC_RMID, nullptr);  // the server has it now: gone once both detach
-        if (sonXHatasi.load() == 0) {
-          const bool alindi = f->shmGetImage(b.d, f->defaultRootWindow(b.d), im, a.x, a.y, AllPlanes);
-          f->shmDetach(b.d, &bilgi);
-          f->sync(b.d, False);
-          if (alindi && sonXHatasi.load() == 0) sonuc = goruntuYap(*im, bolum);
-        }
-      }
+  if (bilgi.shmid < 0) {
+    f->free(im);
+    return std::nullopt;
+  }
+  void* adres = ::shmat(bilgi.shmid, nullptr, 0);
+  std::shared_ptr<Bolum> bolum;
+  bool bagli = false;
+  if (adres != reinterpret_cast<void*>(-1)) {
+    bolum = std::make_shared<Bolum>(adres);
+    bilgi.shmaddr = im->data = static_cast<char*>(adres);
+    bilgi.readOnly = False;
+    sonXHatasi.store(0);
+    bagli = f->shmAttach(b->d, &bilgi) && (f->sync(b->d, False), sonXHatasi.load() == 0);
+  }
+  ::shmctl(bilgi.shmid, IPC_RMID, nullptr);  // the server has it now: gone once both detach
+  if (!bagli) {
+    if (bolum) {
+      f->shmDetach(b->d, &bilgi);
+      f->sync(b->d, False);
     }
-    ::shmctl(bilgi.shmid, IPC_RMID, nullptr);
+    im->data = nullptr;
+    f->free(im);
+    return std::nullopt;
+  }
+  const auto satirBoyu = static_cast<std::size_t>(im->bytes_per_line);
+  auto kapi = std::make_shared<SatirKapisi>();
+  const auto yerinde = yerindeMi(*im);
+  Beklenen<Goruntu> goruntu = Hata::Yeni("komut: ekran görüntüsü alınamadı");
+  if (yerinde && *yerinde) {
+    goruntu = goruntuYap(*im, std::shared_ptr<const void>(bolum, adres));
+    im->data = nullptr;
+    f->free(im);
+    goruntu->kapi = kapi;
+    onceDoldur(static_cast<char*>(adres), boy);
+    bolum->Baslat(SeritliIs{std::move(b), bilgi, satirBoyu, a, kapi, std::move(sira)});
+    return goruntu;
+  }
+  if (yerinde) {  // another layout: fetched whole here, then copied out
+    onceDoldur(static_cast<char*>(adres), boy);
+    SeritliIs{std::move(b), bilgi, satirBoyu, a, kapi, std::move(sira)}(std::atomic<bool>{false});
+    if (kapi->Bekle(a.yukseklik)) goruntu = goruntuYap(*im, nullptr);
+  } else {
+    goruntu = yerinde.hata();
+    f->shmDetach(b->d, &bilgi);
+    f->sync(b->d, False);
   }
   im->data = nullptr;
-  f->free(im);  // the image record only: its data was the segment
-  return sonuc;
+  f->free(im);
+  return goruntu;
 }
 
 class X11Yakalayici final : public EkranYakalayici {
  public:
   std::vector<EkranAlani> Ekranlar() override {
-    std::lock_guard k(kilit_);
+    Sira sira;
     Baglanti b(x11());
     if (b.d == nullptr) return {};
     std::vector<EkranAlani> alanlar;
@@ -257,20 +375,17 @@ class X11Yakalayici final : public EkranYakalayici {
 
   Beklenen<Goruntu> Yakala(const EkranAlani& a) override {
     if (a.genislik <= 0 || a.yukseklik <= 0) return Hata::Yeni("komut: ekran alanı boş");
-    std::lock_guard k(kilit_);  // the X error note is process-wide
-    Baglanti b(x11());
-    if (b.d == nullptr) return Hata::Yeni("komut: X ekranına bağlanılamadı");
-    if (auto s = shmIle(b, a)) return std::move(*s);
+    Sira sira;
+    auto b = std::make_unique<Baglanti>(x11());
+    if (b->d == nullptr) return Hata::Yeni("komut: X ekranına bağlanılamadı");
+    if (auto s = shmIle(b, a, sira)) return std::move(*s);
     sonXHatasi.store(0);
-    XImage* im = b.f->getImage(b.d, b.f->defaultRootWindow(b.d), a.x, a.y, static_cast<unsigned>(a.genislik),
-                               static_cast<unsigned>(a.yukseklik), AllPlanes, ZPixmap);
+    XImage* im = b->f->getImage(b->d, b->f->defaultRootWindow(b->d), a.x, a.y, static_cast<unsigned>(a.genislik),
+                                static_cast<unsigned>(a.yukseklik), AllPlanes, ZPixmap);
     if (im == nullptr) return Hata::Yeni("komut: ekran görüntüsü alınamadı");
     std::shared_ptr<XImage> sahip(im, [](XImage* i) { i->f.destroy_image(i); });
     return goruntuYap(*im, sahip);
   }
-
- private:
-  std::mutex kilit_;
 };
 
 }  // namespace

@@ -133,6 +133,9 @@ const CatmullRomBandi::F4* CatmullRomBandi::yatayda(int kaynakSatiri) {
   const auto yer = static_cast<std::size_t>(kaynakSatiri % c_.dikey_.dokunus);
   F4* h = halka_.data() + yer * static_cast<std::size_t>(c_.hedefGenislik_);
   if (halkadaki_[yer] == kaynakSatiri) return h;
+  // A row of a capture that broke off is read all the same (its memory is there); the caller
+  // throws the result away.
+  (void)g_.SatirlarGeldi(kaynakSatiri + 1);
   const CatmullRom::Yon& y = c_.yatay_;
   const std::uint8_t* s = g_.Satir(kaynakSatiri);
   F4* d = cozulmus_.data() + y.pay;

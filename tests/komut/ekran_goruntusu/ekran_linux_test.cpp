@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <tuple>
+#include <vector>
 
 #include "komut/ekran_goruntusu/ekran.h"
 #include "ortak/sanal_ekran_linux.h"
@@ -52,22 +54,31 @@ TEST(EkranX11, BilinenResimVeOlcek) {
   ASSERT_EQ(ekranlar.size(), 1u);
   EXPECT_EQ(ekranlar[0].genislik, 2560);
   EXPECT_EQ(ekranlar[0].yukseklik, 1440);
-  auto g = y->Yakala({100, 50, 300, 200});
-  ASSERT_TRUE(g) << g.hata().Metin();
-  ASSERT_EQ(g->genislik, 300);
-  ASSERT_TRUE(g->Gecerli());
-  for (int j : {0, 77, 199})
-    for (int i : {0, 13, 299}) {
-      const std::uint8_t* p = g->Satir(j) + static_cast<std::size_t>(i) * 4;
-      const bool bgrx = g->duzen == PikselDuzeni::BGRX;
-      const int X = 100 + i, Y = 50 + j;
-      EXPECT_EQ(p[bgrx ? 2 : 0], (X * 7) % 256);
-      EXPECT_EQ(p[1], (Y * 3) % 256);
-      EXPECT_EQ(p[bgrx ? 0 : 2], (X ^ Y) & 0xFF);
-      if (!bgrx) {
-        EXPECT_EQ(p[3], 255);
+  // A rectangle inside the screen, and the whole screen, which comes in many strips.
+  for (auto [alan, satirlar, sutunlar] :
+       {std::tuple{EkranAlani{100, 50, 300, 200}, std::vector<int>{0, 77, 199}, std::vector<int>{0, 13, 299}},
+        {ekranlar[0], {0, 50, 51, 52, 719, 720, 1438, 1439}, {0, 1280, 2559}}}) {
+    SCOPED_TRACE(std::to_string(alan.genislik) + "x" + std::to_string(alan.yukseklik));
+    auto g = y->Yakala(alan);
+    ASSERT_TRUE(g) << g.hata().Metin();
+    ASSERT_EQ(g->genislik, alan.genislik);
+    ASSERT_TRUE(g->Gecerli());
+    ASSERT_TRUE(g->Tamam());  // the rows arrive after the image is handed over
+    for (int j : satirlar)
+      for (int i : sutunlar) {
+        const std::uint8_t* p = g->Satir(j) + static_cast<std::size_t>(i) * 4;
+        const bool bgrx = g->duzen == PikselDuzeni::BGRX;
+        const int X = alan.x + i, Y = alan.y + j;
+        EXPECT_EQ(p[bgrx ? 2 : 0], (X * 7) % 256);
+        EXPECT_EQ(p[1], (Y * 3) % 256);
+        EXPECT_EQ(p[bgrx ? 0 : 2], (X ^ Y) & 0xFF);
+        if (!bgrx) {
+          EXPECT_EQ(p[3], 255);
+        }
       }
-    }
+  }
+  // An image let go before its rows are in stops its capture, and the next capture is whole.
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(y->Yakala(ekranlar[0]));
   auto k = ekranGoruntusu(*y, Baglam::Arka(), test::KomutYap("ekran_goruntusu"));
   ASSERT_EQ(k.size(), 1u);
   EXPECT_TRUE(k[0].Ok) << k[0].Hata;

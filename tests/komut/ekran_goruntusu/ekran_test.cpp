@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
+#include <optional>
 #include <random>
+#include <thread>
 #include <tuple>
 
 #include <zlib.h>
@@ -110,6 +114,67 @@ TEST(EkranGoruntusu, BaglamBitince) {
   ASSERT_EQ(k.size(), 1u);
   EXPECT_EQ(k[0].Hata, "ekran_alinamadi");
   EXPECT_EQ(k[0].EkranNo, 0);
+}
+
+// An image whose rows arrive while it is in use, as a capture on a thread of its own delivers them:
+// the pixels of `kaynak` are copied in strip by strip, each strip announced after it is written,
+// and the copying stops for good after `kesilme` rows when that is set. Rows not yet in hold a
+// colour of their own, so a reader that does not wait sees it; the strips come slower than a
+// reader takes them, as from a server that copies into fresh memory.
+struct GelenGoruntu {
+  Goruntu goruntu;
+  std::thread besleyici;
+
+  GelenGoruntu(const Goruntu& kaynak, std::optional<int> kesilme = std::nullopt) {
+    const std::size_t satir = static_cast<std::size_t>(kaynak.genislik) * 4;
+    auto veri = std::make_shared<std::vector<std::uint8_t>>(satir * static_cast<std::size_t>(kaynak.yukseklik), 0x5A);
+    auto kapi = std::make_shared<SatirKapisi>();
+    goruntu.genislik = kaynak.genislik;
+    goruntu.yukseklik = kaynak.yukseklik;
+    goruntu.duzen = kaynak.duzen;
+    goruntu.dis = std::shared_ptr<const std::uint8_t>(veri, veri->data());
+    goruntu.adim = satir;
+    goruntu.kapi = kapi;
+    besleyici = std::thread([kaynak, veri, kapi, satir, kesilme] {
+      for (int y = 0; y < kaynak.yukseklik; y += 37) {
+        const int h = std::min(37, kaynak.yukseklik - y);
+        if (kesilme && y + h > *kesilme) return kapi->Boz();
+        for (int j = y; j < y + h; ++j) std::memcpy(veri->data() + static_cast<std::size_t>(j) * satir, kaynak.Satir(j), satir);
+        kapi->Ilerle(y + h);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+  }
+  ~GelenGoruntu() { besleyici.join(); }
+};
+
+TEST(EkranGoruntusu, SatirlarGelirkenOkunurKesilirseAlinamadi) {
+  Goruntu tam = resim(2560, 1440);
+  tam.duzen = PikselDuzeni::BGRX;  // as an X screen gives it
+  SahteEkran e;
+  e.ekranlar = {{0, 0, 2560, 1440}};
+  e.goruntuler = {tam};
+  const auto beklenen = ekranGoruntusu(e, Baglam::Arka(), KomutYap("ekran_goruntusu"));
+  ASSERT_EQ(beklenen.size(), 1u);
+  ASSERT_TRUE(beklenen[0].Ok) << beklenen[0].Hata;
+  {
+    GelenGoruntu gelen(tam);
+    e.goruntuler = {gelen.goruntu};
+    const auto k = ekranGoruntusu(e, Baglam::Arka(), KomutYap("ekran_goruntusu"));
+    ASSERT_EQ(k.size(), 1u);
+    EXPECT_TRUE(k[0].Ok) << k[0].Hata;
+    EXPECT_EQ(k[0].VeriB64, beklenen[0].VeriB64);
+  }
+  // Broken off half way: a picture, or a black screen that would read as locked, is no capture.
+  for (const Goruntu& kaynak : {tam, duz(2560, 1440, 0)}) {
+    GelenGoruntu gelen(kaynak, 720);
+    e.goruntuler = {gelen.goruntu};
+    const auto k = ekranGoruntusu(e, Baglam::Arka(), KomutYap("ekran_goruntusu"));
+    ASSERT_EQ(k.size(), 1u);
+    EXPECT_EQ(k[0].Hata, "ekran_alinamadi");
+    EXPECT_FALSE(olcekliPng(gelen.goruntu, 1920));
+    EXPECT_FALSE(olcekle(gelen.goruntu, 1920).Gecerli());
+  }
 }
 
 TEST(TekRenk, YalnizOrnekNoktalariBakilir) {
