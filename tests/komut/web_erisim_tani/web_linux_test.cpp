@@ -18,10 +18,10 @@
 #include <cstring>
 
 #include "komut/web_erisim_tani/web.h"
+#include "ortak/gecici_dizin.h"
 #include "platform/soket.h"
 #include "sahte.h"
 #include "web_erisim_tani/tls_sunucu_linux.h"
-#include "xdg/gecici_klasor_linux.h"
 
 extern char** environ;
 
@@ -86,7 +86,7 @@ std::string httpTarihi(long kaydir) {
 class WebAgAlani : public ::testing::Test {
  protected:
   struct Ortam {
-    test::GeciciKlasor klasor;
+    yorvel::test::GeciciDizin klasor;
     std::unique_ptr<test::Sertifika> kok, ara, gecerli, eski, baska, kendi;
     std::unique_ptr<test::Sunucu> gecerliS, eskiS, saatS, yanlisS, kendiS, bakimS, sessizS, duzS;
     std::uint16_t kapaliPort = 0;
