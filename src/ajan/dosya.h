@@ -13,8 +13,6 @@ namespace yorvel::ajan {
 
 // The whole content of a file.
 Beklenen<std::string> DosyaOku(const std::string& yol);
-// Writes `icerik` to `yol` directly (created with `mod`, truncated if it exists).
-Hata DosyaYaz(const std::string& yol, std::string_view icerik, unsigned mod);
 // Replaces `yol` by writing a temporary sibling, flushing it to disk and renaming it; nothing is
 // left half-written, and the temporary file is gone on every failure.
 Hata AtomikYaz(const std::string& yol, std::string_view icerik, unsigned mod);

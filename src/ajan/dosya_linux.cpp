@@ -60,15 +60,6 @@ Beklenen<std::string> DosyaOku(const std::string& yol) {
   return tumunuOku(std::move(fd), yol, std::string().max_size());
 }
 
-Hata DosyaYaz(const std::string& yol, std::string_view icerik, unsigned mod) {
-  const int fd = ::open(yol.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mod));
-  if (fd < 0) return sistemHatasi("open", yol, errno);
-  Hata h = hepsiniYaz(fd, icerik);
-  if (!h && ::fchmod(fd, static_cast<mode_t>(mod)) != 0) h = sistemHatasi("chmod", yol, errno);
-  if (::close(fd) != 0 && !h) h = sistemHatasi("close", yol, errno);
-  return h;
-}
-
 Hata AtomikYaz(const std::string& yol, std::string_view icerik, unsigned mod) {
   return platform::DosyaDegistir(yol, icerik, {.kip = mod, .geciciSonEk = ".tmp"});
 }

@@ -23,15 +23,6 @@ Hata yazHepsini(HANDLE h, std::string_view veri) {
   return {};
 }
 
-Hata yaz(const std::string& yol, std::string_view icerik) {
-  HANDLE h = CreateFileW(platform::Genis(yol).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return platform::SistemHatasi("open " + yol, GetLastError());
-  Hata hata = yazHepsini(h, icerik);
-  if (!CloseHandle(h) && !hata) hata = platform::SistemHatasi("close " + yol, GetLastError());
-  return hata;
-}
-
 // Reads `h` to its end and closes it; more than `enFazla` bytes is an error.
 Beklenen<std::string> tumunuOku(platform::DosyaTutamak h, const std::string& yol, std::size_t enFazla) {
   std::string icerik;
@@ -57,8 +48,6 @@ Beklenen<std::string> DosyaOku(const std::string& yol) {
   if (!h) return platform::SistemHatasi("open " + yol, GetLastError());
   return tumunuOku(std::move(h), yol, std::string().max_size());
 }
-
-Hata DosyaYaz(const std::string& yol, std::string_view icerik, unsigned) { return yaz(yol, icerik); }
 
 Hata AtomikYaz(const std::string& yol, std::string_view icerik, unsigned mod) {
   return platform::DosyaDegistir(yol, icerik, {.kip = mod, .geciciSonEk = ".tmp"});

@@ -6,7 +6,6 @@
 // no service, "H <text>" when the service failed.
 #include "anahtar/gizli_servis_linux.h"
 
-#include <dlfcn.h>
 #include <libsecret/secret.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +20,7 @@
 
 #include "anahtar/anahtar.h"
 #include "anahtar/gizli.h"
+#include "platform/kitaplik_linux.h"
 #include "platform/surec.h"
 #include "protokol/base64.h"
 #include "temel/cikti.h"
@@ -57,22 +57,25 @@ struct Kitaplik {
 const Kitaplik& kitaplik() {
   static const Kitaplik k = [] {
     Kitaplik s;
-    void* m = ::dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (m == nullptr) {
-      const char* e = ::dlerror();
-      s.yuklemeHatasi = e != nullptr ? e : "libsecret-1.so.0 yüklenemedi";
+    auto m = platform::KitaplikYukle({"libsecret-1.so.0"});
+    if (!m) {
+      s.yuklemeHatasi = m.hata().Metin();
       return s;
     }
-    s.ara = reinterpret_cast<AraIslevi>(::dlsym(m, "secret_password_lookup_nonpageable_sync"));
-    s.sakla = reinterpret_cast<SaklaIslevi>(::dlsym(m, "secret_password_store_sync"));
-    s.serbest = reinterpret_cast<SerbestIslevi>(::dlsym(m, "secret_password_free"));
-    s.hataSerbest = reinterpret_cast<HataSerbestIslevi>(::dlsym(m, "g_error_free"));
-    s.dbusHataAlani = reinterpret_cast<AlanIslevi>(::dlsym(m, "g_dbus_error_quark"));
-    if (s.ara == nullptr || s.sakla == nullptr || s.serbest == nullptr || s.hataSerbest == nullptr ||
-        s.dbusHataAlani == nullptr) {
-      s.ara = nullptr;
+    auto ara = platform::KitaplikIslevi<AraIslevi>(*m, "secret_password_lookup_nonpageable_sync");
+    auto sakla = platform::KitaplikIslevi<SaklaIslevi>(*m, "secret_password_store_sync");
+    auto serbest = platform::KitaplikIslevi<SerbestIslevi>(*m, "secret_password_free");
+    auto hataSerbest = platform::KitaplikIslevi<HataSerbestIslevi>(*m, "g_error_free");
+    auto dbusHataAlani = platform::KitaplikIslevi<AlanIslevi>(*m, "g_dbus_error_quark");
+    if (!ara || !sakla || !serbest || !hataSerbest || !dbusHataAlani) {
       s.yuklemeHatasi = "libsecret işlevleri bulunamadı";
+      return s;
     }
+    s.ara = *ara;
+    s.sakla = *sakla;
+    s.serbest = *serbest;
+    s.hataSerbest = *hataSerbest;
+    s.dbusHataAlani = *dbusHataAlani;
     return s;
   }();
   return k;

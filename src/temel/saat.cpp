@@ -13,7 +13,7 @@ namespace {
 // threads (the agent's signal watcher) does so after making its first context and before setting
 // any limit, and a thread started earlier would take a signal meant for the watcher. It lives as long
 // as the process.
-class gercekSaat final : public Saat {
+class SistemSaati final : public Saat {
  public:
   An Simdi() const override { return std::chrono::steady_clock::now(); }
   DuvarAni DuvarSimdi() const override { return std::chrono::system_clock::now(); }
@@ -64,7 +64,7 @@ class gercekSaat final : public Saat {
 
 const SaatPtr& GercekSaat() {
   // Never destroyed: its thread outlives the statics.
-  static const SaatPtr* saat = new SaatPtr(std::make_shared<gercekSaat>());
+  static const SaatPtr* saat = new SaatPtr(std::make_shared<SistemSaati>());
   return *saat;
 }
 

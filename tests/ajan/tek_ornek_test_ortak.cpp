@@ -39,11 +39,10 @@ TEST(TekOrnekKilidi, SahibiVarkenAlinamaz_UyandirmalarDinleyiciyeUlasir) {
   ASSERT_TRUE(bekle(1));
   EXPECT_FALSE(tekOrnekUyandir());
   ASSERT_TRUE(bekle(2));
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
-  EXPECT_EQ(uyandi.load(), 2);
-
+  // The release joins the listener, so the count read after it is final: no wake-up beyond the two.
   iptal();
   ilk.birak();
+  EXPECT_EQ(uyandi.load(), 2);
   EXPECT_TRUE(tekOrnekUyandir());  // no one listens any more
 
   TekOrnekKilidi ucuncu = tekOrnekKilitle();

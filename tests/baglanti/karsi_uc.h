@@ -26,7 +26,6 @@ class KarsiUc {
 
   std::string Adres() const;  // wss://localhost:PORT/
   const std::string& CaDosyasi() const;
-  const std::string& CaPem() const;
   unsigned short SessizPort() const;  // accepts, never answers
   unsigned short VekilPort() const;   // user "destek", password "p@ss:1"
 

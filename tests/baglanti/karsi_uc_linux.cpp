@@ -109,7 +109,7 @@ class Oturum : public std::enable_shared_from_this<Oturum> {
 
 struct KarsiUc::Ic {
   yorvel::test::GeciciDizin dizin;
-  std::string caDosyasi, caPem;
+  std::string caDosyasi;
   asio::io_context io;
   asio::ssl::context tls{asio::ssl::context::tls_server};
   tcp::acceptor alici{io};
@@ -137,7 +137,6 @@ struct KarsiUc::Ic {
 
 KarsiUc::KarsiUc() : ic_(std::make_unique<Ic>()) {
   const uctan::TestSertifikalari s = uctan::SertifikaUret();
-  ic_->caPem = s.caPem;
   ic_->caDosyasi = ic_->dizin.Yol() + "/ca.pem";
   std::ofstream(ic_->caDosyasi) << s.caPem;
   ic_->tls.use_certificate_chain(asio::buffer(s.sunucuPem));
@@ -162,7 +161,6 @@ std::string KarsiUc::Adres() const {
   return "wss://localhost:" + std::to_string(ic_->alici.local_endpoint().port()) + "/";
 }
 const std::string& KarsiUc::CaDosyasi() const { return ic_->caDosyasi; }
-const std::string& KarsiUc::CaPem() const { return ic_->caPem; }
 unsigned short KarsiUc::SessizPort() const { return ic_->sessiz.local_endpoint().port(); }
 unsigned short KarsiUc::VekilPort() const { return ic_->vekil.Port(); }
 

@@ -4,6 +4,7 @@
 // them only the in-memory transport runs.
 #include <windows.h>
 
+#include "ortak/ortam.h"
 #include "platform/metin_windows.h"
 #include "platform/ortam_windows.h"
 #include "tasima_ucu.h"
@@ -24,7 +25,7 @@ std::vector<TasimaUcu> TasimaUclari() {
   // only the refusal can be seen. Its TLS layer also spoils a write of several megabytes now and then
   // (in about one run of forty the far end finds a record that does not decrypt, and once its heap
   // broke), so there the large write is left out; the large read is still tried.
-  const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  const bool wine = yorvel::test::WineAltinda();
   uclar.push_back({"yerel", YerelTasima(), adres, ortam(L"YORVEL_TEST_SESSIZ"), ortam(L"YORVEL_TEST_VEKIL"),
                    ortam(L"YORVEL_TEST_RELAY"), true, !wine, !wine});
   return uclar;

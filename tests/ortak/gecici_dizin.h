@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -36,6 +37,23 @@ class GeciciDizin {
   // The path of `ad` inside it (the folder itself for an empty name).
   std::string Yol(const std::string& ad) const {
     return ad.empty() ? yol_ : (std::filesystem::path(yol_) / ad).string();
+  }
+  // Writes `metin` to `goreli` inside it, making the folders on the way; its path.
+  std::string Yaz(const std::string& goreli, const std::string& metin) const {
+    const std::filesystem::path p = Yol(goreli);
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << metin;
+    return p.string();
+  }
+  // Makes the folder `goreli` inside it (and those on the way); its path.
+  std::string Klasor(const std::string& goreli) const {
+    const std::string p = Yol(goreli);
+    std::filesystem::create_directories(p);
+    return p;
+  }
+  // A symbolic link `goreli` inside it that points to `hedef`.
+  void Bag(const std::string& hedef, const std::string& goreli) const {
+    std::filesystem::create_symlink(hedef, Yol(goreli));
   }
 
  private:

@@ -7,5 +7,7 @@ namespace yorvel::test {
 
 void OrtamAyarla(const char* ad, const std::string& deger);
 void OrtamSil(const char* ad);
+// Whether this Windows test program runs under Wine (never on Linux).
+bool WineAltinda();
 
 }  // namespace yorvel::test

@@ -2,12 +2,7 @@
 // trusts the generated CA, registration with a fresh key, and the operator API driving a session.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
@@ -31,6 +26,7 @@
 #include <sstream>
 #include <thread>
 
+#include "ortak/cocuk_surec_linux.h"
 #include "ortak/gecici_dizin.h"
 #include "protokol/base64.h"
 #include "protokol/imza.h"
@@ -39,8 +35,6 @@
 #include "relay/jeton.h"
 #include "relay/operator_istemci.h"
 
-extern char** environ;
-
 namespace yorvel::relay::test {
 namespace {
 
@@ -48,92 +42,43 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 
-// A child process with its standard output on a pipe.
-struct Surec {
-  pid_t pid = -1;
-  int cikti = -1;
-};
-
-Surec surecBaslat(std::vector<std::string> arg) {
-  Surec s;
-  int boru[2];
-  EXPECT_EQ(::pipe2(boru, O_CLOEXEC), 0);
-  posix_spawn_file_actions_t eylem;
-  posix_spawn_file_actions_init(&eylem);
-  posix_spawn_file_actions_adddup2(&eylem, boru[1], 1);
-  std::vector<char*> argv;
-  for (auto& a : arg) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  EXPECT_EQ(posix_spawn(&s.pid, argv[0], &eylem, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&eylem);
-  ::close(boru[1]);
-  s.cikti = boru[0];
-  return s;
-}
-
-// Reads `fd` until `desen` matches what was read, the stream ends or 20 s pass.
-std::string okuEslesene(int fd, const std::regex& desen, std::smatch& m, std::string& cikti) {
-  auto son = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!std::regex_search(cikti, m, desen) && std::chrono::steady_clock::now() < son) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, 200) <= 0) continue;
-    char tampon[512];
-    ssize_t n = ::read(fd, tampon, sizeof tampon);
-    if (n <= 0) break;
-    cikti.append(tampon, static_cast<std::size_t>(n));
-  }
-  return cikti;
-}
+using yorvel::test::Akis;
+using yorvel::test::Cocuk;
 
 // Runs a program to its end: exit code and standard output.
-std::pair<int, std::string> calistir(std::vector<std::string> arg) {
-  Surec s = surecBaslat(std::move(arg));
-  std::string cikti;
-  auto son = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < son) {
-    pollfd p{s.cikti, POLLIN, 0};
-    if (::poll(&p, 1, 200) <= 0) continue;
-    char tampon[512];
-    ssize_t n = ::read(s.cikti, tampon, sizeof tampon);
-    if (n <= 0) break;
-    cikti.append(tampon, static_cast<std::size_t>(n));
-  }
-  ::close(s.cikti);
-  int durum = 0;
-  ::waitpid(s.pid, &durum, 0);
-  return {WIFEXITED(durum) ? WEXITSTATUS(durum) : -1, cikti};
+std::pair<int, std::string> calistir(const std::vector<std::string>& arg) {
+  yorvel::test::Bitis b = yorvel::test::Calistir(arg, {});
+  return {b.kod, b.cikti};
 }
 
-// vori-relay as a child process; its "hazir" line gives the addresses.
+// vori-relay as a child process; its "hazir" line gives the addresses, its log is kept.
 class RelaySureci {
  public:
-  explicit RelaySureci(const std::string& veri) {
-    Surec s = surecBaslat({VORI_RELAY_YOLU, "--veri", veri, "--dinle", "127.0.0.1:0", "--api", "127.0.0.1:0"});
-    pid_ = s.pid;
-    std::string cikti;
-    std::smatch m;
-    okuEslesene(s.cikti, std::regex(R"(hazir relay=wss://127\.0\.0\.1:(\d+)/vori/ws api=(\S+) ca=(\S+)\n)"), m,
-                cikti);
-    ::close(s.cikti);
-    EXPECT_FALSE(m.empty()) << "hazir satırı gelmedi: " << cikti;
-    if (m.empty()) return;
-    port = m[1].str();
-    api = m[2].str();
-    ca = m[3].str();
-    EXPECT_NE(cikti.find("VORI_GELISTIRME=1 SSL_CERT_FILE=" + ca + " yorvel --relay wss://127.0.0.1:" + port + "/vori/ws"),
+  explicit RelaySureci(const std::string& veri)
+      : surec_({VORI_RELAY_YOLU, "--veri", veri, "--dinle", "127.0.0.1:0", "--api", "127.0.0.1:0"}, {}) {
+    auto m = surec_.Bekle(std::regex(R"(hazir relay=wss://127\.0\.0\.1:(\d+)/vori/ws api=(\S+) ca=(\S+)\n)"),
+                          Akis::Cikti, std::chrono::seconds(20));
+    EXPECT_TRUE(m.has_value()) << "hazir satırı gelmedi: " << surec_.Cikti() << surec_.HataCiktisi();
+    if (!m) return;
+    port = (*m)[1];
+    api = (*m)[2];
+    ca = (*m)[3];
+    EXPECT_NE(surec_.Cikti().find("VORI_GELISTIRME=1 SSL_CERT_FILE=" + ca + " yorvel --relay wss://127.0.0.1:" + port +
+                                  "/vori/ws"),
               std::string::npos);
   }
   ~RelaySureci() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    int durum = 0;
-    ::waitpid(pid_, &durum, 0);
-    EXPECT_TRUE(WIFEXITED(durum) && WEXITSTATUS(durum) == 0) << "relay çıkış durumu " << durum;
+    surec_.SinyalGonder(SIGTERM);
+    EXPECT_EQ(surec_.Bitir(), 0) << surec_.HataCiktisi();
+  }
+  // Waits until the relay has logged the end of `adet` connections.
+  bool KapananBaglantilar(size_t adet) {
+    return surec_.BekleAdet("bağlantı kapandı", adet, Akis::Hata, std::chrono::seconds(20));
   }
   std::string port, api, ca;
 
  private:
-  pid_t pid_ = -1;
+  Cocuk surec_;
 };
 
 // A WebSocket client that trusts only the relay's CA and checks the address in its certificate.
@@ -343,6 +288,7 @@ TEST_F(TlsTest, OkumayanEsBaglantisiBitinceRelayAyaktaKalir) {
     bool sinirAsilir;  // keeps sending past the relay's queue limit
   } durumlar[] = {{"yazma sürerken yarım kapanış ve sıfırlama", false}, {"kuyruk sınırını aşan gönderim", true}};
   std::string kod;
+  size_t biten = 0;
   for (const auto& d : durumlar) {
     SCOPED_TRACE(d.ad);
     Istemci c(relay.port, relay.ca);
@@ -383,11 +329,13 @@ TEST_F(TlsTest, OkumayanEsBaglantisiBitinceRelayAyaktaKalir) {
     } else {
       ASSERT_TRUE(durdu) << "the relay's writes never stalled";
       ASSERT_FALSE(koptu);
+      // The relay reads the end of input and ends the connection while its write is still waiting.
       c.YariKapat();
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      ASSERT_TRUE(relay.KapananBaglantilar(biten + 1)) << "the relay did not end the half-closed connection";
     }
     c.Sifirla();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ++biten;
+    ASSERT_TRUE(relay.KapananBaglantilar(biten)) << "the relay did not end the connection";
   }
   // The relay still serves, and the device is free to register again.
   Istemci c(relay.port, relay.ca);
@@ -492,7 +440,7 @@ TEST_F(TlsTest, OperatorKomutSatiri) {
   std::string kod = kodu(kayitOl(ajan, anahtar, anahtar, "wss://127.0.0.1:" + relay.port + "/vori/ws"));
   const std::string op = VORI_OPERATOR_YOLU;
 
-  Surec izle = surecBaslat({op, "--veri", veri, "izle", "--klasor", dizin_.string()});
+  Cocuk izle({op, "--veri", veri, "izle", "--klasor", dizin_.string()}, {});
   auto [rc, cihazlar] = calistir({op, "--veri", veri, "cihazlar"});
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(cihazlar.rfind(kod + " ad=PC-TLS platform=windows surum=1.0.0 baglandi=", 0), 0u) << cihazlar;
@@ -524,12 +472,10 @@ TEST_F(TlsTest, OperatorKomutSatiri) {
   EXPECT_EQ(rc5, 0);
   EXPECT_EQ(kapat, "kapatildi " + gelen->OturumID + "\n");
 
-  std::string olaylar;
-  std::smatch m;
-  okuEslesene(izle.cikti, std::regex("oturum_bitti.*\n"), m, olaylar);
-  ::kill(izle.pid, SIGTERM);
-  ::waitpid(izle.pid, nullptr, 0);
-  ::close(izle.cikti);
+  EXPECT_TRUE(izle.Bekle(std::regex("oturum_bitti.*\n"), Akis::Cikti, std::chrono::seconds(20)));
+  izle.SinyalGonder(SIGTERM);
+  izle.Bitir();
+  const std::string olaylar = izle.Cikti();
   for (const std::string& parca :
        {" cihaz_baglandi kod=" + kod + "\n",
         " istek kod=" + kod + " oturum=" + gelen->OturumID + " komutlar=sistem_bilgisi sure=30 metin=\"Yazıcıya bakacağız\"\n",

@@ -48,10 +48,6 @@ bool ipv4Eslenmis(const std::array<std::uint8_t, 16>& b) {
 
 }  // namespace
 
-std::span<const std::string_view> VpnHaricKelimeleri() { return kHaric; }
-std::span<const std::string_view> VpnUrunKelimeleri() { return kUrun; }
-std::span<const std::string_view> VpnGenelKelimeleri() { return kGenel; }
-
 bool wtVpnIpv4Var(std::span<const VpnAdresi> adresler) {
   for (const auto& a : adresler) {
     if (!a.ipv6) {

@@ -56,11 +56,6 @@ bool wtVpnIcerir(std::string_view metin, std::span<const std::string_view> kelim
 // "var" or "yok".
 std::string_view wtVpnEvetHayir(bool deger);
 
-// The keyword lists: adapters to ignore, known VPN products, generic VPN words.
-std::span<const std::string_view> VpnHaricKelimeleri();
-std::span<const std::string_view> VpnUrunKelimeleri();
-std::span<const std::string_view> VpnGenelKelimeleri();
-
 // The one record of "vpn_durumu"; it never fails.
 protokol::Sonuc vpnDurumu(VpnOkuyucu& okuyucu, const protokol::Komut& komut);
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "komut/bekleyen_yeniden_baslatma/yeniden_baslatma_linux.h"
+#include "ortak/gecici_dizin.h"
 #include "sahte.h"
 
 namespace yorvel::komut {
@@ -15,8 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(LinuxYenidenBaslatma, IsaretDosyasi) {
-  const fs::path kok = fs::temp_directory_path() / ("yorvel-yb-" + std::to_string(getpid()));
-  fs::remove_all(kok);
+  const yorvel::test::GeciciDizin dizin("yorvel-yb");
+  const fs::path kok = dizin.Yol();
   fs::create_directories(kok / "run");
   auto o = LinuxYenidenBaslatmaOkuyucu(kok.string());
   const auto komut = test::KomutYap("bekleyen_yeniden_baslatma");
@@ -35,7 +36,6 @@ TEST(LinuxYenidenBaslatma, IsaretDosyasi) {
   // No /run at all: nothing pending.
   fs::remove_all(kok / "run");
   EXPECT_EQ(bekleyenYenidenBaslatma(*o, komut).Alanlar.at("neden"), "yok");
-  fs::remove_all(kok);
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 #include "komut/disk_durumu/disk_linux.h"
+#include "ortak/gecici_dizin.h"
 #include "sahte.h"
 
 namespace yorvel::komut {
@@ -17,18 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 
 struct DiskFiksturu {
-  fs::path kok;
-  DiskFiksturu() {
-    kok = fs::temp_directory_path() / ("yorvel-disk-" + std::to_string(getpid()));
-    fs::remove_all(kok);
-    fs::create_directories(kok);
-  }
-  ~DiskFiksturu() { fs::remove_all(kok); }
+  yorvel::test::GeciciDizin dizin{"yorvel-disk"};
+  fs::path kok = dizin.Yol();
 
-  void yaz(const std::string& yol, const std::string& metin) {
-    fs::create_directories((kok / yol).parent_path());
-    std::ofstream(kok / yol) << metin;
-  }
+  void yaz(const std::string& yol, const std::string& metin) { dizin.Yaz(yol, metin); }
   void bag(const std::string& yol, const std::string& hedef) {
     fs::create_directories((kok / yol).parent_path());
     fs::create_directory_symlink(hedef, kok / yol);

@@ -5,17 +5,17 @@
 
 #include <map>
 
+#include "ortak/gecici_dizin.h"
 #include "sahte.h"
-#include "xdg/gecici_klasor_linux.h"
 
 namespace yorvel::komut {
 namespace {
 
-using test::GeciciKlasor;
+using yorvel::test::GeciciDizin;
 using test::KomutYap;
 
 TEST(KaynakKullanimiLinux, FiksturKokunden) {
-  GeciciKlasor g;
+  GeciciDizin g;
   g.Yaz("proc/meminfo", "MemTotal:        8000000 kB\nMemAvailable:    1000000 kB\n");
   g.Yaz("proc/stat", "cpu  100 0 100 800 0 0 0 0 0 0\n");
   g.Yaz("ev/.config/autostart/a.desktop", "[Desktop Entry]\nType=Application\nName=A\n");
@@ -26,12 +26,12 @@ TEST(KaynakKullanimiLinux, FiksturKokunden) {
   g.Yaz("etc/xdg/autostart/c.desktop", "[Desktop Entry]\nName=C\n");
   g.Yaz("etc/xdg/autostart/d.desktop", "bozuk");
   g.Yaz("etc/xdg/autostart/benioku", "x");
-  const std::map<std::string, std::string> ortam{{"HOME", g.yol + "/ev"}, {"XDG_CONFIG_DIRS", g.yol + "/etc/xdg"}};
+  const std::map<std::string, std::string> ortam{{"HOME", g.Yol() + "/ev"}, {"XDG_CONFIG_DIRS", g.Yol() + "/etc/xdg"}};
   auto oku = [&](const char* ad) -> std::optional<std::string> {
     const auto it = ortam.find(ad);
     return it == ortam.end() ? std::nullopt : std::optional(it->second);
   };
-  auto o = LinuxKaynakOkuyucu(g.yol, oku);
+  auto o = LinuxKaynakOkuyucu(g.Yol(), oku);
   auto s = kaynakKullanimi(*o, Baglam::Arka(), KomutYap("kaynak_kullanimi"), std::chrono::milliseconds(0));
   EXPECT_EQ(s.Alanlar, (protokol::Harita{{"bellek_yuzde", 87}, {"ram_gb", 8}, {"cpu_yuzde", 0},
                                          {"baslangic_sayisi", 3}, {"neden", "bellek_kritik"},
@@ -39,8 +39,8 @@ TEST(KaynakKullanimiLinux, FiksturKokunden) {
                                          {"baslangic_okundu", true}}));  // the same /proc/stat twice
 
   // Nothing there: every reading unread.
-  auto bos = LinuxKaynakOkuyucu(g.yol + "/yok", [&](const char*) -> std::optional<std::string> {
-    return g.yol + "/yok";
+  auto bos = LinuxKaynakOkuyucu(g.Yol() + "/yok", [&](const char*) -> std::optional<std::string> {
+    return g.Yol() + "/yok";
   });
   s = kaynakKullanimi(*bos, Baglam::Arka(), KomutYap("kaynak_kullanimi"), std::chrono::milliseconds(0));
   EXPECT_EQ(s.Alanlar.at("neden"), protokol::Deger("bilinmiyor"));

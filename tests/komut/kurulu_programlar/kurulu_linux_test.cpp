@@ -5,13 +5,13 @@
 
 #include <map>
 
+#include "ortak/gecici_dizin.h"
 #include "sahte.h"
-#include "xdg/gecici_klasor_linux.h"
 
 namespace yorvel::komut {
 namespace {
 
-using test::GeciciKlasor;
+using yorvel::test::GeciciDizin;
 using test::KomutYap;
 
 std::string uygulama(const std::string& ad, const std::string& ek = "") {
@@ -19,8 +19,8 @@ std::string uygulama(const std::string& ad, const std::string& ek = "") {
 }
 
 TEST(KuruluProgramlarLinux, MasaustuGirdileriVePaketSurumleri) {
-  GeciciKlasor g;
-  const std::string sis = g.yol + "/usr/share/applications/";
+  GeciciDizin g;
+  const std::string sis = g.Yol() + "/usr/share/applications/";
   g.Yaz("ev/.local/share/applications/gimp.desktop", "[Desktop Entry]\nHidden=true\n");  // deletes the system one
   g.Yaz("ev/.local/share/applications/kendi.desktop", uygulama("Kendi Betiğim"));
   g.Yaz("usr/share/applications/gimp.desktop", uygulama("GIMP"));
@@ -37,19 +37,19 @@ TEST(KuruluProgramlarLinux, MasaustuGirdileriVePaketSurumleri) {
         "Package: gedit\nStatus: install ok installed\nVersion: 43.2-2\n\n"
         "Package: okular\nArchitecture: amd64\nStatus: install ok installed\nVersion: 4:22.12.3-1\n");
 
-  const std::map<std::string, std::string> ortam{{"HOME", g.yol + "/ev"}, {"XDG_DATA_DIRS", g.yol + "/usr/share/"}};
+  const std::map<std::string, std::string> ortam{{"HOME", g.Yol() + "/ev"}, {"XDG_DATA_DIRS", g.Yol() + "/usr/share/"}};
   auto o = LinuxKuruluProgramOkuyucu(
       [&](const char* ad) -> std::optional<std::string> {
         const auto it = ortam.find(ad);
         return it == ortam.end() ? std::nullopt : std::optional(it->second);
       },
-      g.yol + "/var/lib/dpkg");
+      g.Yol() + "/var/lib/dpkg");
   const auto s = kuruluProgramlar(*o, KomutYap("kurulu_programlar"));
   EXPECT_EQ(s.Alanlar, (protokol::Harita{{"program_sayisi", 3}}));
   EXPECT_EQ(s.Ozet, "Kurulu program sayısı: 3 — Kendi Betiğim, Okular 4:22.12.3-1, Text Editor 43.2-2");
   // The same answer again from the kept pass; an upgrade (new status, new list) shows at once.
   EXPECT_EQ(kuruluProgramlar(*o, KomutYap("kurulu_programlar")).Ozet, s.Ozet);
-  g.Yaz("var/lib/dpkg/info/kendi.list", g.yol + "/ev/.local/share/applications/kendi.desktop\n");
+  g.Yaz("var/lib/dpkg/info/kendi.list", g.Yol() + "/ev/.local/share/applications/kendi.desktop\n");
   g.Yaz("var/lib/dpkg/status",
         "Package: gedit\nStatus: install ok installed\nVersion: 44.0-1\n\n"
         "Package: kendi\nStatus: install ok installed\nVersion: 0.1\n");
@@ -57,7 +57,7 @@ TEST(KuruluProgramlarLinux, MasaustuGirdileriVePaketSurumleri) {
             "Kurulu program sayısı: 3 — Kendi Betiğim 0.1, Okular, Text Editor 44.0-1");
 
   // Without a package database the versions are simply missing.
-  auto dpkgsiz = LinuxKuruluProgramOkuyucu(xdg::SurecOrtami, g.yol + "/yok");
+  auto dpkgsiz = LinuxKuruluProgramOkuyucu(xdg::SurecOrtami, g.Yol() + "/yok");
   EXPECT_TRUE(dpkgsiz->Surumler({{"x", false, 0, sis + "gimp.desktop"}}).at(0).empty());
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ortak/gecici_dizin.h"
 #include "sahte.h"
 
 namespace yorvel::komut {
@@ -23,12 +24,8 @@ using namespace std::chrono_literals;
 constexpr const char* kYazici = "/lib/systemd/systemd-journal-remote";
 
 struct GunlukKlasoru {
-  fs::path yol;
-  GunlukKlasoru() {
-    std::string sablon = (fs::temp_directory_path() / "yorvel-gunluk-XXXXXX").string();
-    yol = ::mkdtemp(sablon.data());
-  }
-  ~GunlukKlasoru() { fs::remove_all(yol); }
+  yorvel::test::GeciciDizin dizin{"yorvel-gunluk"};
+  fs::path yol = dizin.Yol();
 };
 
 struct Kayit {

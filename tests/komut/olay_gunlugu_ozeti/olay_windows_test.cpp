@@ -5,14 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "komut/olay_gunlugu_ozeti/olay.h"
+#include "ortak/ortam.h"
 #include "sahte.h"
 
 namespace yorvel::komut {
 namespace {
-
-bool wineAltinda() {
-  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
 
 TEST(WindowsOlay, SistemKanaliOkunur) {
   auto y = YeniYurutucu(false);
@@ -22,7 +19,7 @@ TEST(WindowsOlay, SistemKanaliOkunur) {
   EXPECT_TRUE(s.Ok);
   ASSERT_EQ(s.Alanlar.size(), 6u);
   EXPECT_EQ(s.Alanlar.at("pencere_saat"), protokol::Deger(72));
-  if (wineAltinda()) {
+  if (yorvel::test::WineAltinda()) {
     EXPECT_EQ(s.Alanlar.at("durum"), protokol::Deger("bilinmiyor"));
     EXPECT_EQ(s.Alanlar.at("mavi_ekran_sayi"), protokol::Deger(-1));
     EXPECT_EQ(s.Ozet,

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "komut/outlook_adres_defteri/outlook.h"
+#include "ortak/gecici_dizin.h"
 #include "sahte.h"
 
 namespace yorvel::komut {
@@ -19,17 +20,14 @@ namespace fs = std::filesystem;
 
 // LOCALAPPDATA set to a temporary folder for the test's life, restored afterwards.
 struct YerelVeri {
-  fs::path kok;
+  yorvel::test::GeciciDizin dizin{"yorvel-oab"};
+  fs::path kok = dizin.Yol();
   std::optional<std::string> eski;
   YerelVeri() {
     if (const char* e = std::getenv("LOCALAPPDATA")) eski = e;
-    kok = fs::temp_directory_path() / ("yorvel-oab-" + std::to_string(getpid()));
-    fs::remove_all(kok);
-    fs::create_directories(kok);
     setenv("LOCALAPPDATA", kok.c_str(), 1);
   }
   ~YerelVeri() {
-    fs::remove_all(kok);
     if (eski) {
       setenv("LOCALAPPDATA", eski->c_str(), 1);
     } else {

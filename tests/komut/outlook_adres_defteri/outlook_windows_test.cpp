@@ -3,37 +3,28 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "komut/outlook_adres_defteri/outlook.h"
+#include "ortak/gecici_dizin.h"
 #include "sahte.h"
 
 namespace yorvel::komut {
 namespace {
 
 struct YerelVeri {
-  std::wstring kok;
+  yorvel::test::GeciciDizin dizin{"yorvel-oab"};
+  std::wstring kok = std::filesystem::path(dizin.Yol()).wstring();
   std::wstring eski;
   bool eskiVar = false;
   YerelVeri() {
     wchar_t tampon[MAX_PATH + 1];
     eskiVar = GetEnvironmentVariableW(L"LOCALAPPDATA", tampon, MAX_PATH + 1) > 0;
     if (eskiVar) eski = tampon;
-    GetTempPathW(MAX_PATH + 1, tampon);
-    kok = std::wstring(tampon) + L"yorvel-oab-" + std::to_wstring(GetCurrentProcessId());
-    CreateDirectoryW(kok.c_str(), nullptr);
     SetEnvironmentVariableW(L"LOCALAPPDATA", kok.c_str());
   }
   ~YerelVeri() {
-    for (const wchar_t* d : {L"\\Microsoft\\Outlook\\Offline Address Books\\3c1e\\udetails.OAB",
-                             L"\\Microsoft\\Outlook\\Offline Address Books\\3c1e\\ubrowse.oab"}) {
-      DeleteFileW((kok + d).c_str());
-    }
-    for (const wchar_t* d : {L"\\Microsoft\\Outlook\\Offline Address Books\\3c1e",
-                             L"\\Microsoft\\Outlook\\Offline Address Books", L"\\Microsoft\\Outlook",
-                             L"\\Microsoft", L""}) {
-      RemoveDirectoryW((kok + d).c_str());
-    }
     SetEnvironmentVariableW(L"LOCALAPPDATA", eskiVar ? eski.c_str() : nullptr);
   }
   void dosya(const std::wstring& yol, int saat) {

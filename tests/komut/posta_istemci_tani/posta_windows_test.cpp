@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "komut/posta_istemci_tani/posta.h"
+#include "ortak/gecici_dizin.h"
 
 namespace yorvel::komut {
 namespace {
@@ -60,8 +61,8 @@ TEST(PostaIstemciTaniWindows, AnahtarlarVeKlasorler) {
   // LOCALAPPDATA of a temporary folder.
   wchar_t eski[32768];
   const DWORD eskiN = GetEnvironmentVariableW(L"LOCALAPPDATA", eski, 32768);
-  const auto kok = std::filesystem::temp_directory_path() / "yorvel-posta-test";
-  std::filesystem::remove_all(kok);
+  const yorvel::test::GeciciDizin dizin("yorvel-posta");
+  const std::filesystem::path kok = dizin.Yol();
   std::filesystem::create_directories(kok / "Microsoft" / "Outlook" / "alt.ost");
   std::filesystem::create_directories(kok / "Packages" / "Microsoft.OutlookForWindows_8wekyb3d8bbwe");
   std::ofstream(kok / "Microsoft" / "Outlook" / "a.ost", std::ios::binary) << std::string(3 << 20, 'x');

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "komut/program_kur/kur.h"
+#include "ortak/gecici_dizin.h"
 #include "sahte.h"
 
 namespace yorvel::komut {
@@ -38,8 +39,6 @@ bool yasiyor(const std::string& pid) {
 class KurulumLinux : public ::testing::Test {
  protected:
   void SetUp() override {
-    kok_ = fs::temp_directory_path() / ("yorvel-kur-" + std::to_string(::getpid()));
-    fs::remove_all(kok_);
     fs::create_directories(kok_ / "Microsoft" / "WindowsApps");
     const char* eski = std::getenv("LOCALAPPDATA");
     if (eski != nullptr) eski_ = eski;
@@ -50,7 +49,6 @@ class KurulumLinux : public ::testing::Test {
       ::setenv("LOCALAPPDATA", eski_->c_str(), 1);
     else
       ::unsetenv("LOCALAPPDATA");
-    fs::remove_all(kok_);
   }
   // The fake package manager: records its arguments one per line, then runs `govde`.
   void winget(const std::string& govde) {
@@ -64,7 +62,8 @@ class KurulumLinux : public ::testing::Test {
     auto o = YerelKurulumOkuyucu();
     return programKur(*o, baglam, test::KomutYap("program_kur", {{"paket", "winscp"}}));
   }
-  fs::path kok_;
+  yorvel::test::GeciciDizin dizin_{"yorvel-kur"};
+  fs::path kok_ = dizin_.Yol();
   std::optional<std::string> eski_;
 };
 

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "komut/program_kur/kur.h"
+#include "ortak/gecici_dizin.h"
 #include "sahte.h"
 
 namespace yorvel::komut {
@@ -35,8 +36,6 @@ fs::path buProgramKlasoru() {
 class KurulumWindows : public ::testing::Test {
  protected:
   void SetUp() override {
-    kok_ = fs::temp_directory_path() / ("yorvel-kur-" + std::to_string(GetCurrentProcessId()));
-    fs::remove_all(kok_);
     fs::create_directories(kok_ / "Microsoft" / "WindowsApps");
     fs::copy_file(buProgramKlasoru() / "sahte_winget.exe", kok_ / "Microsoft" / "WindowsApps" / "winget.exe");
     SetEnvironmentVariableW(L"LOCALAPPDATA", kok_.wstring().c_str());
@@ -45,8 +44,6 @@ class KurulumWindows : public ::testing::Test {
   void TearDown() override {
     SetEnvironmentVariableW(L"SAHTE_WINGET_KIP", nullptr);
     SetEnvironmentVariableW(L"SAHTE_WINGET_KAYIT", nullptr);
-    std::error_code h;
-    fs::remove_all(kok_, h);
   }
   protokol::Sonuc kur(const std::wstring& kip, const BaglamPtr& baglam = Baglam::Arka()) {
     SetEnvironmentVariableW(L"SAHTE_WINGET_KIP", kip.c_str());
@@ -54,7 +51,8 @@ class KurulumWindows : public ::testing::Test {
     return programKur(*o, baglam, test::KomutYap("program_kur", {{"paket", "winscp"}}));
   }
   fs::path anaDosya() const { return kok_ / "Programs" / "WinSCP" / "WinSCP.exe"; }
-  fs::path kok_;
+  yorvel::test::GeciciDizin dizin_{"yorvel-kur"};
+  fs::path kok_ = dizin_.Yol();
 };
 
 TEST_F(KurulumWindows, ArgumanlarVeAnaDosya) {

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "komut/proxy_hosts_tani/proxy_linux.h"
+#include "ortak/gecici_dizin.h"
 #include "sahte.h"
 
 namespace yorvel::komut {
@@ -17,14 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct HostsFiksturu {
-  fs::path klasor;
+  yorvel::test::GeciciDizin dizin{"yorvel-hosts"};
+  fs::path klasor = dizin.Yol();
   std::map<std::string, std::string> ortam;
-  HostsFiksturu() {
-    klasor = fs::temp_directory_path() / ("yorvel-hosts-" + std::to_string(getpid()));
-    fs::remove_all(klasor);
-    fs::create_directories(klasor);
-  }
-  ~HostsFiksturu() { fs::remove_all(klasor); }
 
   std::shared_ptr<ProxyHostsOkuyucu> okuyucu(const std::string& ad) {
     return LinuxProxyHostsOkuyucu((klasor / ad).string(), [this](const char* n) -> std::optional<std::string> {

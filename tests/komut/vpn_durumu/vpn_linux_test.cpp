@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ortak/gecici_dizin.h"
 #include "sahte.h"
 
 namespace yorvel::komut {
@@ -19,16 +20,10 @@ namespace {
 namespace fs = std::filesystem;
 
 struct SysKoku {
-  fs::path kok;
-  SysKoku() {
-    std::string sablon = (fs::temp_directory_path() / "yorvel-vpn-XXXXXX").string();
-    kok = ::mkdtemp(sablon.data());
-  }
-  ~SysKoku() { fs::remove_all(kok); }
+  yorvel::test::GeciciDizin dizin{"yorvel-vpn"};
+  fs::path kok = dizin.Yol();
   void Yaz(const std::string& arayuz, const std::string& dosya, const std::string& icerik) {
-    const auto yol = kok / "sys/class/net" / arayuz / dosya;
-    fs::create_directories(yol.parent_path());
-    std::ofstream(yol) << icerik;
+    dizin.Yaz("sys/class/net/" + arayuz + "/" + dosya, icerik);
   }
   void Bagla(const std::string& arayuz, const std::string& hedef) {
     const auto klasor = kok / "sys/class/net" / arayuz / "device";

@@ -5,23 +5,23 @@
 // starts this program again inside the namespace and runs the suite WebAgAlani there.
 #include <net/if.h>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 
 #include "komut/web_erisim_tani/web.h"
+#include "ortak/cocuk_surec_linux.h"
+#include "ortak/gecici_dizin.h"
 #include "platform/soket.h"
 #include "sahte.h"
 #include "web_erisim_tani/tls_sunucu_linux.h"
-#include "xdg/gecici_klasor_linux.h"
 
 extern char** environ;
 
@@ -36,20 +36,14 @@ TEST(WebErisimTaniGercek, AyriAgAlanindaCalisir) {
   if (std::getenv(kIceride) != nullptr) GTEST_SKIP() << "already inside";
   char yol[4096] = {};
   ASSERT_GT(readlink("/proc/self/exe", yol, sizeof yol - 1), 0);
-  std::string filtre = "--gtest_filter=WebAgAlani.*";
-  std::vector<char*> arg = {const_cast<char*>("unshare"), const_cast<char*>("-rnm"), yol, filtre.data(), nullptr};
-  std::vector<std::string> ortam = {std::string(kIceride) + "=1"};
+  yorvel::test::OrtamDegisikligi ortam = {{kIceride, "1"}};
   for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "GTEST_", 6) != 0) ortam.emplace_back(*e);
+    if (std::strncmp(*e, "GTEST_", 6) == 0) ortam[std::string(*e).substr(0, std::strcspn(*e, "="))] = std::nullopt;
   }
-  std::vector<char*> ortamP;
-  for (auto& e : ortam) ortamP.push_back(e.data());
-  ortamP.push_back(nullptr);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawnp(&pid, "unshare", nullptr, nullptr, arg.data(), ortamP.data()), 0);
-  int durum = 0;
-  ASSERT_EQ(waitpid(pid, &durum, 0), pid);
-  EXPECT_TRUE(WIFEXITED(durum) && WEXITSTATUS(durum) == 0) << "the suite inside the namespace failed (see above)";
+  yorvel::test::Cocuk ic({"/usr/bin/env", "unshare", "-rnm", yol, "--gtest_filter=WebAgAlani.*"}, ortam);
+  const int kod = ic.Bitir(std::chrono::minutes(4));
+  std::cout << ic.Cikti() << ic.HataCiktisi();
+  EXPECT_EQ(kod, 0) << "the suite inside the namespace failed (see above)";
 }
 
 // Loopback up, the servers' address on it, the test's names in /etc/hosts.
@@ -86,7 +80,7 @@ std::string httpTarihi(long kaydir) {
 class WebAgAlani : public ::testing::Test {
  protected:
   struct Ortam {
-    test::GeciciKlasor klasor;
+    yorvel::test::GeciciDizin klasor;
     std::unique_ptr<test::Sertifika> kok, ara, gecerli, eski, baska, kendi;
     std::unique_ptr<test::Sunucu> gecerliS, eskiS, saatS, yanlisS, kendiS, bakimS, sessizS, duzS;
     std::uint16_t kapaliPort = 0;

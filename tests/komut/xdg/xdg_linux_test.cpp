@@ -5,12 +5,12 @@
 
 #include <map>
 
-#include "xdg/gecici_klasor_linux.h"
+#include "ortak/gecici_dizin.h"
 
 namespace yorvel::komut::xdg {
 namespace {
 
-using test::GeciciKlasor;
+using yorvel::test::GeciciDizin;
 
 OrtamOkuyucu ortamdan(std::map<std::string, std::string> degerler) {
   return [d = std::move(degerler)](const char* ad) -> std::optional<std::string> {
@@ -23,7 +23,7 @@ OrtamOkuyucu ortamdan(std::map<std::string, std::string> degerler) {
 constexpr char kUygulama[] = "[Desktop Entry]\nType=Application\nName=X\n";
 
 TEST(XdgLinux, MasaustuDosyalariIlkKimlikKazanir) {
-  GeciciKlasor g;
+  GeciciDizin g;
   g.Yaz("ev/b.desktop", kUygulama);
   g.Yaz("ev/kde/a.desktop", kUygulama);
   g.Yaz("sis/kde-a.desktop", kUygulama);  // the same ID as ev/kde/a.desktop
@@ -31,33 +31,33 @@ TEST(XdgLinux, MasaustuDosyalariIlkKimlikKazanir) {
   g.Yaz("sis/benioku.txt", "x");
   g.Klasor("sis/bos.desktop");  // a folder, not a file
   g.Yaz("baska/d.desktop", kUygulama);
-  g.Bag(g.yol + "/baska/d.desktop", "sis/bag.desktop");
-  g.Bag(g.yol + "/baska", "sis/klasor-bagi");
-  g.Bag(g.yol + "/olmayan", "sis/kirik.desktop");
+  g.Bag(g.Yol() + "/baska/d.desktop", "sis/bag.desktop");
+  g.Bag(g.Yol() + "/baska", "sis/klasor-bagi");
+  g.Bag(g.Yol() + "/olmayan", "sis/kirik.desktop");
   g.Yaz("dosya", "x");
 
-  const auto t = MasaustuDosyalari({g.yol + "/ev", g.yol + "/olmayan", g.yol + "/dosya", g.yol + "/sis"}, true);
+  const auto t = MasaustuDosyalari({g.Yol() + "/ev", g.Yol() + "/olmayan", g.Yol() + "/dosya", g.Yol() + "/sis"}, true);
   EXPECT_EQ(t.okunanKlasor, 2u);
   std::vector<std::pair<std::string, std::string>> bulunan;
-  for (const auto& d : t.dosyalar) bulunan.emplace_back(d.kimlik, d.yol.substr(g.yol.size()));
+  for (const auto& d : t.dosyalar) bulunan.emplace_back(d.kimlik, d.yol.substr(g.Yol().size()));
   EXPECT_EQ(bulunan, (std::vector<std::pair<std::string, std::string>>{
                          {"b.desktop", "/ev/b.desktop"},
                          {"kde-a.desktop", "/ev/kde/a.desktop"},
                          {"bag.desktop", "/sis/bag.desktop"},
                          {"c.desktop", "/sis/c.desktop"}}));
 
-  const auto duz = MasaustuDosyalari({g.yol + "/ev"}, false);
+  const auto duz = MasaustuDosyalari({g.Yol() + "/ev"}, false);
   ASSERT_EQ(duz.dosyalar.size(), 1u);
   EXPECT_EQ(duz.dosyalar[0].kimlik, "b.desktop");
 }
 
 TEST(XdgLinux, DosyaMetniYokVeOkunamaz) {
-  GeciciKlasor g;
+  GeciciDizin g;
   const auto yol = g.Yaz("a", "metin");
   auto m = DosyaMetni(yol);
   ASSERT_TRUE(m && *m);
   EXPECT_EQ(**m, "metin");
-  m = DosyaMetni(g.yol + "/yok");
+  m = DosyaMetni(g.Yol() + "/yok");
   ASSERT_TRUE(m);
   EXPECT_FALSE(*m);
   EXPECT_FALSE(DosyaMetni(g.Klasor("klasor")));  // EISDIR
@@ -65,9 +65,9 @@ TEST(XdgLinux, DosyaMetniYokVeOkunamaz) {
 }
 
 TEST(XdgLinux, MailtoVarsayilaniDosyalardan) {
-  GeciciKlasor g;
-  const auto ortam = ortamdan({{"HOME", g.yol + "/ev"}, {"XDG_DATA_DIRS", g.yol + "/usr"},
-                               {"XDG_CONFIG_DIRS", g.yol + "/etc"}, {"XDG_CURRENT_DESKTOP", "XFCE"}});
+  GeciciDizin g;
+  const auto ortam = ortamdan({{"HOME", g.Yol() + "/ev"}, {"XDG_DATA_DIRS", g.Yol() + "/usr"},
+                               {"XDG_CONFIG_DIRS", g.Yol() + "/etc"}, {"XDG_CURRENT_DESKTOP", "XFCE"}});
   auto sonuc = MimeVarsayilanUygulama("x-scheme-handler/mailto", ortam);
   ASSERT_TRUE(sonuc);
   EXPECT_FALSE(*sonuc);

@@ -4,14 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "komut/yazici_listesi/yazici.h"
+#include "ortak/ortam.h"
 #include "sahte.h"
 
 namespace yorvel::komut {
 namespace {
-
-bool wineAltinda() {
-  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
 
 TEST(WindowsYazici, YazicilarOkunur) {
   const auto okuma = YerelYaziciOkuyucu()->Oku();
@@ -21,7 +18,7 @@ TEST(WindowsYazici, YazicilarOkunur) {
   const auto sonuclar = y->Yurut(Baglam::Arka(), test::KomutYap("yazici_listesi"));
   ASSERT_EQ(sonuclar.size(), 1u);
   EXPECT_TRUE(sonuclar[0].Ok);
-  if (wineAltinda()) {
+  if (yorvel::test::WineAltinda()) {
     EXPECT_TRUE(okuma.adlar->empty());
     EXPECT_EQ(sonuclar[0].Alanlar.at("yazici_sayisi"), protokol::Deger(0));
     EXPECT_EQ(sonuclar[0].Ozet, "Kurulu yazıcı bulunamadı");
