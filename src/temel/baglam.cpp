@@ -25,10 +25,6 @@ std::pair<BaglamPtr, IptalFn> Baglam::Sureli(const BaglamPtr& ust, Sure sure) {
   return cocuk(ust, (ust ? ust->saat_ : GercekSaat())->Simdi() + sure);
 }
 
-std::pair<BaglamPtr, IptalFn> Baglam::SonTarihli(const BaglamPtr& ust, An son) {
-  return cocuk(ust, son);
-}
-
 std::pair<BaglamPtr, IptalFn> Baglam::cocuk(const BaglamPtr& ust, std::optional<An> son) {
   auto c = std::make_shared<Baglam>();
   if (ust) c->saat_ = ust->saat_;

@@ -36,7 +36,6 @@ class Baglam {
   static std::pair<BaglamPtr, IptalFn> Iptalli(const BaglamPtr& ust);
   // A child that also ends at the deadline (the earlier of the parent's and its own).
   static std::pair<BaglamPtr, IptalFn> Sureli(const BaglamPtr& ust, Sure sure);
-  static std::pair<BaglamPtr, IptalFn> SonTarihli(const BaglamPtr& ust, An son);
 
   bool Bitti() const { return bitis_->Verildi(); }
   // No error while the context runs; ErrIptal() or ErrSureDoldu() once it has ended.
