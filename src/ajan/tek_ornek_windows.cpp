@@ -52,15 +52,15 @@ std::shared_ptr<Olay> uyandirmaOlayiKur() {
 
 TekOrnekKilidi tekOrnekKilitle() {
   TekOrnekKilidi sonuc;
-  Surec& s = surec();
+  Surec& ortak = surec();
   {
-    std::lock_guard<std::mutex> k(s.kilit);
-    if (s.tutuluyor) {
+    std::lock_guard<std::mutex> k(ortak.kilit);
+    if (ortak.tutuluyor) {
       sonuc.baskaOrnekVar = true;
       return sonuc;
     }
   }
-  std::shared_ptr<Olay> olay = uyandirmaOlayiKur();  // without it the agent runs, only unwakeable
+  std::shared_ptr<Olay> uyandirma = uyandirmaOlayiKur();  // without it the agent runs, only unwakeable
   HANDLE mutex = CreateMutexW(nullptr, FALSE, kKilitAdi);
   if (mutex == nullptr) {
     sonuc.hata = Hata::Sar("tek örnek kilidi oluşturulamadı: ", platform::SistemHatasi("CreateMutexW", GetLastError()));
@@ -78,9 +78,9 @@ TekOrnekKilidi tekOrnekKilitle() {
     return sonuc;
   }
   {
-    std::lock_guard<std::mutex> k(s.kilit);
-    s.tutuluyor = true;
-    s.olay = std::move(olay);
+    std::lock_guard<std::mutex> k(ortak.kilit);
+    ortak.tutuluyor = true;
+    ortak.olay = std::move(uyandirma);
   }
   sonuc.birak = [mutex] {
     Surec& s = surec();
