@@ -4,6 +4,11 @@
 // job is also killed when its last handle closes. The output pipe is read while waiting on the
 // process and on an event that the context's end sets. Only the pipe and the null device handles
 // are inherited, whatever other threads create at the same time.
+//
+// The job holds only what the child and its descendants start themselves. Work that a program
+// hands to a system service runs outside it: the package manager passes an installer package to
+// the Windows Installer service, whose installation cancelling cannot stop (it ends the package
+// manager; the service finishes or rolls back that package on its own).
 #include <windows.h>
 
 #include <algorithm>
@@ -17,6 +22,8 @@
 
 namespace yorvel::platform {
 namespace {
+
+constexpr DWORD kBoruBoyu = 64 * 1024;  // the pipes' buffer size, also the longest input text
 
 // One argument written so that CommandLineToArgvW and the C runtime read it back unchanged.
 void argumanEkle(std::wstring& satir, const std::wstring& a) {
@@ -169,12 +176,23 @@ SurecSonucu WindowsSurec::Bekle(const BaglamPtr& baglam) {
 
 Hata WindowsSurec::Yaz(std::string_view veri) {
   if (!girdi_) return Hata::Yeni("sürecin girdisi yok");
-  DWORD yazilan = 0;
-  // The pipe is in no-wait mode: a full pipe takes nothing and the text is refused whole.
-  if (!WriteFile(girdi_.Al(), veri.data(), static_cast<DWORD>(veri.size()), &yazilan, nullptr))
-    return SistemHatasi("sürece yazılamadı", GetLastError());
-  if (yazilan != veri.size()) return Hata::Yeni("sürecin girdisi dolu");
-  return {};
+  if (veri.size() > kBoruBoyu) return Hata::Yeni("sürece yazılamadı: metin borudan uzun");
+  // The pipe is in no-wait mode: a write takes what fits. The rest follows while the child makes
+  // room; a text that stops part-way is reported, and the input closed, so that no later text
+  // continues its broken line.
+  std::size_t yazilan = 0;
+  while (yazilan < veri.size()) {
+    DWORD n = 0;
+    if (!WriteFile(girdi_.Al(), veri.data() + yazilan, static_cast<DWORD>(veri.size() - yazilan), &n, nullptr))
+      return SistemHatasi("sürece yazılamadı", GetLastError());
+    if (n == 0) break;
+    yazilan += n;
+  }
+  if (yazilan == veri.size()) return {};
+  if (yazilan == 0) return Hata::Yeni("sürecin girdisi dolu");
+  girdi_.Sifirla();
+  return Hata::Yeni("sürecin girdisi doldu: " + std::to_string(yazilan) + "/" + std::to_string(veri.size()) +
+                    " bayt yazıldı, girdi kapatıldı");
 }
 
 DosyaTutamak nulAc(DWORD erisim) {
@@ -187,7 +205,7 @@ DosyaTutamak nulAc(DWORD erisim) {
 Hata boruAc(DosyaTutamak& bizim, DosyaTutamak& cocuk, bool cocukOkur) {
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   HANDLE oku = nullptr, yaz = nullptr;
-  if (!CreatePipe(&oku, &yaz, &sa, 64 * 1024)) return SistemHatasi("boru açılamadı", GetLastError());
+  if (!CreatePipe(&oku, &yaz, &sa, kBoruBoyu)) return SistemHatasi("boru açılamadı", GetLastError());
   bizim = DosyaTutamak(cocukOkur ? yaz : oku);
   cocuk = DosyaTutamak(cocukOkur ? oku : yaz);
   SetHandleInformation(bizim.Al(), HANDLE_FLAG_INHERIT, 0);
@@ -240,8 +258,10 @@ Beklenen<std::unique_ptr<Surec>> WindowsCalistirici::Baslat(const SurecIstegi& i
   DosyaTutamak girdiBizim, girdiCocuk, ciktiBizim, ciktiCocuk, hataCocuk;
   if (istek.girdiYaz) {
     if (Hata h = boruAc(girdiBizim, girdiCocuk, true)) return h;
+    // Without no-wait mode a child that stops reading would hold Yaz for ever.
     DWORD kip = PIPE_READMODE_BYTE | PIPE_NOWAIT;
-    SetNamedPipeHandleState(girdiBizim.Al(), &kip, nullptr, nullptr);
+    if (!SetNamedPipeHandleState(girdiBizim.Al(), &kip, nullptr, nullptr))
+      return SistemHatasi("süreç girdisi hazırlanamadı", GetLastError());
   } else {
     girdiCocuk = nulAc(GENERIC_READ);
   }

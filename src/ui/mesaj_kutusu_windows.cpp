@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "platform/islev_windows.h"
 #include "platform/metin_windows.h"
 #include "ui/kutu_kilidi.h"
 #include "ui/oturum_penceresi_windows.h"
@@ -34,16 +37,20 @@ struct Kutu {
   std::wstring evet;    // item 6, IDYES
   std::wstring hayir;   // item 7, IDNO
   WPARAM kapatan = 0;   // the command posted when the context ends
-  std::atomic<HWND> pencere{nullptr};
   std::atomic<bool> baglamBitti{false};
-  std::atomic<bool> gonderildi{false};
-  std::atomic<bool> dondu{false};  // MessageBoxW has returned
+  std::mutex kilit;  // guards the fields below
+  // Set when the hook sees the box activated, cleared on the box's thread when it is destroyed:
+  // the post is made under `kilit`, so it never reaches a handle given to another window since.
+  HWND pencere = nullptr;
+  bool gordu = false;  // the hook has seen the box (once is enough)
+  bool gonderildi = false;
 
   // Posts the closing command once, to a box that is still up.
   void kapat() {
-    HWND p = pencere.load();
-    if (p == nullptr || dondu.load() || gonderildi.exchange(true)) return;
-    u->PostMessageW(p, WM_COMMAND, kapatan, 0);
+    std::lock_guard<std::mutex> k(kilit);
+    if (pencere == nullptr || gonderildi) return;
+    gonderildi = true;
+    u->PostMessageW(pencere, WM_COMMAND, kapatan, 0);
   }
 };
 
@@ -53,12 +60,23 @@ thread_local Kutu* tKutu = nullptr;
 LRESULT CALLBACK cbtIslevi(int kod, WPARAM w, LPARAM l) {
   Kutu* k = tKutu;
   HWND p = reinterpret_cast<HWND>(w);
+  if (k != nullptr && kod == HCBT_DESTROYWND) {
+    std::lock_guard<std::mutex> kl(k->kilit);
+    if (k->pencere == p) k->pencere = nullptr;
+  }
   // Only this thread's box, the first time it is activated: when a window of this thread goes
   // while the box closes, the system hands the activation on from this thread to the window behind
   // it, which may be another thread's box (the code window's going activates the consent box).
-  if (k != nullptr && kod == HCBT_ACTIVATE && k->pencere.load() == nullptr &&
-      k->u->GetWindowThreadProcessId(p, nullptr) == GetCurrentThreadId()) {
-    k->pencere.store(p);
+  bool ilk = false;
+  if (k != nullptr && kod == HCBT_ACTIVATE && k->u->GetWindowThreadProcessId(p, nullptr) == GetCurrentThreadId()) {
+    std::lock_guard<std::mutex> kl(k->kilit);
+    ilk = !k->gordu;
+    if (ilk) {
+      k->gordu = true;
+      k->pencere = p;
+    }
+  }
+  if (ilk) {
     k->u->SetDlgItemTextW(p, IDYES, k->evet.c_str());
     k->u->SetDlgItemTextW(p, IDNO, k->hayir.c_str());
     k->u->SetForegroundWindow(p);
@@ -89,18 +107,97 @@ std::optional<int> kancaliKutu(const User32& u, const BaglamPtr& baglam, const s
     kutu->kapat();
   });
   const int sonuc = u.MessageBoxW(nullptr, metin.c_str(), genisBaslik().c_str(), stil);
-  kutu->dondu.store(true);
   abonelik.Birak();
   u.UnhookWindowsHookEx(kanca);
   tKutu = nullptr;
   return sonuc;
 }
 
+// The plain box that stands in when no hook could be installed has no handle of ours; the end of
+// the context finds it among the windows of the thread that shows it (a message box is of the
+// dialog class) and presses its OK. The box's thread checks too, on a timer, for a context that
+// ended before the box was up.
+struct YedekIslevler {
+  decltype(&::EnumThreadWindows) EnumThreadWindows;
+  decltype(&::GetClassNameW) GetClassNameW;
+  decltype(&::SetTimer) SetTimer;
+  decltype(&::KillTimer) KillTimer;
+};
+
+const YedekIslevler* yedekIslevler() {
+  static const std::optional<YedekIslevler> t = []() -> std::optional<YedekIslevler> {
+    auto e = platform::SistemIslevi<decltype(&::EnumThreadWindows)>(L"user32.dll", "EnumThreadWindows");
+    auto g = platform::SistemIslevi<decltype(&::GetClassNameW)>(L"user32.dll", "GetClassNameW");
+    auto s = platform::SistemIslevi<decltype(&::SetTimer)>(L"user32.dll", "SetTimer");
+    auto k = platform::SistemIslevi<decltype(&::KillTimer)>(L"user32.dll", "KillTimer");
+    if (!e || !g || !s || !k) return std::nullopt;
+    return YedekIslevler{*e, *g, *s, *k};
+  }();
+  return t ? &*t : nullptr;
+}
+
+struct YedekKutu {
+  const User32* u = nullptr;
+  const YedekIslevler* y = nullptr;
+  DWORD is = 0;  // the thread that shows the box
+  std::atomic<bool> baglamBitti{false};
+
+  void kapat() const {
+    y->EnumThreadWindows(
+        is,
+        [](HWND h, LPARAM l) -> BOOL {
+          const auto* k = reinterpret_cast<const YedekKutu*>(l);
+          wchar_t sinif[16];
+          const int n = k->y->GetClassNameW(h, sinif, 16);
+          if (std::wstring_view(sinif, n > 0 ? static_cast<std::size_t>(n) : 0) == L"#32770")
+            k->u->PostMessageW(h, WM_COMMAND, IDOK, 0);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(this));
+  }
+};
+
+thread_local const YedekKutu* tYedek = nullptr;
+
+void CALLBACK yedekZamanlayici(HWND, UINT, UINT_PTR, DWORD) {
+  if (tYedek != nullptr && tYedek->baglamBitti.load()) tYedek->kapat();
+}
+
+// Shows `metin` in a plain OK box that the end of `baglam` closes.
+void yedekKutu(const User32& u, const BaglamPtr& baglam, const std::wstring& metin) {
+  const YedekIslevler* y = yedekIslevler();
+  if (y == nullptr) {  // nothing could close it: the user does
+    u.MessageBoxW(nullptr, metin.c_str(), genisBaslik().c_str(), kBilgiStili);
+    return;
+  }
+  auto kutu = std::make_shared<YedekKutu>();
+  kutu->u = &u;
+  kutu->y = y;
+  kutu->is = GetCurrentThreadId();
+  tYedek = kutu.get();
+  const UINT_PTR zamanlayici = y->SetTimer(nullptr, 0, 250, yedekZamanlayici);
+  auto abonelik = baglam->BitinceCagir([kutu] {
+    kutu->baglamBitti.store(true);
+    kutu->kapat();
+  });
+  u.MessageBoxW(nullptr, metin.c_str(), genisBaslik().c_str(), kBilgiStili);
+  abonelik.Birak();
+  if (zamanlayici != 0) y->KillTimer(nullptr, zamanlayici);
+  tYedek = nullptr;
+}
+
 }  // namespace
+
+MesajKutusuArayuz::MesajKutusuArayuz(const User32* u) : u_(u) {}
+
+Beklenen<const User32*> MesajKutusuArayuz::islevler() const {
+  if (u_ != nullptr) return u_;
+  return User32Islevleri();
+}
 
 OnaySonucu MesajKutusuArayuz::Onay(const BaglamPtr& baglam, std::string_view soru) {
   if (NulVar(soru)) return OnayGosterilemedi;
-  auto u = User32Islevleri();
+  auto u = islevler();
   if (!u) return OnayGosterilemedi;
   KutuKilitTutucu kilit(OnayKutusuKilidi(), baglam);
   if (!kilit.Alindi() || baglam->Bitti()) return BaglamaGoreOnay(*baglam);
@@ -116,7 +213,7 @@ OnaySonucu MesajKutusuArayuz::Onay(const BaglamPtr& baglam, std::string_view sor
 std::pair<KodSonucu, Hata> MesajKutusuArayuz::KodGoster(const BaglamPtr& baglam, std::string_view kod) {
   if (NulVar(kod))
     return {KodSecimYok, Hata::Sar("kod penceresi metni çözümlenemedi: ", ErrNulKarakter())};
-  auto u = User32Islevleri();
+  auto u = islevler();
   if (!u) return {KodSecimYok, Hata::Sar("kod penceresi gösterilemedi: ", u.hata())};
   KutuKilitTutucu kilit(KodPenceresiKilidi(), baglam);
   if (!kilit.Alindi() || baglam->Bitti()) return {KodSecimYok, {}};
@@ -124,9 +221,8 @@ std::pair<KodSonucu, Hata> MesajKutusuArayuz::KodGoster(const BaglamPtr& baglam,
   const std::wstring metin = platform::Genis(KodPenceresiMetni(kod));
   const auto sonuc = kancaliKutu(**u, baglam, metin, kKodStili, kKapat, kYeniKodUret, IDYES);
   if (!sonuc) {
-    // No hook, so no captions and no way to close the box: the code in a plain box that the user
-    // dismisses.
-    (*u)->MessageBoxW(nullptr, metin.c_str(), genisBaslik().c_str(), kBilgiStili);
+    // No hook, so no captions: the code in a plain box that the user or the context's end closes.
+    yedekKutu(**u, baglam, metin);
     return {KodSecimYok, {}};
   }
   if (baglam->Bitti()) return {KodSecimYok, {}};
@@ -137,7 +233,7 @@ std::pair<KodSonucu, Hata> MesajKutusuArayuz::KodGoster(const BaglamPtr& baglam,
 
 Hata MesajKutusuArayuz::Bilgi(std::string_view metin) {
   if (NulVar(metin)) return ErrNulKarakter();
-  auto u = User32Islevleri();
+  auto u = islevler();
   if (!u) return Hata::Sar("bilgi kutusu gösterilemedi: ", u.hata());
   const std::wstring w = platform::Genis(metin);
   if ((*u)->MessageBoxW(nullptr, w.c_str(), genisBaslik().c_str(), kBilgiStili) == 0)
@@ -146,6 +242,7 @@ Hata MesajKutusuArayuz::Bilgi(std::string_view metin) {
 }
 
 Beklenen<std::unique_ptr<OturumPenceresi>> MesajKutusuArayuz::OturumAc(std::string_view baslik) {
+  if (u_ != nullptr) return PencereOturumuAc(baslik, *u_);
   return PencereOturumuAc(baslik);
 }
 

@@ -7,11 +7,15 @@
 #pragma once
 
 #include "ui/arayuz.h"
+#include "ui/user32_windows.h"
 
 namespace yorvel::ui {
 
 class MesajKutusuArayuz final : public Arayuz {
  public:
+  // `u`: the user32 functions to use, which outlive this (tests put in failing ones); null: the
+  // system's.
+  explicit MesajKutusuArayuz(const User32* u = nullptr);
   // The system's OK button; waits until it is pressed.
   Hata Bilgi(std::string_view metin) override;
   // "Kapat" (the default button) → KodKapat, "Yeni kod üret" → KodYenile; a window closed because
@@ -24,6 +28,10 @@ class MesajKutusuArayuz final : public Arayuz {
   OnaySonucu Onay(const BaglamPtr& baglam, std::string_view soru) override;
   // The session window (oturum_penceresi_windows.h).
   Beklenen<std::unique_ptr<OturumPenceresi>> OturumAc(std::string_view baslik) override;
+
+ private:
+  Beklenen<const User32*> islevler() const;
+  const User32* u_;
 };
 
 }  // namespace yorvel::ui

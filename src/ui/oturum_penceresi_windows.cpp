@@ -4,7 +4,7 @@
 
 #include <commctrl.h>
 
-#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -32,10 +32,13 @@ const Hata& errPencereKapandi() {
 // What the window's thread and the object in the caller's hands share.
 struct Pencere {
   const User32* u = nullptr;
-  std::atomic<HWND> hwnd{nullptr};  // null again once the window has gone
   SinyalPtr acildi = Sinyal::Yeni();
   SinyalPtr kesildi = Sinyal::Yeni();
   std::mutex kilit;  // guards the fields below
+  // Null again once the window is being destroyed (cleared on its own thread): every post is made
+  // under `kilit`, so none reaches a handle that the system may have given to another window.
+  HWND hwnd = nullptr;
+  bool durumBekliyor = false;  // a status message is on its way: later texts ride on it
   std::wstring durum;
   Hata acilisHatasi;
   Hata bitisHatasi;
@@ -69,6 +72,7 @@ LRESULT CALLBACK pencereIslevi(HWND h, UINT mesaj, WPARAM w, LPARAM l) {
       {
         std::lock_guard<std::mutex> k(p->kilit);
         metin = p->durum;
+        p->durumBekliyor = false;
       }
       HWND satirPenceresi = p->u->GetDlgItem(h, kDurumSatiri);
       if (satirPenceresi != nullptr) p->u->SetWindowTextW(satirPenceresi, metin.c_str());
@@ -77,6 +81,11 @@ LRESULT CALLBACK pencereIslevi(HWND h, UINT mesaj, WPARAM w, LPARAM l) {
     case WM_DESTROY:
       p->u->PostQuitMessage(0);
       return 0;
+    case WM_NCDESTROY: {
+      std::lock_guard<std::mutex> k(p->kilit);
+      p->hwnd = nullptr;
+      break;
+    }
     default:
       break;
   }
@@ -186,7 +195,10 @@ void pencereIsi(std::shared_ptr<Pencere> p, std::wstring baslik) {
     p->acildi->Ver();
     return;
   }
-  p->hwnd.store(*h);
+  {
+    std::lock_guard<std::mutex> k(p->kilit);
+    p->hwnd = *h;
+  }
   p->acildi->Ver();
 
   MSG m;
@@ -202,7 +214,10 @@ void pencereIsi(std::shared_ptr<Pencere> p, std::wstring baslik) {
     std::lock_guard<std::mutex> k(p->kilit);
     p->bitisHatasi = hata;
   }
-  p->hwnd.store(nullptr);
+  {
+    std::lock_guard<std::mutex> k(p->kilit);
+    p->hwnd = nullptr;
+  }
   yaziSil(yazi);
   tPencere = nullptr;
   p->kesildi->Ver();  // last: the caller may destroy everything from here on
@@ -213,7 +228,7 @@ class PencereOturumu final : public OturumPenceresi {
   PencereOturumu(std::shared_ptr<Pencere> p, std::thread is) : p_(std::move(p)), is_(std::move(is)) {}
 
   ~PencereOturumu() override {
-    kapatIste();
+    kapatVeBekle();
     if (!is_.joinable()) return;
     if (is_.get_id() == std::this_thread::get_id())
       is_.detach();  // destroyed from a Kesildi callback on the window's own thread
@@ -221,20 +236,22 @@ class PencereOturumu final : public OturumPenceresi {
       is_.join();
   }
 
+  // One status message at a time is on its way; a newer text replaces the one it will show, so
+  // that a caller cannot fill the window's queue and crowd out the close request.
   Hata Durum(std::string_view metin) override {
     if (p_->kesildi->Verildi()) return errPencereKapandi();
-    {
-      std::lock_guard<std::mutex> k(p_->kilit);
-      p_->durum = satir(metin);
-    }
-    HWND h = p_->hwnd.load();
-    if (h == nullptr || !p_->u->PostMessageW(h, kDurumMesaji, 0, 0)) return errPencereKapandi();
+    std::wstring s = satir(metin);
+    std::lock_guard<std::mutex> k(p_->kilit);
+    if (p_->hwnd == nullptr) return errPencereKapandi();
+    p_->durum = std::move(s);
+    if (p_->durumBekliyor) return {};
+    if (!p_->u->PostMessageW(p_->hwnd, kDurumMesaji, 0, 0)) return errPencereKapandi();
+    p_->durumBekliyor = true;
     return {};
   }
 
   Hata Kapat() override {
-    kapatIste();
-    p_->kesildi->Bekle();
+    kapatVeBekle();
     if (is_.joinable() && is_.get_id() != std::this_thread::get_id()) is_.join();
     std::lock_guard<std::mutex> k(p_->kilit);
     return p_->bitisHatasi;
@@ -243,9 +260,17 @@ class PencereOturumu final : public OturumPenceresi {
   SinyalPtr Kesildi() override { return p_->kesildi; }
 
  private:
-  void kapatIste() {
-    HWND h = p_->hwnd.load();
-    if (h != nullptr) p_->u->PostMessageW(h, WM_CLOSE, 0, 0);
+  // Asks the window to close; true when the request is on its way or the window has gone.
+  bool kapatIste() {
+    std::lock_guard<std::mutex> k(p_->kilit);
+    return p_->hwnd == nullptr || p_->u->PostMessageW(p_->hwnd, WM_CLOSE, 0, 0);
+  }
+  // Asks until the request is on its way (a full queue refuses it), then waits until the window
+  // has gone: the end of a session never hangs on a lost request.
+  void kapatVeBekle() {
+    while (!kapatIste() && !p_->kesildi->Bekle(std::chrono::milliseconds(100))) {
+    }
+    p_->kesildi->Bekle();
   }
 
   std::shared_ptr<Pencere> p_;
@@ -255,11 +280,15 @@ class PencereOturumu final : public OturumPenceresi {
 }  // namespace
 
 Beklenen<std::unique_ptr<OturumPenceresi>> PencereOturumuAc(std::string_view baslik) {
-  if (NulVar(baslik)) return Hata::Yeni("oturum penceresi başlığı NUL karakteri içeriyor");
   auto u = User32Islevleri();
   if (!u) return Hata::Sar("oturum penceresi açılamadı: ", u.hata());
+  return PencereOturumuAc(baslik, **u);
+}
+
+Beklenen<std::unique_ptr<OturumPenceresi>> PencereOturumuAc(std::string_view baslik, const User32& u) {
+  if (NulVar(baslik)) return Hata::Yeni("oturum penceresi başlığı NUL karakteri içeriyor");
   auto p = std::make_shared<Pencere>();
-  p->u = *u;
+  p->u = &u;
   p->durum = satir(kOturumIlkSatir);
   std::thread is;
   try {

@@ -9,10 +9,13 @@
 #include <string_view>
 
 #include "ui/arayuz.h"
+#include "ui/user32_windows.h"
 
 namespace yorvel::ui {
 
 // Opens the window (an empty title means kVarsayilanBaslik) and returns once it is on screen.
 Beklenen<std::unique_ptr<OturumPenceresi>> PencereOturumuAc(std::string_view baslik);
+// The same through the functions of `u`, which outlives the window (tests put in failing ones).
+Beklenen<std::unique_ptr<OturumPenceresi>> PencereOturumuAc(std::string_view baslik, const User32& u);
 
 }  // namespace yorvel::ui
