@@ -120,8 +120,8 @@ void Istemci::komutIsle(const BaglamPtr& baglam, const BaglantiPtr& b, const pro
                  {Alan("oturum", komut.OturumID), Alan("komut", komut.Komut), Alan("neden", engel)});
       auto ret = retSonucu(komut, "");
       ret.Hata = engel;
-      if (Hata h = yaz(baglam, b, ret)) log->Hatali("ret sonucu gönderilemedi", {HataAlani(h), Alan("komut", komut.Komut)});
       bitti({ret});
+      if (Hata h = yaz(baglam, b, ret)) log->Hatali("ret sonucu gönderilemedi", {HataAlani(h), Alan("komut", komut.Komut)});
       return;
     }
     // A question that cannot be shown is no approval.
@@ -136,8 +136,8 @@ void Istemci::komutIsle(const BaglamPtr& baglam, const BaglantiPtr& b, const pro
       log->Bilgi("ikinci onay verilmedi", {Alan("oturum", komut.OturumID), Alan("komut", komut.Komut),
                                            Alan("konu", konu), Alan("karar", static_cast<int>(cevap))});
       const auto ret = retSonucu(komut, ikinci->ret);
-      if (Hata h = yaz(baglam, b, ret)) log->Hatali("ret sonucu gönderilemedi", {HataAlani(h), Alan("komut", komut.Komut)});
       bitti({ret});
+      if (Hata h = yaz(baglam, b, ret)) log->Hatali("ret sonucu gönderilemedi", {HataAlani(h), Alan("komut", komut.Komut)});
       return;
     }
   }
@@ -156,6 +156,7 @@ void Istemci::komutIsle(const BaglamPtr& baglam, const BaglantiPtr& b, const pro
     log->Bilgi("oturum kapandı, geç sonuç gönderilmedi", {Alan("oturum", komut.OturumID), Alan("komut", komut.Komut)});
     return;
   }
+  bitti(sonuclar);
   for (auto& s : sonuclar) {
     auto paket = protokol::Paketle(&s);
     if (!paket) {
@@ -170,7 +171,6 @@ void Istemci::komutIsle(const BaglamPtr& baglam, const BaglantiPtr& b, const pro
       return;
     }
   }
-  bitti(sonuclar);
 }
 
 }  // namespace yorvel::baglanti

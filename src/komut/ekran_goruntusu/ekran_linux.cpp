@@ -68,8 +68,14 @@ int xHatasi(Display*, XErrorEvent* e) {
 // Xlib does by default: the user's support line would be gone until the next logon. The I/O error
 // handler says nothing, and the connection's exit handler returns; Xlib then marks the connection
 // broken, and every later call on it fails at once, so the capture reports that it failed.
-int xGirdiCiktiHatasi(Display*) { return 0; }
 void xCikisYok(Display*, void*) {}
+void (*xCikisAyarla)(Display*, XIOErrorExitHandler, void*) = nullptr;
+// Also for a connection broken while it is still being opened, before its own exit handler is set:
+// Xlib asks for the exit handler only after this handler has returned.
+int xGirdiCiktiHatasi(Display* d) {
+  if (xCikisAyarla != nullptr) xCikisAyarla(d, &xCikisYok, nullptr);
+  return 0;
+}
 
 const X11Islevleri* x11() {
   static const X11Islevleri* islevler = [] () -> const X11Islevleri* {
@@ -107,6 +113,7 @@ const X11Islevleri* x11() {
       bul(*e, "XShmGetImage", f.shmGetImage);
     }
     f.setErrorHandler(&xHatasi);
+    xCikisAyarla = f.setIOErrorExitHandler;
     f.setIOErrorHandler(&xGirdiCiktiHatasi);
     return &f;
   }();
