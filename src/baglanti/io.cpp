@@ -13,12 +13,16 @@ constexpr std::chrono::seconds kYazmaSuresi{30};
 Hata Istemci::yaz(const BaglamPtr& baglam, const BaglantiPtr& b, const protokol::Mesaj& m) {
   auto paket = protokol::Paketle(&m);
   if (!paket) return Hata::Sar("baglanti: paketleme: ", paket.hata());
+  return yazPaket(baglam, b, *paket);
+}
+
+Hata Istemci::yazPaket(const BaglamPtr& baglam, const BaglantiPtr& b, std::string_view paket) {
   // The limit counts from before the lock: time spent behind another writer is part of it.
   auto [yazmaCtx, birak] = Baglam::Sureli(baglam, kYazmaSuresi);
   Hata h;
   {
     std::lock_guard k(yazKilit);
-    h = b->Yaz(yazmaCtx, *paket);
+    h = b->Yaz(yazmaCtx, paket);
   }
   birak();
   if (h) return Hata::Sar("baglanti: yazma: ", h);

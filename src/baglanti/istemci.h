@@ -4,11 +4,13 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -96,6 +98,7 @@ class Istemci : public std::enable_shared_from_this<Istemci> {
 
   // One message in, one message out.
   Hata yaz(const BaglamPtr& baglam, const BaglantiPtr& b, const protokol::Mesaj& m);
+  Hata yazPaket(const BaglamPtr& baglam, const BaglantiPtr& b, std::string_view paket);
   Beklenen<protokol::MesajPtr> oku(const BaglamPtr& baglam, const BaglantiPtr& b);
 
   // Registration.
@@ -115,6 +118,9 @@ class Istemci : public std::enable_shared_from_this<Istemci> {
                          const BaglamPtr& oturumCtx);
   void pencereIzle(const BaglamPtr& baglam, const BaglantiPtr& b, std::string oturum,
                    BaglamPtr oturumCtx, SinyalPtr kesildi);
+  // Queues a command of the connection; at most a few run at once, the rest wait in order.
+  void komutSirala(const BaglamPtr& baglam, const BaglantiPtr& b, std::shared_ptr<const protokol::Komut> komut);
+  void komutSirasiniIsle();
   void komutIsle(const BaglamPtr& baglam, const BaglantiPtr& b, const protokol::Komut& komut);
   void oturumTemizle();
   // Ends the active session; with `yalniz` only when that is the active session's context. The
@@ -138,6 +144,13 @@ class Istemci : public std::enable_shared_from_this<Istemci> {
   std::set<std::string> oturumKomutlar;
   std::shared_ptr<komut::Yurutucu> yurutucu;
   int bekleyenIstek = 0;  // requests taken by the session loop whose decision is not yet written
+  struct SiradakiKomut {
+    BaglamPtr baglam;
+    BaglantiPtr b;
+    std::shared_ptr<const protokol::Komut> komut;
+  };
+  std::deque<SiradakiKomut> komutSirasi;  // commands waiting for a place to run, in arrival order
+  int calisanKomut = 0;                   // tasks taking commands off komutSirasi
 
   std::mutex yenileKilit;
   bool yenilenecek = false;

@@ -35,7 +35,7 @@ Hata Istemci::oturumDongusu(const BaglamPtr& baglam, const BaglantiPtr& b) {
         fazlaIstegiReddet(baglam, b, *istek);
       }
     } else if (auto komut = std::dynamic_pointer_cast<const protokol::Komut>(m)) {
-      gorevBaslat([self, baglam, b, komut] { self->komutIsle(baglam, b, *komut); });
+      komutSirala(baglam, b, std::move(komut));
     } else if (auto* kapat = dynamic_cast<const protokol::Kapat*>(m.get())) {
       log->Bilgi("relay oturumu kapattı", {Alan("neden", kapat->Neden), Alan("oturum", kapat->OturumID)});
       oturumTemizle();

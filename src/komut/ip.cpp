@@ -246,11 +246,19 @@ bool IPAdres::Belirsiz() const {
 bool IPAdres::Ozel() const {
   if (V4()) {
     return bayt[12] == 10 || (bayt[12] == 172 && (bayt[13] & 0xf0) == 16) ||
-           (bayt[12] == 192 && bayt[13] == 168);
+           (bayt[12] == 192 && bayt[13] == 168) || (bayt[12] == 100 && (bayt[13] & 0xc0) == 64);
   }
   // fc00::/7 unique local, and the withdrawn site-local fec0::/10 that some networks still route.
   return (bayt[0] & 0xfe) == 0xfc || (bayt[0] == 0xfe && (bayt[1] & 0xc0) == 0xc0) ||
          tasinandaVar(*this, &IPAdres::Ozel);
+}
+
+bool IPAdres::Ustveri() const {
+  static const char* const kAdresler[] = {"169.254.169.254", "168.63.129.16", "100.100.100.200", "fd00:ec2::254"};
+  for (const char* metin : kAdresler) {
+    if (IPCoz(metin)->bayt == bayt) return true;
+  }
+  return tasinandaVar(*this, &IPAdres::Ustveri);
 }
 
 }  // namespace yorvel::komut

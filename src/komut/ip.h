@@ -26,7 +26,12 @@ struct IPAdres {
   bool YerelBaglanti() const;    // 169.254.0.0/16, fe80::/10
   bool CokluYayin() const;       // 224.0.0.0/4, ff00::/8 (link-local multicast included)
   bool Belirsiz() const;         // 0.0.0.0, ::
-  bool Ozel() const;             // 10/8, 172.16/12, 192.168/16, fc00::/7, fec0::/10 (old site-local)
+  // 10/8, 172.16/12, 192.168/16, 100.64/10 (carrier-grade NAT, shared by the provider's
+  // customers, never the public internet), fc00::/7, fec0::/10 (old site-local).
+  bool Ozel() const;
+  // The cloud platforms' instance-metadata addresses: 169.254.169.254, 168.63.129.16,
+  // 100.100.100.200, fd00:ec2::254.
+  bool Ustveri() const;
 
   // The IPv4 addresses that a packet to this IPv6 address may end up at (none for IPv4 itself):
   // IPv4-compatible ::a.b.c.d, SIIT ::ffff:0:a.b.c.d, NAT64 64:ff9b::/96 and 64:ff9b:1::/48,

@@ -24,7 +24,10 @@ namespace yorvel::komut {
 
 namespace {
 
-const IkinciOnay kProgramKurOnayi{&programKurKonusu, &programKurSorusu};
+std::string programKurSorusuYap(const protokol::Harita& p) { return programKurSorusu(programKurKonusu(p)); }
+
+const IkinciOnay kProgramKurOnayi{&programKurKonusu, &programKurSorusuYap, "kurulum_reddedildi", &programKurEngeli};
+const IkinciOnay kAgSurucuOnayi{&agSurucuKonusu, &agSurucuSorusu, "esleme_reddedildi", &agSurucuEngeli};
 
 }  // namespace
 
@@ -46,7 +49,7 @@ const std::vector<KomutKaydi>& KomutKayitlari() {
       {"proxy_hosts_tani", &proxyHostsIsle, false, nullptr, &proxyHostsServisKur},
       {"vpn_durumu", &vpnDurumuIsle, false, nullptr, &vpnServisKur},
       {"program_kur", &programKurIsle, true, &kProgramKurOnayi, &programKurServisKur},
-      {"ag_surucu_esle", &agSurucuEsleIsle, true, nullptr, &agSurucuServisKur},
+      {"ag_surucu_esle", &agSurucuEsleIsle, true, &kAgSurucuOnayi, &agSurucuServisKur},
   };
   return kayitlar;
 }

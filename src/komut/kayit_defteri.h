@@ -22,7 +22,13 @@ struct IkinciOnay {
   // What the question is about, from the command's parameters (also logged).
   std::string (*konu)(const protokol::Harita& parametreler);
   // The question put to the user.
-  std::string (*soru)(const std::string& konu);
+  std::string (*soru)(const protokol::Harita& parametreler);
+  // The refusal's reason word when the user does not confirm (or the question cannot be shown).
+  const char* ret;
+  // The reason word when the command cannot do what the question would ask about (its service is
+  // absent, the target is refused), "" when it can; asked before the question is shown, so the user
+  // is never asked to approve what cannot happen.
+  std::string (*engel)(Yurutucu& yurutucu, const BaglamPtr& baglam, const protokol::Komut& komut);
 };
 
 struct KomutKaydi {

@@ -34,6 +34,18 @@ bool Yurutucu::agTaniHakkiAl() {
   return true;
 }
 
+std::string Yurutucu::Engel(const BaglamPtr& baglam, const protokol::Komut& komut) noexcept {
+  try {
+    if (protokol::KomutParametreDogrula(komut.Komut, komut.Parametreler)) return "gecersiz_parametre";
+    const KomutKaydi* kayit = KomutKaydiBul(komut.Komut);
+    if (kayit == nullptr || kayit->isleyici == nullptr) return "desteklenmiyor";
+    if (kayit->ikinciOnay == nullptr || kayit->ikinciOnay->engel == nullptr) return {};
+    return kayit->ikinciOnay->engel(*this, baglam ? baglam : Baglam::Arka(), komut);
+  } catch (...) {
+    return "ic_hata";  // only a failure to allocate
+  }
+}
+
 std::vector<protokol::Sonuc> Yurutucu::Yurut(const BaglamPtr& baglam,
                                              const protokol::Komut& komut) noexcept {
   try {

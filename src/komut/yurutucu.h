@@ -59,14 +59,20 @@ class Yurutucu {
   // for a screenshot), each carrying the command's session and command identifiers. Never throws.
   std::vector<protokol::Sonuc> Yurut(const BaglamPtr& baglam, const protokol::Komut& komut) noexcept;
 
+  // The refusal that running this command would end in before it changes anything: its parameters
+  // ("gecersiz_parametre"), no handler ("desteklenmiyor") or its registry row's own check; "" when it
+  // may run. Asked before a second confirmation. Never throws.
+  std::string Engel(const BaglamPtr& baglam, const protokol::Komut& komut) noexcept;
+
   bool IcAgIzin() const { return icAgIzin_; }
 
   // The first of the resolver's address texts that may be contacted, in canonical form (dotted quad
   // also for an IPv4-mapped address, compressed IPv6), or "" when none may. Loopback, link-local,
-  // multicast and unspecified addresses never may; private ones only with IcAgIzin.
+  // multicast, unspecified and instance-metadata addresses never may; private ones only with IcAgIzin.
   std::string izinliIP(const std::vector<std::string>& adresler) const;
 
-  // Takes one run of the session's network-test quota; false once it is used up.
+  // Takes one run of the session's network-test quota, which every command that dials shares
+  // ("ag_tani", "web_erisim_tani"); false once it is used up.
   bool agTaniHakkiAl();
 
   const Servisler& servisler() const { return servisler_; }
@@ -84,7 +90,7 @@ using YurutucuPtr = std::shared_ptr<Yurutucu>;
 YurutucuPtr YeniYurutucu(bool icAgIzin);
 YurutucuPtr YeniYurutucu(bool icAgIzin, Servisler servisler);
 
-// Runs of "ag_tani" allowed per session.
+// Runs of the commands that dial ("ag_tani", "web_erisim_tani") allowed per session, together.
 inline constexpr std::int64_t kAgTaniKotasi = 10;
 // Longest summary, in Unicode code points.
 inline constexpr std::size_t kOzetSiniri = 500;

@@ -13,7 +13,6 @@ namespace yorvel::protokol {
 namespace {
 
 constexpr std::size_t kEnCokAlan = 32;
-constexpr std::int64_t kEnCokEkran = 16;
 constexpr std::size_t kEnCokVeri = 12u * 1024 * 1024;
 
 Hata nedenGecersiz(std::string_view neden) {

@@ -90,6 +90,9 @@ struct Komut final : Mesaj {
   std::string_view MesajTipi() const override { return "komut"; }
 };
 
+// The most displays that a screenshot's records may number (EkranNo, EkranSayisi).
+inline constexpr std::int64_t kEnCokEkran = 16;
+
 struct Sonuc final : Mesaj {
   std::string OturumID;
   std::string KomutID;

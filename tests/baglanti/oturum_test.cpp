@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <optional>
 #include <set>
 
+#include "komut/ag_surucu_esle/surucu.h"
+#include "komut/ag_tani/ag.h"
+#include "komut/program_kur/kur.h"
 #include "protokol/katalog.h"
 #include "sahte.h"
 
@@ -180,8 +185,11 @@ TEST(Komut, OnayliCalisirOnaysizVeYabanciReddedilir) {
   EXPECT_EQ(sonuc->KomutID, "k2");
   EXPECT_TRUE(sonuc->Ok);
   EXPECT_EQ(d.sistem->girisler, 1);
-  ASSERT_FALSE(pencere->Durumlar().empty());
-  EXPECT_EQ(pencere->Durumlar().back(), *protokol::KomutDurumMetni("sistem_bilgisi"));
+  // The progress text while it ran, then how it ended.
+  const auto durumlar = pencere->Durumlar();
+  ASSERT_GE(durumlar.size(), 2u);
+  EXPECT_EQ(durumlar[durumlar.size() - 2], *protokol::KomutDurumMetni("sistem_bilgisi"));
+  EXPECT_EQ(durumlar.back(), "Tamamlandı: Sistem bilgisi");
 }
 
 TEST(Komut, KararinHemenArdindakiKomutCevaplanir) {
@@ -388,52 +396,146 @@ TEST(Oturum, KomutlarAyniAndaCalisir) {
   EXPECT_EQ(gelen, (std::set<std::string>{"k1", "k2", "k3"}));
 }
 
-TEST(Oturum, ProgramKurIkinciOnay) {
+// A package manager that is there and installs, and a drive mapping that maps; each counts its runs.
+struct SahteKurulum final : komut::KurulumOkuyucu {
+  std::atomic<int> calisma{0};
+  std::string Ortam(std::string_view ad) override { return ad == "LOCALAPPDATA" ? "/yerel" : ""; }
+  char YolAyirici() override { return '/'; }
+  bool DosyaVar(const std::string&) override { return calisma > 0; }
+  bool YolVar(const std::string&) override { return true; }
+  komut::KurulumCalismasi Calistir(const BaglamPtr&, const std::string&, const std::vector<std::string>&) override {
+    ++calisma;
+    return {0u, ""};
+  }
+};
+struct SahteSurucu final : komut::SurucuServisi {
+  std::atomic<int> esleme{0};
+  std::optional<std::string> MevcutBaglanti(const std::string&) override { return std::nullopt; }
+  std::uint32_t Bagla(const std::string&, const std::string&, bool) override {
+    ++esleme;
+    return 0;
+  }
+};
+struct SahteCozucu final : komut::AgServisi {
+  Beklenen<std::vector<std::string>> Coz(const BaglamPtr&, const std::string&) override {
+    return std::vector<std::string>{"10.1.2.3"};
+  }
+  Hata Baglan(const BaglamPtr&, const std::string&, std::uint16_t, std::chrono::milliseconds) override {
+    return Hata::Yeni("yok");
+  }
+};
+
+// The second confirmation of the commands that change the machine: only an answer of "yes" lets
+// them run; a question that cannot be shown (the dialogs worked at consent, not any more) refuses;
+// a command that cannot happen is refused before anything is asked. The window's line tells the end.
+TEST(Oturum, IkinciOnay) {
+  enum Hizmet { Var, Yok };
   const struct {
+    const char* ad;
+    const char* komut;
+    protokol::Harita parametre;
+    Hizmet hizmet;
+    bool kullanilabilir;  // the dialogs at the time of the command
     ui::OnaySonucu cevap;
-    bool reddedilir;
+    const char* hata;  // "" when it ran
+    bool sorulur;
+    const char* satir;  // the window's line at the end
   } durumlar[] = {
-      {ui::OnayKabul, false},
-      {ui::OnayRet, true},
-      {ui::OnayZamanAsimi, true},
-      {ui::OnayGosterilemedi, true},
+      {"install confirmed", "program_kur", {{"paket", "winscp"}}, Var, true, ui::OnayKabul, "", true,
+       "Tamamlandı: Program kurulumu"},
+      {"install refused", "program_kur", {{"paket", "winscp"}}, Var, true, ui::OnayRet, "kurulum_reddedildi", true,
+       "Program kurulamadı"},
+      {"install unanswered", "program_kur", {{"paket", "winscp"}}, Var, true, ui::OnayZamanAsimi,
+       "kurulum_reddedildi", true, "Program kurulamadı"},
+      {"install question not shown", "program_kur", {{"paket", "winscp"}}, Var, true, ui::OnayGosterilemedi,
+       "kurulum_reddedildi", true, "Program kurulamadı"},
+      {"dialogs gone by the install", "program_kur", {{"paket", "winscp"}}, Var, false, ui::OnayKabul,
+       "kurulum_reddedildi", false, "Program kurulamadı"},
+      {"no installer", "program_kur", {{"paket", "winscp"}}, Yok, true, ui::OnayKabul, "desteklenmiyor", false,
+       "Program kurulamadı"},
+      {"mapping confirmed", "ag_surucu_esle", {{"harf", "Z"}, {"yol", "\\\\dosya\\ortak"}}, Var, true,
+       ui::OnayKabul, "", true, "Tamamlandı: Ağ sürücüsü eşleme"},
+      {"mapping refused", "ag_surucu_esle", {{"harf", "Z"}, {"yol", "\\\\dosya\\ortak"}}, Var, true, ui::OnayRet,
+       "esleme_reddedildi", true, "Ağ sürücüsü bağlanamadı"},
+      {"dialogs gone by the mapping", "ag_surucu_esle", {{"harf", "Z"}, {"yol", "\\\\dosya\\ortak"}}, Var, false,
+       ui::OnayKabul, "esleme_reddedildi", false, "Ağ sürücüsü bağlanamadı"},
+      {"loopback server", "ag_surucu_esle", {{"harf", "Z"}, {"yol", "\\\\127.0.0.1\\c$"}}, Var, true,
+       ui::OnayKabul, "sunucu_yasak", false, "Ağ sürücüsü bağlanamadı"},
+      {"no mapping service", "ag_surucu_esle", {{"harf", "Z"}, {"yol", "\\\\dosya\\ortak"}}, Yok, true,
+       ui::OnayKabul, "desteklenmiyor", false, "Ağ sürücüsü bağlanamadı"},
   };
-  const auto paket = protokol::PaketBul("winscp");
-  ASSERT_TRUE(paket);
-  const std::string ad = paket->Ad;  // the question names the catalogue's program
-  ASSERT_FALSE(ad.empty());
   for (const auto& durum : durumlar) {
-    SCOPED_TRACE(durum.cevap);
+    SCOPED_TRACE(durum.ad);
     Oturumlu d;
+    auto kurulum = std::make_shared<SahteKurulum>();
+    auto surucu = std::make_shared<SahteSurucu>();
+    if (durum.hizmet == Var) {
+      d.servisler.Koy<komut::KurulumOkuyucu>(kurulum);
+      d.servisler.Koy<komut::SurucuServisi>(surucu);
+    }
+    d.servisler.Koy<komut::AgServisi>(std::make_shared<SahteCozucu>());
     d.Hazirla();
-    ASSERT_TRUE(d.Ac("o1", {"program_kur"}));
+    auto pencere = d.Ac("o1", {durum.komut});
+    ASSERT_TRUE(pencere);
     BaglamPtr soruBaglami;
     d.arayuz->OnayAyarla([&](const BaglamPtr& b, std::string_view) {
       soruBaglami = b;
       return durum.cevap;
     });
-    d.relay->Gonder(komutYap("o1", "k1", "program_kur", {{"paket", "winscp"}}));
+    d.arayuz->kullanilabilir = durum.kullanilabilir;
+    d.relay->Gonder(komutYap("o1", "k1", durum.komut, durum.parametre));
     auto sonuc = d.relay->Bekle<protokol::Sonuc>();
     ASSERT_TRUE(sonuc);
     EXPECT_EQ(sonuc->KomutID, "k1");
-    ASSERT_EQ(d.arayuz->Sorular().size(), 2u);
-    EXPECT_EQ(d.arayuz->Sorular()[1],
-              "Vori destek isteği\n\n" + ad +
-                  " programı bilgisayarınıza kurulacak (Velnor onaylı katalogdan, sizin hesabınıza).\n\n"
-                  "Kurulumu onaylıyor musunuz?");
-    const auto sureler = d.saat->Sureler();
-    EXPECT_NE(std::find(sureler.begin(), sureler.end(), std::chrono::nanoseconds(60s)), sureler.end());
-    ASSERT_TRUE(soruBaglami);
-    EXPECT_TRUE(soruBaglami->SonTarih().has_value());
-    if (durum.reddedilir) {
-      EXPECT_FALSE(sonuc->Ok);
-      EXPECT_EQ(sonuc->Hata, "kurulum_reddedildi");
-      EXPECT_TRUE(d.gunluk.Var("msg=\"kurulum reddedildi/onaylanmadı\" oturum=o1 paket=" + ad +
-                               " karar=" + std::to_string(static_cast<int>(durum.cevap))));
-    } else {
-      EXPECT_NE(sonuc->Hata, "kurulum_reddedildi");  // the executor had its say
+    EXPECT_EQ(sonuc->Hata, durum.hata);
+    const bool calisti = std::string(durum.hata).empty();
+    EXPECT_EQ(kurulum->calisma + surucu->esleme, calisti ? 1 : 0);
+    ASSERT_EQ(d.arayuz->Sorular().size(), durum.sorulur ? 2u : 1u);
+    if (durum.sorulur) {
+      const std::string soru = d.arayuz->Sorular()[1];
+      if (std::string(durum.komut) == "program_kur") {
+        EXPECT_EQ(soru, "Vori destek isteği\n\nWinSCP programı bilgisayarınıza kurulacak (Velnor onaylı katalogdan, "
+                        "sizin hesabınıza).\n\nKurulumu onaylıyor musunuz?");
+      } else {
+        EXPECT_NE(soru.find("\\\\dosya\\ortak ağ paylaşımı bilgisayarınıza Z: sürücüsü"), std::string::npos) << soru;
+      }
+      const auto sureler = d.saat->Sureler();
+      EXPECT_NE(std::find(sureler.begin(), sureler.end(), std::chrono::nanoseconds(60s)), sureler.end());
+      ASSERT_TRUE(soruBaglami);
+      EXPECT_TRUE(soruBaglami->SonTarih().has_value());
     }
+    if (!calisti && durum.sorulur) {
+      EXPECT_TRUE(d.gunluk.Var("msg=\"ikinci onay verilmedi\" oturum=o1 komut=" + std::string(durum.komut)));
+    }
+    ASSERT_FALSE(pencere->Durumlar().empty());
+    EXPECT_EQ(pencere->Durumlar().back(), durum.satir);
   }
+}
+
+// However many commands the relay sends at once, a session runs four of them; the rest wait in
+// order and all are answered.
+TEST(Oturum, EnCokDortKomutAyniAnda) {
+  Oturumlu d;
+  d.sistem->tut = true;
+  d.Hazirla();
+  ASSERT_TRUE(d.Ac("o1", {"sistem_bilgisi"}));
+  std::set<std::string> gonderilen;
+  for (int i = 0; i < 12; ++i) {
+    gonderilen.insert("k" + std::to_string(i));
+    d.relay->Gonder(komutYap("o1", "k" + std::to_string(i), "sistem_bilgisi"));
+  }
+  ASSERT_TRUE(OrtakOlaylar().Bekle([&] { return d.sistem->girisler == 4; }));
+  // Before the limit all twelve were inside at once.
+  EXPECT_FALSE(OrtakOlaylar().Bekle([&] { return d.sistem->girisler > 4; }, 300ms));
+  d.sistem->birak->Ver();
+  std::set<std::string> gelen;
+  for (int i = 0; i < 12; ++i) {
+    auto s = d.relay->Bekle<protokol::Sonuc>();
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->Ok);
+    gelen.insert(s->KomutID);
+  }
+  EXPECT_EQ(gelen, gonderilen);
 }
 
 TEST(Oturum, YeniKodOturumuVeBaglantiyiBitirir) {

@@ -194,6 +194,8 @@ class Duzenek {
   std::shared_ptr<SahteArayuz> arayuz = std::make_shared<SahteArayuz>();
   std::shared_ptr<SahteSaat> saat = std::make_shared<SahteSaat>();
   std::shared_ptr<SahteSistem> sistem = std::make_shared<SahteSistem>();
+  // Further services of every session's executor (the system reader is always there); set before Baslat.
+  komut::Servisler servisler;
   yorvel::test::KayitGunlugu gunluk;
   std::vector<double> rastgele{0.5};
   Yapilandirma yap;

@@ -58,10 +58,9 @@ Duzenek::Duzenek() {
     ++rastgeleSira_;
     return r;
   };
-  auto sistemOkuyucu = sistem;
-  yap.YurutucuUret = [sistemOkuyucu](bool icAgIzin) {
-    komut::Servisler s;
-    s.Koy<komut::SistemOkuyucu>(sistemOkuyucu);
+  yap.YurutucuUret = [this](bool icAgIzin) {
+    komut::Servisler s = servisler;
+    s.Koy<komut::SistemOkuyucu>(sistem);
     return komut::YeniYurutucu(icAgIzin, s);
   };
 }

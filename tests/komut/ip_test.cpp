@@ -58,6 +58,17 @@ TEST(IzinliIP, TasinanV4IleYargilanir) {
       {"fec0::1", "", "fec0::1"},
       {"feff:ffff::1", "", "feff:ffff::1"},
       {"fe80::1", "", ""},
+      // shared address space (carrier-grade NAT) is internal, its edges included
+      {"100.64.0.1", "", "100.64.0.1"},
+      {"100.127.255.254", "", "100.127.255.254"},
+      {"100.63.255.255", "100.63.255.255", "100.63.255.255"},
+      {"100.128.0.1", "100.128.0.1", "100.128.0.1"},
+      {"64:ff9b::100.64.0.1", "", "64:ff9b::6440:1"},
+      // instance metadata: never, also inside a private range and in a tunnel spelling
+      {"100.100.100.200", "", ""},
+      {"168.63.129.16", "", ""},
+      {"fd00:ec2::254", "", ""},
+      {"64:ff9b::168.63.129.16", "", ""},
   };
   auto kapali = YeniYurutucu(false, Servisler{});
   auto acik = YeniYurutucu(true, Servisler{});

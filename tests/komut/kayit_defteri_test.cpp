@@ -48,16 +48,18 @@ TEST(KayitDefteri, PencereGerektirenlerYalnizPencereyleDuyurulur) {
   }
 }
 
-TEST(KayitDefteri, IkinciOnayYalnizProgramKurulumunda) {
+TEST(KayitDefteri, IkinciOnayYalnizMakineyiDegistirenlerde) {
   for (const auto& k : KomutKayitlari()) {
-    EXPECT_EQ(k.ikinciOnay != nullptr, k.ad == "program_kur") << k.ad;
+    EXPECT_EQ(k.ikinciOnay != nullptr, k.ad == "program_kur" || k.ad == "ag_surucu_esle") << k.ad;
   }
   const IkinciOnay* onay = KomutKaydiBul("program_kur")->ikinciOnay;
   EXPECT_EQ(onay->konu({{"paket", "bilinmeyen"}}), "Program");
   EXPECT_EQ(onay->konu({}), "Program");
-  EXPECT_EQ(onay->soru("Firefox"),
-            "Vori destek isteği\n\nFirefox programı bilgisayarınıza kurulacak (Velnor onaylı katalogdan, "
+  EXPECT_EQ(onay->soru({{"paket", "sumatrapdf"}}),
+            "Vori destek isteği\n\nSumatraPDF programı bilgisayarınıza kurulacak (Velnor onaylı katalogdan, "
             "sizin hesabınıza).\n\nKurulumu onaylıyor musunuz?");
+  EXPECT_STREQ(onay->ret, "kurulum_reddedildi");
+  EXPECT_STREQ(KomutKaydiBul("ag_surucu_esle")->ikinciOnay->ret, "esleme_reddedildi");
 }
 
 TEST(KayitDefteri, YerelServislerHerIsleyicininOkuyucusunuKurar) {

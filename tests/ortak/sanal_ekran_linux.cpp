@@ -92,6 +92,35 @@ SanalEkran::~SanalEkran() {
   }
 }
 
+namespace {
+int hataYokSay(Display*, XErrorEvent*) { return 0; }
+}  // namespace
+
+void SanalEkran::DigerIstemcileriOldur() {
+  auto* d = static_cast<Display*>(baglanti_);
+  if (d == nullptr) return;
+  // A client's resources carry its slot number above the 21 bits of the resource mask (the
+  // server's default of 256 clients); a slot without a client answers BadValue, which is ignored.
+  constexpr int kKaydirma = 21;
+  const unsigned long kendi = XAllocID(d) >> kKaydirma;
+  const auto eski = XSetErrorHandler(&hataYokSay);
+  for (unsigned long i = 1; i < 256; ++i) {
+    if (i != kendi) XKillClient(d, i << kKaydirma);
+  }
+  XSync(d, False);
+  XSetErrorHandler(eski);
+}
+
+void SanalEkran::SunucuyuOldur() {
+  if (!sunucu_) return;
+  // Our own connection goes first: Xlib would end this process on its broken connection.
+  if (baglanti_ != nullptr) XCloseDisplay(static_cast<Display*>(baglanti_));
+  baglanti_ = nullptr;
+  sunucu_->SinyalGonder(SIGKILL);
+  sunucu_->Bitir(10s);
+  sunucu_.reset();
+}
+
 void SanalEkran::Sec() {
   if (!secildi_) {
     eskiEkran_ = ortamDegeri("DISPLAY");

@@ -53,6 +53,12 @@ class SanalEkran {
   void KapatIstegi(unsigned long pencere);
   // Destroys the window as any other client of the display can (XDestroyWindow).
   void YokEt(unsigned long pencere);
+  // Ends the connection of every other client of the display (XKillClient, as xkill does to the
+  // owner of a window); this one's own stays.
+  void DigerIstemcileriOldur();
+  // Kills the X server itself (SIGKILL), as a crash of the display would; every client loses its
+  // connection.
+  void SunucuyuOldur();
   // Kills (SIGKILL) the process that shows the window.
   void SureciOldur(unsigned long pencere);
   // Saves the whole screen as <dir>/<ad>.png (dir: $YORVEL_GUI_GORUNTU, else `varsayilan`); the

@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "komut/ag_tani/ag.h"
 #include "komut/arka_is.h"
+#include "komut/ip.h"
 #include "komut/kayit_defteri.h"
 #include "protokol/katalog.h"
 #include "temel/utf8.h"
@@ -126,9 +128,70 @@ protokol::Sonuc agSurucuEsle(const std::shared_ptr<SurucuServisi>& servis, const
   return s;
 }
 
+std::string sunucuEngeli(AgServisi* ag, const BaglamPtr& baglam, std::string_view yol) {
+  // "\\sunucu\paylasim": the server is what stands between the two leading backslashes and the next.
+  if (yol.substr(0, 2) == "\\\\") yol.remove_prefix(2);
+  std::string sunucu(yol.substr(0, yol.find('\\')));
+  for (char& c : sunucu) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 0x20 : c);
+  while (!sunucu.empty() && sunucu.back() == '.') sunucu.pop_back();
+  if (sunucu.empty()) return "sunucu_bulunamadi";
+
+  std::vector<std::string> adresler;
+  // Windows reads "fe80--1s4.ipv6-literal.net" as an IPv6 address itself ('-' for ':', 's' before the
+  // zone), without asking any resolver.
+  constexpr std::string_view kIPv6Sonek = ".ipv6-literal.net";
+  if (sunucu.size() > kIPv6Sonek.size() && sunucu.ends_with(kIPv6Sonek)) {
+    std::string adres = sunucu.substr(0, sunucu.size() - kIPv6Sonek.size());
+    if (adres.find('s') != std::string::npos) return "sunucu_yasak";  // a zone: link-local only
+    for (char& c : adres) c = c == '-' ? ':' : c;
+    if (!IPCoz(adres)) return "sunucu_bulunamadi";
+    adresler.push_back(adres);
+  } else if (IPCoz(sunucu)) {
+    adresler.push_back(sunucu);
+  } else {
+    if (ag == nullptr) return "sunucu_bulunamadi";
+    auto cozulen = ag->Coz(baglam, sunucu);
+    if (!cozulen) return "sunucu_bulunamadi";
+    adresler = std::move(*cozulen);
+  }
+  bool internet = false, ic = false;
+  for (const auto& metin : adresler) {
+    const auto ip = IPCoz(metin);
+    if (!ip) continue;
+    if (ip->GeriDongu() || ip->YerelBaglanti() || ip->CokluYayin() || ip->Belirsiz() || ip->Ustveri())
+      return "sunucu_yasak";
+    if (ip->Ozel())
+      ic = true;
+    else
+      internet = true;
+  }
+  if (internet) return "sunucu_internette";
+  return ic ? "" : "sunucu_bulunamadi";
+}
+
+std::string agSurucuKonusu(const protokol::Harita& parametreler) {
+  return metinParametre(parametreler, "yol") + " -> " + metinParametre(parametreler, "harf") + ":";
+}
+
+std::string agSurucuSorusu(const protokol::Harita& parametreler) {
+  const bool kalici = protokol::AgSurucuKalici(parametreler);
+  return "Vori destek isteği\n\n" + metinParametre(parametreler, "yol") +
+         " ağ paylaşımı bilgisayarınıza " + metinParametre(parametreler, "harf") + ": sürücüsü olarak bağlanacak (" +
+         (kalici ? "kalıcı: sonraki oturumlarınızda da bağlanır" : "yalnız bu oturum için") +
+         "). Windows bu sunucuya sizin ağ kimliğinizle bağlanır.\n\nBağlantıyı onaylıyor musunuz?";
+}
+
+std::string agSurucuEngeli(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k) {
+  if (!y.servisler().Al<SurucuServisi>()) return "desteklenmiyor";
+  return sunucuEngeli(y.servisler().Al<AgServisi>().get(), b, metinParametre(k.Parametreler, "yol"));
+}
+
 std::vector<protokol::Sonuc> agSurucuEsleIsle(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k) {
   auto servis = y.servisler().Al<SurucuServisi>();
   if (!servis) return {hataliSonuc(k, "desteklenmiyor")};
+  // Checked again here: the executor may run the command without the session's question.
+  const std::string engel = sunucuEngeli(y.servisler().Al<AgServisi>().get(), b, metinParametre(k.Parametreler, "yol"));
+  if (!engel.empty()) return {hataliSonuc(k, engel)};
   return {agSurucuEsle(servis, b, k)};
 }
 

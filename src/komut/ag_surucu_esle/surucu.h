@@ -36,6 +36,23 @@ std::string surucuHataNedeni(std::uint32_t hata);
 // Whether two share names are the same once trailing backslashes are gone, regardless of case.
 bool ayniPaylasim(std::string_view a, std::string_view b);
 
+class AgServisi;
+
+// Why the share's server may not be connected to, "" when it may: a share belongs to the
+// organisation's network, and Windows hands the user's network credentials to whatever server it
+// names. The server (a name, an IPv4 literal, or a Windows IPv6-literal name) is resolved with `ag`;
+// every address it gives must be private: "sunucu_yasak" when one is loopback, link-local,
+// multicast, unspecified or an instance-metadata address, "sunucu_internette" when one is on the
+// public internet, "sunucu_bulunamadi" when it resolves to nothing (or there is no resolver).
+std::string sunucuEngeli(AgServisi* ag, const BaglamPtr& baglam, std::string_view yol);
+
+// The second confirmation: what it is about (share and letter, also logged), and the question.
+std::string agSurucuKonusu(const protokol::Harita& parametreler);
+std::string agSurucuSorusu(const protokol::Harita& parametreler);
+// What stops the mapping before its question is asked: no mapping service ("desteklenmiyor"), or
+// the server's refusal (sunucuEngeli); "" when nothing does.
+std::string agSurucuEngeli(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k);
+
 // The one record of "ag_surucu_esle".
 protokol::Sonuc agSurucuEsle(const std::shared_ptr<SurucuServisi>& servis, const BaglamPtr& baglam,
                              const protokol::Komut& komut);

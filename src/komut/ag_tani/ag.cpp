@@ -33,7 +33,7 @@ std::string Yurutucu::izinliIP(const std::vector<std::string>& adresler) const {
   for (const auto& metin : adresler) {
     const auto ip = IPCoz(metin);
     if (!ip) continue;
-    if (ip->GeriDongu() || ip->YerelBaglanti() || ip->CokluYayin() || ip->Belirsiz()) continue;
+    if (ip->GeriDongu() || ip->YerelBaglanti() || ip->CokluYayin() || ip->Belirsiz() || ip->Ustveri()) continue;
     if (ip->Ozel() && !icAgIzin_) continue;
     return ip->Metin();
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <new>
 #include <optional>
@@ -15,9 +16,67 @@
 #include "komut/kayit_defteri.h"
 #include "protokol/base64.h"
 #include "protokol/katalog.h"
+#include "temel/sinyal.h"
 
 namespace yorvel::komut {
 namespace {
+
+// One screenshot at a time in the process: the capture of a large screen and its encoding hold
+// hundreds of megabytes, and a session may ask for several at once. The others wait for their turn
+// in order, each until its context ends.
+class EkranTuru {
+ public:
+  // True when the turn is taken; false when the context ended first.
+  bool Al(const BaglamPtr& baglam) {
+    SinyalPtr sira;
+    {
+      std::lock_guard k(kilit_);
+      if (!mesgul_) {
+        mesgul_ = true;
+        return true;
+      }
+      sira = Sinyal::Yeni();
+      bekleyen_.push_back(sira);
+    }
+    while (!HerhangiBiriniBekle({sira, baglam->Bitis()}, std::chrono::hours(24))) {
+    }
+    {
+      std::lock_guard k(kilit_);
+      if (sira->Verildi()) return true;
+      const auto it = std::find(bekleyen_.begin(), bekleyen_.end(), sira);
+      if (it != bekleyen_.end()) {
+        bekleyen_.erase(it);
+        return false;
+      }
+    }
+    // Handed to us just as the context ended: passed on.
+    Birak();
+    return false;
+  }
+  void Birak() {
+    SinyalPtr sonraki;
+    {
+      std::lock_guard k(kilit_);
+      if (bekleyen_.empty()) {
+        mesgul_ = false;
+        return;
+      }
+      sonraki = std::move(bekleyen_.front());
+      bekleyen_.pop_front();
+    }
+    sonraki->Ver();
+  }
+
+ private:
+  std::mutex kilit_;  // never held while waiting
+  bool mesgul_ = false;
+  std::deque<SinyalPtr> bekleyen_;
+};
+
+EkranTuru& ekranTuru() {
+  static EkranTuru tur;
+  return tur;
+}
 
 constexpr double kKucultme = 0.8;
 constexpr int kOrnekAdimi = 32;
@@ -407,17 +466,35 @@ Beklenen<Png> PngUret(const Goruntu* g, int ilkHedef, const PngKodlayici& kodla)
   while (true) {
     auto png = kodla(*g, hedef);
     if (!png) return png.hata();
-    if (png->bayt.size() <= kPngSiniri || png->genislik <= kEnDarGenislik) return png;
-    hedef = std::max(kEnDarGenislik, static_cast<int>(png->genislik * kKucultme));
+    if (png->bayt.size() <= kPngSiniri) return png;
+    // The width stops at its floor only while the height is within it too: a tall, narrow screen
+    // keeps shrinking until it fits.
+    if (png->genislik <= kEnDarGenislik && png->yukseklik <= kEnDarGenislik)
+      return Hata::Yeni("komut: PNG en küçük boyutta da sınırın üstünde");
+    int sonraki = static_cast<int>(png->genislik * kKucultme);
+    if (png->yukseklik <= kEnDarGenislik) sonraki = std::max(kEnDarGenislik, sonraki);
+    sonraki = std::max(1, sonraki);
+    if (sonraki >= png->genislik) return Hata::Yeni("komut: PNG küçültülemedi");
+    hedef = sonraki;
   }
+}
+
+const Hata& ErrEkranBicimi() {
+  static const Hata h = Hata::Yeni("komut: ekranın piksel biçimi desteklenmiyor");
+  return h;
 }
 
 std::vector<protokol::Sonuc> ekranGoruntusu(EkranYakalayici& yakalayici, const BaglamPtr& baglam,
                                             const protokol::Komut& komut) {
   const bool tum = protokol::EkranSecimi(komut.Parametreler) == "tum";
+  if (!ekranTuru().Al(baglam)) return {hataliSonuc(komut, "ekran_alinamadi")};
+  struct TurBirak {
+    ~TurBirak() { ekranTuru().Birak(); }
+  } birak;
   const auto ekranlar = yakalayici.Ekranlar();
   if (ekranlar.empty()) return {hataliSonuc(komut, "desteklenmiyor")};
-  const std::size_t sayi = tum ? ekranlar.size() : 1;
+  // No more displays than a record can number.
+  const std::size_t sayi = tum ? std::min(ekranlar.size(), static_cast<std::size_t>(protokol::kEnCokEkran)) : 1;
   std::vector<protokol::Sonuc> kayitlar;
   for (std::size_t i = 0; i < sayi; ++i) {
     if (baglam->Bitti()) break;
@@ -430,7 +507,9 @@ std::vector<protokol::Sonuc> ekranGoruntusu(EkranYakalayici& yakalayici, const B
     const bool tekRenk = g && tekRenkMi(*g);
     std::optional<Beklenen<Png>> png;
     if (g && !tekRenk) png = PngUret(&*g, kIlkHedefGenislik);
-    if (!g || !g->Tamam()) {
+    if (!g && g.hata().Iceriyor(ErrEkranBicimi())) {
+      s.Hata = "desteklenmiyor";
+    } else if (!g || !g->Tamam()) {
       s.Hata = "ekran_alinamadi";
     } else if (tekRenk) {
       s.Hata = "ekran_kilitli";

@@ -38,6 +38,8 @@ struct X11Islevleri {
   decltype(&XSync) sync = nullptr;
   decltype(&XFree) free = nullptr;
   decltype(&XSetErrorHandler) setErrorHandler = nullptr;
+  decltype(&XSetIOErrorHandler) setIOErrorHandler = nullptr;
+  decltype(&XSetIOErrorExitHandler) setIOErrorExitHandler = nullptr;  // libX11 1.7 and later
   // XRandR and XShm: optional.
   decltype(&XRRGetMonitors) getMonitors = nullptr;
   decltype(&XRRFreeMonitors) freeMonitors = nullptr;
@@ -62,6 +64,19 @@ int xHatasi(Display*, XErrorEvent* e) {
   return 0;
 }
 
+// A broken connection (another client killed it, the server went) must not end the process, which
+// Xlib does by default: the user's support line would be gone until the next logon. The I/O error
+// handler says nothing, and the connection's exit handler returns; Xlib then marks the connection
+// broken, and every later call on it fails at once, so the capture reports that it failed.
+void xCikisYok(Display*, void*) {}
+void (*xCikisAyarla)(Display*, XIOErrorExitHandler, void*) = nullptr;
+// Also for a connection broken while it is still being opened, before its own exit handler is set:
+// Xlib asks for the exit handler only after this handler has returned.
+int xGirdiCiktiHatasi(Display* d) {
+  if (xCikisAyarla != nullptr) xCikisAyarla(d, &xCikisYok, nullptr);
+  return 0;
+}
+
 const X11Islevleri* x11() {
   static const X11Islevleri* islevler = [] () -> const X11Islevleri* {
     auto x = platform::KitaplikYukle({"libX11.so.6", "libX11.so"});
@@ -79,9 +94,12 @@ const X11Islevleri* x11() {
     bul(*x, "XSync", f.sync);
     bul(*x, "XFree", f.free);
     bul(*x, "XSetErrorHandler", f.setErrorHandler);
+    bul(*x, "XSetIOErrorHandler", f.setIOErrorHandler);
+    bul(*x, "XSetIOErrorExitHandler", f.setIOErrorExitHandler);
+    // Without a way to survive a broken connection there is no capture (an older libX11).
     if (!f.openDisplay || !f.closeDisplay || !f.defaultRootWindow || !f.defaultScreen || !f.displayWidth ||
         !f.displayHeight || !f.defaultVisual || !f.defaultDepth || !f.getImage || !f.sync || !f.free ||
-        !f.setErrorHandler)
+        !f.setErrorHandler || !f.setIOErrorHandler || !f.setIOErrorExitHandler)
       return nullptr;
     if (auto r = platform::KitaplikYukle({"libXrandr.so.2", "libXrandr.so"})) {
       bul(*r, "XRRGetMonitors", f.getMonitors);
@@ -95,6 +113,8 @@ const X11Islevleri* x11() {
       bul(*e, "XShmGetImage", f.shmGetImage);
     }
     f.setErrorHandler(&xHatasi);
+    xCikisAyarla = f.setIOErrorExitHandler;
+    f.setIOErrorHandler(&xGirdiCiktiHatasi);
     return &f;
   }();
   return islevler;
@@ -104,7 +124,9 @@ const X11Islevleri* x11() {
 struct Baglanti {
   const X11Islevleri* f;
   Display* d;
-  explicit Baglanti(const X11Islevleri* x) : f(x), d(x != nullptr ? x->openDisplay(nullptr) : nullptr) {}
+  explicit Baglanti(const X11Islevleri* x) : f(x), d(x != nullptr ? x->openDisplay(nullptr) : nullptr) {
+    if (d != nullptr) f->setIOErrorExitHandler(d, &xCikisYok, nullptr);
+  }
   ~Baglanti() {
     if (d != nullptr) f->closeDisplay(d);
   }
@@ -124,7 +146,7 @@ int kaydirma(unsigned long maske) {
 Beklenen<bool> yerindeMi(const XImage& im) {
   const auto sekizBit = [](unsigned long m) { return (m >> kaydirma(m)) == 0xFF; };
   if (im.bits_per_pixel != 32 || !sekizBit(im.red_mask) || !sekizBit(im.green_mask) || !sekizBit(im.blue_mask))
-    return Hata::Yeni("komut: ekranın piksel biçimi desteklenmiyor");
+    return ErrEkranBicimi();
   return im.byte_order != MSBFirst && kaydirma(im.red_mask) == 16 && kaydirma(im.green_mask) == 8 &&
          kaydirma(im.blue_mask) == 0;
 }

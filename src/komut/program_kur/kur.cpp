@@ -11,6 +11,11 @@
 namespace yorvel::komut {
 namespace {
 
+// The package manager's place under the user's local application-data folder.
+std::string wingetYolu(const std::string& kok, char ayirici) {
+  return yolBirlestir(kok, "Microsoft\\WindowsApps\\winget.exe", ayirici);
+}
+
 constexpr std::size_t kCiktiButcesi = 480;
 constexpr std::size_t kSonSatirlar = 4;
 
@@ -148,7 +153,7 @@ protokol::Sonuc programKur(KurulumOkuyucu& okuyucu, const BaglamPtr& baglam, con
     s.Ozet = paket->Ad + " zaten kurulu, kurulum atlandı";
     return s;
   }
-  const std::string winget = yolBirlestir(kok, "Microsoft\\WindowsApps\\winget.exe", ayirici);
+  const std::string winget = wingetYolu(kok, ayirici);
   if (!okuyucu.YolVar(winget)) return hataliSonuc(komut, "winget_yok");
 
   const Saat& saat = KomutSaati(baglam);
@@ -174,6 +179,18 @@ protokol::Sonuc programKur(KurulumOkuyucu& okuyucu, const BaglamPtr& baglam, con
     s.Ozet = kisaCikti(paket->Ad, cikis, calisma.cikti);
   }
   return s;
+}
+
+std::string programKurEngeli(Yurutucu& y, const BaglamPtr&, const protokol::Komut& komut) {
+  auto okuyucu = y.servisler().Al<KurulumOkuyucu>();
+  if (!okuyucu) return "desteklenmiyor";
+  const std::string kok = okuyucu->Ortam("LOCALAPPDATA");
+  if (kok.empty()) return "desteklenmiyor";
+  auto it = komut.Parametreler.find("paket");
+  const std::string* anahtar = it != komut.Parametreler.end() ? it->second.Metin() : nullptr;
+  if (anahtar == nullptr || !protokol::PaketBul(*anahtar)) return "gecersiz_parametre";
+  if (!okuyucu->YolVar(wingetYolu(kok, okuyucu->YolAyirici()))) return "winget_yok";
+  return {};
 }
 
 std::vector<protokol::Sonuc> programKurIsle(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k) {

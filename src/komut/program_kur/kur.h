@@ -67,6 +67,11 @@ std::string kisaCikti(std::string_view ad, std::int64_t cikisKodu, std::string_v
 // The one record of "program_kur"; the run is measured on the clock of `baglam`.
 protokol::Sonuc programKur(KurulumOkuyucu& okuyucu, const BaglamPtr& baglam, const protokol::Komut& komut);
 
+// What stops the installation before its question is asked: no reader, no local application-data
+// folder ("desteklenmiyor"), a package outside the catalogue ("gecersiz_parametre"), no package
+// manager ("winget_yok"); "" when none does.
+std::string programKurEngeli(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k);
+
 // The registry's entries: the handler, and the real reader put into the executor's services.
 std::vector<protokol::Sonuc> programKurIsle(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k);
 void programKurServisKur(Servisler& s);

@@ -395,6 +395,8 @@ std::string varsayilanTarayici(WebServisi& servis) {
 protokol::Sonuc webErisimTani(Yurutucu& yurutucu, const BaglamPtr& baglam, const protokol::Komut& komut) {
   const auto servis = yurutucu.servisler().Al<WebServisi>();
   if (!servis) return hataliSonuc(komut, "desteklenmiyor");
+  // It dials like "ag_tani" and shares its quota, so that neither can be used to scan.
+  if (!yurutucu.agTaniHakkiAl()) return hataliSonuc(komut, "ag_tani_kotasi_doldu");
   const Parametreler p = parametreleriOku(komut.Parametreler);
   const std::string ip = servis->YerelIP();
   const std::string tarayici = varsayilanTarayici(*servis);

@@ -66,11 +66,16 @@ bool tara(const std::string& klasor, const std::string& onek, bool altlar, int d
 }  // namespace
 
 Beklenen<std::optional<std::string>> DosyaMetni(const std::string& yol) {
-  const platform::Fd fd(open(yol.c_str(), O_RDONLY | O_CLOEXEC));
+  // Not blocking on the open: a FIFO or a device in place of the file would hold the command for
+  // ever. Only a regular file is read.
+  const platform::Fd fd(open(yol.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!fd) {
     if (errno == ENOENT) return std::optional<std::string>();
     return dosyaHatasi(yol, errno);
   }
+  struct stat st {};
+  if (fstat(fd.Al(), &st) != 0) return dosyaHatasi(yol, errno);
+  if (!S_ISREG(st.st_mode)) return dosyaHatasi(yol, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
   std::string metin;
   char tampon[16384];
   while (true) {

@@ -16,8 +16,8 @@ namespace yorvel::komut::xdg {
 // Largest file read; a larger one counts as unreadable.
 inline constexpr std::size_t kDosyaSiniri = 4u << 20;
 
-// The whole text of a file (links followed); nothing when it does not exist (ENOENT); an error for
-// any other failure.
+// The whole text of a regular file (links followed); nothing when it does not exist (ENOENT); an
+// error for anything else in its place (a FIFO, a device, a folder) and any other failure.
 Beklenen<std::optional<std::string>> DosyaMetni(const std::string& yol);
 
 struct MasaustuDosyasi {

@@ -148,5 +148,64 @@ TEST(AgSurucuEsle, HizmetYoksaDesteklenmiyor) {
   EXPECT_EQ(s[0].Hata, "desteklenmiyor");
 }
 
+// Windows hands the user's network credentials to the server a share names: only servers of the
+// organisation's own network are mapped, and the check comes before anything is asked or mapped.
+TEST(AgSurucuEsle, SunucuAdresleriSuzulur) {
+  const struct {
+    const char* yol;
+    Beklenen<std::vector<std::string>> cozum;  // the resolver's answer for a name
+    const char* neden;                         // "" when mapped
+  } durumlar[] = {
+      {"\\\\dosya\\ortak", std::vector<std::string>{"10.1.2.3"}, ""},
+      {"\\\\dosya\\ortak", std::vector<std::string>{"100.64.7.1", "fd12::5"}, ""},
+      {"\\\\10.0.0.5\\x$", std::vector<std::string>{}, ""},
+      {"\\\\saldirgan.example\\x$", std::vector<std::string>{"93.184.216.34"}, "sunucu_internette"},
+      {"\\\\karisik\\x", std::vector<std::string>{"10.1.2.3", "93.184.216.34"}, "sunucu_internette"},
+      {"\\\\2002-808-808--1.ipv6-literal.net\\x", std::vector<std::string>{}, "sunucu_internette"},
+      {"\\\\169.254.169.254\\x", std::vector<std::string>{}, "sunucu_yasak"},
+      {"\\\\127.0.0.1\\c$", std::vector<std::string>{}, "sunucu_yasak"},
+      {"\\\\LOCALHOST.\\c$", std::vector<std::string>{"127.0.0.1", "::1"}, "sunucu_yasak"},
+      {"\\\\ic\\x", std::vector<std::string>{"10.1.2.3", "169.254.1.1"}, "sunucu_yasak"},
+      {"\\\\bulut\\x", std::vector<std::string>{"100.100.100.200"}, "sunucu_yasak"},
+      {"\\\\0.0.0.0\\x", std::vector<std::string>{}, "sunucu_yasak"},
+      {"\\\\224.0.0.1\\x", std::vector<std::string>{}, "sunucu_yasak"},
+      {"\\\\fe80--1s4.ipv6-literal.net\\x", std::vector<std::string>{}, "sunucu_yasak"},
+      {"\\\\0--1.ipv6-literal.net\\x", std::vector<std::string>{}, "sunucu_yasak"},
+      {"\\\\yok\\x", Hata::Yeni("ad çözülemedi"), "sunucu_bulunamadi"},
+      {"\\\\bos\\x", std::vector<std::string>{}, "sunucu_bulunamadi"},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.yol);
+    auto surucu = std::make_shared<SahteSurucu>();
+    auto ag = std::make_shared<test::SahteAg>();
+    ag->cozum = d.cozum;
+    Servisler servisler;
+    servisler.Koy<SurucuServisi>(surucu);
+    servisler.Koy<AgServisi>(ag);
+    Yurutucu y(false, servisler);
+    const auto komut = esle({{"harf", "Z"}, {"yol", d.yol}});
+    EXPECT_EQ(y.Engel(Baglam::Arka(), komut), d.neden);
+    // The handler holds the same line when run without the session's question.
+    auto s = y.Yurut(Baglam::Arka(), komut);
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].Hata, d.neden);
+    EXPECT_EQ(surucu->cagrilar.size(), std::string(d.neden).empty() ? 1u : 0u);
+  }
+  // No mapping service (Linux): nothing to ask about.
+  Yurutucu bos(false, Servisler{});
+  EXPECT_EQ(bos.Engel(Baglam::Arka(), esle({{"harf", "Z"}, {"yol", "\\\\dosya\\ortak"}})), "desteklenmiyor");
+}
+
+TEST(AgSurucuEsle, IkinciSoruPaylasimiVeHarfiSoyler) {
+  EXPECT_EQ(agSurucuSorusu({{"harf", "Z"}, {"yol", "\\\\dosya\\ortak"}}),
+            "Vori destek isteği\n\n\\\\dosya\\ortak ağ paylaşımı bilgisayarınıza Z: sürücüsü olarak bağlanacak "
+            "(kalıcı: sonraki oturumlarınızda da bağlanır). Windows bu sunucuya sizin ağ kimliğinizle "
+            "bağlanır.\n\nBağlantıyı onaylıyor musunuz?");
+  EXPECT_NE(agSurucuSorusu({{"harf", "Z"}, {"yol", "\\\\dosya\\ortak"}, {"kalici", false}})
+                .find("(yalnız bu oturum için)"),
+            std::string::npos);
+  EXPECT_EQ(agSurucuKonusu({{"harf", "Z"}, {"yol", "\\\\dosya\\ortak"}}), "\\\\dosya\\ortak -> Z:");
+}
+
 }  // namespace
 }  // namespace yorvel::komut

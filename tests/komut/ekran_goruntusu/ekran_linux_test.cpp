@@ -3,7 +3,9 @@
 // reported as locked. Without an X display there is nothing to capture.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -91,6 +93,23 @@ TEST(EkranX11, SiyahEkranKilitli) {
   auto k = ekranGoruntusu(*YerelEkranYakalayici(), Baglam::Arka(), test::KomutYap("ekran_goruntusu"));
   ASSERT_EQ(k.size(), 1u);
   EXPECT_EQ(k[0].Hata, "ekran_kilitli");
+}
+
+// Xlib ends the process when a connection breaks, unless told otherwise: the X server going in the
+// middle of a capture must cost one screenshot, never the agent.
+TEST(EkranX11, KopanBaglantidaSurecYasar) {
+  const auto x = ozelEkran("4096x2160x24");
+  ASSERT_NE(x, nullptr);
+  ciz(4096, 2160);
+  auto y = YerelEkranYakalayici();
+  // The image comes back while its rows are still being fetched; the server goes under it.
+  auto g = y->Yakala(y->Ekranlar().at(0));
+  ASSERT_TRUE(g) << g.hata().Metin();
+  x->SunucuyuOldur();
+  (void)g->Tamam();  // whole or broken off, but answered
+  auto k = ekranGoruntusu(*y, Baglam::Arka(), test::KomutYap("ekran_goruntusu"));
+  ASSERT_EQ(k.size(), 1u);
+  EXPECT_FALSE(k[0].Ok);
 }
 
 TEST(EkranX11, EkranYoksaDesteklenmiyor) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include <zlib.h>
 
+#include "ortak/hata_eslesme.h"
 #include "protokol/base64.h"
 #include "sahte.h"
 
@@ -80,6 +82,62 @@ TEST(EkranGoruntusu, UcEkranIkincisiAlinamaz) {
   EXPECT_EQ(kayitlar[1].Hata, "ekran_alinamadi");
   EXPECT_TRUE(kayitlar[1].VeriB64.empty());
   EXPECT_TRUE(kayitlar[2].Ok);
+}
+
+// Every record must be sendable: no more displays than a record can number, and a screen whose
+// pixel format the capture cannot read is reported as such.
+TEST(EkranGoruntusu, KayitlarGecerliKalir) {
+  SahteEkran e;
+  for (int i = 0; i < 20; ++i) {
+    e.ekranlar.push_back({i * 64, 0, 64, 64});
+    e.goruntuler.push_back(resim(64, 64));
+  }
+  auto k = ekranGoruntusu(e, Baglam::Arka(), KomutYap("ekran_goruntusu", {{"ekran", "tum"}}));
+  ASSERT_EQ(k.size(), static_cast<std::size_t>(protokol::kEnCokEkran));
+  for (const auto& s : k) {
+    EXPECT_TAMAM(s.Dogrula());
+    EXPECT_EQ(s.EkranSayisi, protokol::kEnCokEkran);
+  }
+  EXPECT_EQ(k.back().EkranNo, protokol::kEnCokEkran);
+
+  SahteEkran bicim;
+  bicim.ekranlar = {{0, 0, 64, 64}};
+  bicim.goruntuler = {Hata::Sar("16 bit: ", ErrEkranBicimi())};
+  k = ekranGoruntusu(bicim, Baglam::Arka(), KomutYap("ekran_goruntusu"));
+  ASSERT_EQ(k.size(), 1u);
+  EXPECT_EQ(k[0].Hata, "desteklenmiyor");
+}
+
+// One screenshot at a time: a second one waits until the first has let its images go, and one
+// whose context ends while it waits gives up without capturing.
+TEST(EkranGoruntusu, BirSeferdeBirEkranGoruntusu) {
+  SahteEkran e;
+  e.ekranlar = {{0, 0, 64, 64}};
+  e.goruntuler = {resim(64, 64)};
+  auto iceride = Sinyal::Yeni(), birak = Sinyal::Yeni();
+  std::atomic<int> ayniAnda{0}, enCok{0};
+  e.yakalaninca = [&] {
+    enCok = std::max(enCok.load(), ++ayniAnda);
+    iceride->Ver();
+    birak->Bekle(std::chrono::seconds(10));
+    --ayniAnda;
+  };
+  std::thread ilk([&] { (void)ekranGoruntusu(e, Baglam::Arka(), KomutYap("ekran_goruntusu")); });
+  ASSERT_TRUE(iceride->Bekle(std::chrono::seconds(10)));
+  // The first holds its turn: a second whose context ends while waiting is refused.
+  auto [baglam, iptal] = Baglam::Iptalli(Baglam::Arka());
+  std::thread bekleyen([&, b = baglam] {
+    auto k = ekranGoruntusu(e, b, KomutYap("ekran_goruntusu"));
+    EXPECT_EQ(k.at(0).Hata, "ekran_alinamadi");
+  });
+  iptal();
+  bekleyen.join();
+  std::thread ikinci([&] { EXPECT_TRUE(ekranGoruntusu(e, Baglam::Arka(), KomutYap("ekran_goruntusu")).at(0).Ok); });
+  birak->Ver();
+  ilk.join();
+  ikinci.join();
+  EXPECT_EQ(enCok.load(), 1);
+  EXPECT_EQ(e.yakalananlar.size(), 2u);
 }
 
 TEST(EkranGoruntusu, BirincilKilitliVeEkransiz) {
@@ -218,9 +276,22 @@ TEST(PngUret, KucultmeDizisiHepTamGoruntudenVeTabanda320) {
     genislikler.push_back(hedef);
     return Png{std::string(kPngSiniri + 1, 'x'), hedef, 1};
   });
-  ASSERT_TRUE(p);
+  // Still too big at the floor of both sides: an error, never a record that cannot be sent.
+  EXPECT_FALSE(p);
   EXPECT_EQ(genislikler, (std::vector<int>{1920, 1536, 1228, 982, 785, 628, 502, 401, 320}));
-  EXPECT_EQ(p->bayt.size(), kPngSiniri + 1);  // sent whatever its size at the floor
+
+  // A tall, narrow screen goes on shrinking below the floor of the width until its height is in.
+  const Goruntu uzun = resim(330, 16000);
+  genislikler.clear();
+  p = PngUret(&uzun, kIlkHedefGenislik, [&](const Goruntu& g, int hedef) -> Beklenen<Png> {
+    const int genislik = std::min(hedef, g.genislik);
+    const int yukseklik = 16000 * genislik / 330;
+    genislikler.push_back(genislik);
+    return Png{std::string(yukseklik > 4000 ? kPngSiniri + 1 : 10, 'x'), genislik, yukseklik};
+  });
+  ASSERT_TRUE(p);
+  EXPECT_EQ(genislikler, (std::vector<int>{330, 264, 211, 168, 134, 107, 85, 68}));
+  EXPECT_LE(p->yukseklik, 4000);
 
   EXPECT_FALSE(PngUret(nullptr, kIlkHedefGenislik));
   EXPECT_FALSE(PngUret(&tam, kIlkHedefGenislik, [](const Goruntu&, int) -> Beklenen<Png> {

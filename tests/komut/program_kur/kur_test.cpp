@@ -154,6 +154,35 @@ TEST(ProgramKur, LinuxYerlesimiEgikCizgiyle) {
   EXPECT_EQ(s.Ozet, "SumatraPDF zaten kurulu, kurulum atlandı");
 }
 
+// What would end the installation before it changes anything is known before the user is asked.
+TEST(ProgramKur, SorudanOnceEngel) {
+  const struct {
+    const char* ad;
+    bool okuyucu;
+    std::string yerel;
+    bool winget;
+    const char* paket;
+    const char* neden;
+  } durumlar[] = {
+      {"kurulabilir", true, "C:\\Users\\ayse\\AppData\\Local", true, "winscp", ""},
+      {"okuyucu yok", false, "", false, "winscp", "desteklenmiyor"},
+      {"LOCALAPPDATA yok", true, "", true, "winscp", "desteklenmiyor"},
+      {"winget yok", true, "C:\\Users\\ayse\\AppData\\Local", false, "winscp", "winget_yok"},
+      {"katalogda yok", true, "C:\\Users\\ayse\\AppData\\Local", true, "notepad", "gecersiz_parametre"},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    auto k = std::make_shared<SahteKurulum>();
+    k->yerel = d.yerel;
+    if (d.winget) k->digerleri.insert(kWinget);
+    Servisler servisler;
+    if (d.okuyucu) servisler.Koy<KurulumOkuyucu>(k);
+    Yurutucu y(false, servisler);
+    EXPECT_EQ(y.Engel(Baglam::Arka(), KomutYap("program_kur", {{"paket", d.paket}})), d.neden);
+    EXPECT_TRUE(k->calistirilanlar.empty());
+  }
+}
+
 TEST(YolBirlestir, TemizlerVeAyiriciyiKullanir) {
   const struct {
     const char* kok;

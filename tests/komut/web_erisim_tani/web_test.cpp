@@ -117,6 +117,32 @@ TEST(WebErisimTani, NedenSirasi) {
   }
 }
 
+// Both commands that dial share the session's one quota: neither steps around the other's, in
+// either order, and the excess gets the quota's reason without dialling.
+TEST(WebErisimTani, AgTaniIleOrtakKota) {
+  for (const bool webOnce : {true, false}) {
+    SCOPED_TRACE(webOnce ? "web first" : "ag_tani first");
+    auto web = std::make_shared<SahteWeb>();
+    web->simdi = kSimdi;
+    auto ag = std::make_shared<test::SahteAg>();
+    Servisler s;
+    s.Koy<WebServisi>(web);
+    s.Koy<AgServisi>(ag);
+    auto y = YeniYurutucu(false, std::move(s));
+    const auto webKomutu = test::KomutYap("web_erisim_tani", {{"hedef", "site.example"}});
+    const auto agKomutu = test::KomutYap("ag_tani", {{"hedef", "example.com"}, {"port", 443}});
+    for (std::int64_t i = 0; i < kAgTaniKotasi; ++i)
+      EXPECT_NE(y->Yurut(Baglam::Arka(), webOnce ? webKomutu : agKomutu).at(0).Hata, "ag_tani_kotasi_doldu");
+    const auto aranan = ag->aramalar.size();
+    for (const auto& k : {webKomutu, agKomutu}) {
+      const auto r = y->Yurut(Baglam::Arka(), k).at(0);
+      EXPECT_FALSE(r.Ok);
+      EXPECT_EQ(r.Hata, "ag_tani_kotasi_doldu");
+    }
+    EXPECT_EQ(ag->aramalar.size(), aranan);
+  }
+}
+
 TEST(WebErisimTani, ErkenAdimlar) {
   const struct {
     const char* ad;

@@ -2,6 +2,7 @@
 #include "komut/xdg/xdg_linux.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 
@@ -62,6 +63,11 @@ TEST(XdgLinux, DosyaMetniYokVeOkunamaz) {
   EXPECT_FALSE(*m);
   EXPECT_FALSE(DosyaMetni(g.Klasor("klasor")));  // EISDIR
   EXPECT_FALSE(DosyaMetni(yol + "/alt"));       // ENOTDIR: not "absent"
+  // A FIFO in place of the file (nobody ever writes to it) and a device: refused at once, never waited on.
+  const std::string fifo = g.Yol() + "/mimeapps.list";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(DosyaMetni(fifo));
+  EXPECT_FALSE(DosyaMetni("/dev/zero"));
 }
 
 TEST(XdgLinux, MailtoVarsayilaniDosyalardan) {
