@@ -10,12 +10,14 @@
 
 namespace yorvel::relay::hesap {
 
-// The cost of a new hash. The default (64 MiB, 3 passes, 1 lane) is RFC 9106's second recommended
-// setting held to one lane: a few hundred milliseconds on one core of a small server, with memory enough
-// to make guessing on graphics cards dear. Verification uses the cost written in the stored hash.
+// The cost of a new hash. The default (19 MiB, 2 passes, 1 lane) is the common minimum for Argon2id on
+// servers: with Debian's portable build of the library about a fifth of a second on one core of a small
+// server, so a burst of logins cannot starve the relay, while each guess still costs 19 MiB of memory.
+// Hashing and verifying block the caller for that long: run them off the network threads. Verification
+// uses the cost written in the stored hash, so raising the default later leaves old hashes valid.
 struct ParolaMaliyeti {
-  std::uint32_t bellekKiB = 64 * 1024;
-  std::uint32_t gecis = 3;
+  std::uint32_t bellekKiB = 19 * 1024;
+  std::uint32_t gecis = 2;
   std::uint32_t serit = 1;
 };
 

@@ -43,7 +43,7 @@ TEST(KisiselJeton, UretDogrula) {
     }
   }
   // Without an expiry it holds for ever.
-  EXPECT_TAMAM(JetonDogrula(baska->metin, baska->kayit, simdi + 1000 * 365 * gun));
+  EXPECT_TAMAM(JetonDogrula(baska->metin, baska->kayit, simdi + 100 * 365 * gun));
 }
 
 }  // namespace

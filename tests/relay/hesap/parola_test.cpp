@@ -35,7 +35,7 @@ TEST(Parola, OzetDogrulanirYanlisParolaUyusmaz) {
 TEST(Parola, VarsayilanMaliyet) {
   auto ozet = ParolaOzetle("parola");
   ASSERT_TAMAM(ozet);
-  EXPECT_EQ(ozet->rfind("$argon2id$v=19$m=65536,t=3,p=1$", 0), 0u) << *ozet;
+  EXPECT_EQ(ozet->rfind("$argon2id$v=19$m=19456,t=2,p=1$", 0), 0u) << *ozet;
   auto sonuc = ParolaDogrula("parola", *ozet);
   ASSERT_TAMAM(sonuc);
   EXPECT_TRUE(*sonuc);
