@@ -32,7 +32,7 @@ void GirisSiniri::say(Tablo& tablo, std::string_view anahtar, Saat::An simdi) {
   }
   Durum& d = it->second;
   if (d.basarisiz > 0 && simdi - d.son >= ayarlar_.unutma && d.kilitBitis <= simdi) d.basarisiz = 0;
-  ++d.basarisiz;
+  if (d.basarisiz < ayarlar_.esik + 64) ++d.basarisiz;  // past the longest lock, more counts nothing
   d.son = simdi;
   if (d.basarisiz >= ayarlar_.esik) {
     Saat::Sure kilit = ayarlar_.ilkKilit;
