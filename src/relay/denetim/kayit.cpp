@@ -1,0 +1,81 @@
+#include "relay/denetim/kayit.h"
+
+#include <openssl/sha.h>
+
+#include <cstdio>
+
+#include "temel/metin.h"
+
+namespace yorvel::relay::denetim {
+
+namespace {
+
+void sayiEkle(std::string& s, std::uint64_t deger, int bayt) {
+  for (int i = bayt - 1; i >= 0; --i) s.push_back(static_cast<char>((deger >> (8 * i)) & 0xff));
+}
+
+void metinEkle(std::string& s, const std::string& m) {
+  sayiEkle(s, m.size(), 4);
+  s += m;
+}
+
+}  // namespace
+
+std::string KanonikIcerik(const DenetimKaydi& k) {
+  std::string s = "yorvel-denetim/1";
+  sayiEkle(s, k.sira, 8);
+  sayiEkle(s, static_cast<std::uint64_t>(k.zaman.time_since_epoch().count()), 8);
+  for (const std::string* m : {&k.operatorAdi, &k.adres, &k.eylem, &k.konu, &k.cihaz}) metinEkle(s, *m);
+  sayiEkle(s, k.ayrintilar.size(), 4);
+  for (const auto& [ad, deger] : k.ayrintilar) {
+    metinEkle(s, ad);
+    metinEkle(s, deger);
+  }
+  return s;
+}
+
+Ozet ZincirOzeti(const DenetimKaydi& kayit) {
+  std::string girdi(kayit.onceki.begin(), kayit.onceki.end());
+  girdi += KanonikIcerik(kayit);
+  Ozet ozet{};
+  SHA256(reinterpret_cast<const unsigned char*>(girdi.data()), girdi.size(), ozet.data());
+  return ozet;
+}
+
+Hata KayitGecerli(const DenetimKaydi& k) {
+  for (const std::string* m : {&k.operatorAdi, &k.adres, &k.eylem, &k.konu, &k.cihaz}) {
+    if (!Utf8Gecerli(*m)) return Hata::Yeni("denetim kaydı: metin geçerli UTF-8 değil");
+  }
+  for (const auto& [ad, deger] : k.ayrintilar) {
+    if (!Utf8Gecerli(ad) || !Utf8Gecerli(deger)) {
+      return Hata::Yeni("denetim kaydı: ayrıntı geçerli UTF-8 değil");
+    }
+  }
+  if (k.operatorAdi.empty()) return Hata::Yeni("denetim kaydı: operatör boş");
+  if (k.eylem.empty()) return Hata::Yeni("denetim kaydı: eylem boş");
+  return {};
+}
+
+std::string ZamanMetni(DenetimAni an) {
+  const auto gun = std::chrono::floor<std::chrono::days>(an);
+  const std::chrono::year_month_day ymd{gun};
+  const std::chrono::hh_mm_ss<std::chrono::microseconds> saat{an - gun};
+  char tampon[40];
+  std::snprintf(tampon, sizeof tampon, "%04d-%02u-%02uT%02d:%02d:%02d.%06lldZ", static_cast<int>(ymd.year()),
+                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                static_cast<int>(saat.hours().count()), static_cast<int>(saat.minutes().count()),
+                static_cast<int>(saat.seconds().count()), static_cast<long long>(saat.subseconds().count()));
+  return tampon;
+}
+
+std::string OzetMetni(const Ozet& ozet) {
+  static constexpr char kRakam[] = "0123456789abcdef";
+  std::string s;
+  for (auto b : ozet) {
+    s.push_back(kRakam[b >> 4]);
+    s.push_back(kRakam[b & 15]);
+  }
+  return s;
+}
+
+}  // namespace yorvel::relay::denetim
