@@ -6,6 +6,8 @@
 // process-wide lock; a consent box may appear while the code window is up.
 #pragma once
 
+#include <string>
+
 #include "ui/arayuz.h"
 
 namespace yorvel::ui {
@@ -17,6 +19,7 @@ class MesajKutusuArayuz final : public Arayuz {
   // "Kapat" (the default button) → KodKapat, "Yeni kod üret" → KodYenile; a window closed because
   // the context ended → KodSecimYok without an error, whatever button the box reports.
   std::pair<KodSonucu, Hata> KodGoster(const BaglamPtr& baglam, std::string_view kod) override;
+  std::pair<KodSonucu, Hata> BaglantiYokGoster(const BaglamPtr& baglam, std::string_view neden) override;
   bool Kullanilabilir() override { return true; }
   // "Kabul et" → OnayKabul, "Reddet" (the default button: Enter refuses) → OnayRet. A deadline that
   // passed before the answer gives OnayZamanAsimi whatever was pressed; any other end of the
@@ -24,6 +27,10 @@ class MesajKutusuArayuz final : public Arayuz {
   OnaySonucu Onay(const BaglamPtr& baglam, std::string_view soru) override;
   // The session window (oturum_penceresi_windows.h).
   Beklenen<std::unique_ptr<OturumPenceresi>> OturumAc(std::string_view baslik) override;
+
+ private:
+  // The code window with the whole text `metin`.
+  std::pair<KodSonucu, Hata> kodPenceresi(const BaglamPtr& baglam, const std::string& metin);
 };
 
 }  // namespace yorvel::ui
