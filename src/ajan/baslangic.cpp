@@ -100,6 +100,9 @@ int ajaniCalistir(const Secenekler& s, const std::string& dizin, const GunlukcuP
   yap.KodPencere = [zayif](bool goster) {
     if (auto k = zayif.lock()) k->pencere(goster);
   };
+  yap.BaglantiSorunu = [zayif](const std::string& neden, bool koptu) {
+    if (auto k = zayif.lock()) k->baglantiSorunu(neden, koptu);
+  };
   yap.Gunlukcu = log;
   yap.TakmaAd = s.takmaAd;
   yap.TakmaAdSil = s.takmaAdSil;
@@ -193,8 +196,7 @@ int ajanCalistir(const std::vector<std::string>& argumanlar) {
     const Hata uyandirma = tekOrnekUyandir();
     const std::string uyusmazlik = surumUyusmazligiMetni(*dizin);
     ui::ArayuzPtr arayuz = ui::YerelArayuz();
-    ikinciOrnekBildir(arayuz.get(), log.get(), uyandirma, uyusmazlik);
-    return 0;
+    return ikinciOrnekBildir(arayuz.get(), log.get(), uyandirma, uyusmazlik, birakilanBayraklar(s));
   }
   return ajaniCalistir(s, *dizin, log, kilit.birak);
 }

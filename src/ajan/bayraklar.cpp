@@ -115,6 +115,16 @@ Ayristirma SecenekleriAyristir(const std::vector<std::string>& argumanlar) {
   return sonuc;
 }
 
+std::vector<std::string> birakilanBayraklar(const Secenekler& s) {
+  std::vector<std::string> b;
+  if (s.yeniKod) b.push_back("--yeni-kod");
+  if (!s.takmaAd.empty()) b.push_back("--takma-ad " + s.takmaAd);
+  if (s.takmaAdSil) b.push_back("--takma-ad-sil");
+  if (!s.anahtarDosya.empty()) b.push_back("--anahtar-dosya");
+  if (s.icAgIzin) b.push_back("--ic-ag-izin");
+  return b;
+}
+
 std::string KullanimMetni() {
   std::string m = "Kullanım: yorvel [bayraklar]\n";
   for (const auto& b : kBayraklar) {

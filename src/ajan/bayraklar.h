@@ -31,6 +31,10 @@ struct Ayristirma {
 // `argumanlar` are the arguments after the program name.
 Ayristirma SecenekleriAyristir(const std::vector<std::string>& argumanlar);
 
+// The flags of `s` that only a starting agent applies (a new code, the alias, the setup key, the
+// inner-network permission), as written on the command line; a second start cannot pass them on.
+std::vector<std::string> birakilanBayraklar(const Secenekler& s);
+
 // The usage listing, ending in a line end.
 std::string KullanimMetni();
 

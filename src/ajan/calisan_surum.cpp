@@ -3,6 +3,7 @@
 #include "ajan/dosya.h"
 #include "ajan/sistem.h"
 #include "ajan/surum.h"
+#include "temel/cikti.h"
 #include "temel/metin.h"
 
 namespace yorvel::ajan {
@@ -61,8 +62,33 @@ std::string surumUyusmazligiMetni(const std::string& dizin, std::string_view ken
 
 std::string surumUyusmazligiMetni(const std::string& dizin) { return surumUyusmazligiMetni(dizin, Surum()); }
 
-void ikinciOrnekBildir(ui::Arayuz* arayuz, const Gunlukcu* log, const Hata& uyandirmaHatasi,
-                       const std::string& uyusmazlik) {
+namespace {
+
+// What the running agent offers in place of a flag that a second start cannot pass on.
+std::string bayrakYolu(const std::string& bayrak) {
+  if (bayrak == "--yeni-kod") return "Yeni bir kod için erişim kodu penceresinde \u201CYeni kod üret\u201D düğmesine basın.";
+  return "Bu ayar için erişim kodu penceresinde \u201CKapat\u201D ile uygulamayı kapatın ve " + bayrak +
+         " ile yeniden başlatın.";
+}
+
+std::string birakilanMetni(const std::vector<std::string>& birakilan, bool uyandirildi) {
+  std::string s = uyandirildi ? "Velnor uzak destek zaten çalışıyor; açık olan pencere öne getirildi."
+                              : "Velnor uzak destek zaten çalışıyor.";
+  s += "\n\nBu başlatmada verilen ";
+  for (std::size_t i = 0; i < birakilan.size(); ++i) {
+    if (i > 0) s += ", ";
+    s += birakilan[i];
+  }
+  s += birakilan.size() == 1 ? " ayarı" : " ayarları";
+  s += " uygulanmadı: çalışan uygulama değiştirilmedi.";
+  for (const auto& b : birakilan) s += "\n\n" + bayrakYolu(b);
+  return s;
+}
+
+}  // namespace
+
+int ikinciOrnekBildir(ui::Arayuz* arayuz, const Gunlukcu* log, const Hata& uyandirmaHatasi,
+                      const std::string& uyusmazlik, const std::vector<std::string>& birakilan) {
   if (log != nullptr) {
     if (uyandirmaHatasi) {
       log->Uyari("zaten çalışan bir yorvel örneği var; bu örnek kapanıyor",
@@ -73,17 +99,31 @@ void ikinciOrnekBildir(ui::Arayuz* arayuz, const Gunlukcu* log, const Hata& uyan
                  {Alan("uyandirildi", true), Alan("uyandirma_hata", "<nil>"),
                   Alan("surum_uyusmazligi", !uyusmazlik.empty())});
     }
+    for (const auto& b : birakilan) log->Uyari("ayar çalışan örneğe uygulanmadı", {Alan("bayrak", b)});
   }
+  const int cikis = birakilan.empty() ? 0 : 1;
   std::string metin = uyusmazlik;
+  if (!birakilan.empty()) {
+    if (!metin.empty()) metin += "\n\n";
+    metin += birakilanMetni(birakilan, !uyandirmaHatasi);
+  }
   if (metin.empty()) {
-    if (!uyandirmaHatasi) return;
+    if (!uyandirmaHatasi) return cikis;
     metin =
         "Velnor uzak destek zaten çalışıyor.\n\nErişim kodu penceresi açıktır — görev çubuğunda \"Velnor uzak "
         "destek\" penceresine bakın (başka pencerelerin arkasında kalmış olabilir).\n\nPencereyi bulamazsanız "
         "destek görevlisine bildirin.";
   }
-  if (arayuz == nullptr || !arayuz->Kullanilabilir()) return;
-  if (Hata h = arayuz->Bilgi(metin); h && log != nullptr) log->Uyari("bilgi penceresi gösterilemedi", {HataAlani(h)});
+  if (arayuz == nullptr || !arayuz->Kullanilabilir()) {
+    // Without dialogs only a dropped flag is worth a line: the caller typed it.
+    if (!birakilan.empty()) (void)AkisaYaz(Akis::HataAkisi, metin + "\n");
+    return cikis;
+  }
+  if (Hata h = arayuz->Bilgi(metin)) {
+    if (log != nullptr) log->Uyari("bilgi penceresi gösterilemedi", {HataAlani(h)});
+    if (!birakilan.empty()) (void)AkisaYaz(Akis::HataAkisi, metin + "\n");
+  }
+  return cikis;
 }
 
 }  // namespace yorvel::ajan

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "temel/gunluk.h"
 #include "temel/hata.h"
@@ -27,9 +28,12 @@ std::pair<std::string, std::string> calisanSurumOku(const std::string& dizin);
 std::string surumUyusmazligiMetni(const std::string& dizin, std::string_view kendiSurum);
 std::string surumUyusmazligiMetni(const std::string& dizin);
 
-// A later start tells the user (when useful) that an agent already runs. `arayuz` and `log` may be
-// null.
-void ikinciOrnekBildir(ui::Arayuz* arayuz, const Gunlukcu* log, const Hata& uyandirmaHatasi,
-                       const std::string& uyusmazlik);
+// A later start tells the user (when useful) that an agent already runs. `birakilan` are the flags
+// of this start that only a starting agent applies (bayraklar.h: birakilanBayraklar); when there
+// are any, the user is always told that they were not applied and how to get the same from the
+// running agent, in a box where dialogs work and on standard error otherwise. Returns the exit
+// code: 0, or 1 when a flag was dropped. `arayuz` and `log` may be null.
+int ikinciOrnekBildir(ui::Arayuz* arayuz, const Gunlukcu* log, const Hata& uyandirmaHatasi,
+                      const std::string& uyusmazlik, const std::vector<std::string>& birakilan = {});
 
 }  // namespace yorvel::ajan

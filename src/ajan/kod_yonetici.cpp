@@ -21,6 +21,7 @@ kodYonetici::kodYonetici(ui::ArayuzPtr arayuz, bool konsol, GunlukcuPtr log)
 kodYonetici::~kodYonetici() {
   if (donguIptal_) donguIptal_();
   if (donguIs_.joinable()) donguIs_.join();
+  if (zamanlayici_.joinable()) zamanlayici_.join();
 }
 
 void kodYonetici::istemciAta(std::function<void()> yeniKodIste) {
@@ -39,10 +40,21 @@ void kodYonetici::baslat(const BaglamPtr& baglam) {
     auto [dongununki, iptal] = Baglam::Iptalli(baglam);
     donguIptal_ = iptal;
     donguIs_ = std::thread([this, b = dongununki] { dongu(b); });
+    zamanlayici_ = std::thread([this, b = dongununki] { baglanmaBekle(b); });
   });
 }
 
-void kodYonetici::sun(const std::string& kod) {
+void kodYonetici::baglanmaBekle(const BaglamPtr& baglam) {
+  if (baglam->Bekle(kBaglanmaBeklemesi)) return;
+  {
+    std::lock_guard<std::mutex> k(adKilit_);
+    if (kayitOldu_ || baglantiYok_) return;
+    baglantiYok_ = true;
+  }
+  yenile(/*degisirse=*/true);
+}
+
+void kodYonetici::sun(Teklif t) {
   {
     std::lock_guard<std::mutex> k(adKilit_);
     if (gizli_) return;  // pencere(true) brings back the latest code
@@ -50,7 +62,7 @@ void kodYonetici::sun(const std::string& kod) {
   {
     std::lock_guard<std::mutex> k(kuyrukKilit_);
     if (kanal_.size() >= kKuyrukKapasitesi) return;
-    kanal_.push_back(kod);
+    kanal_.push_back(std::move(t));
   }
   kuyrukKosul_.notify_one();
 }
@@ -60,14 +72,50 @@ void kodYonetici::kuyruguBosalt() {
   kanal_.clear();
 }
 
+bool kodYonetici::guncelTeklifKilitli(Teklif& t) const {
+  if (baglantiYok_) {
+    t = {true, sorun_.empty() ? std::string("Destek hizmeti cevap vermiyor.") : sorun_};
+    return true;
+  }
+  if (sonKod_.empty()) return false;
+  t = {false, sonKod_};
+  return true;
+}
+
+std::string kodYonetici::teklifMetniKilitli(const Teklif& t) const {
+  // A code's text never starts with a line end, so the two kinds never compare equal.
+  return t.baglantiYok ? "\n" + t.deger : metinKilitli(t.deger);
+}
+
 void kodYonetici::kodGeldi(const std::string& kod) {
+  bool sorunEkranda;
   {
     std::lock_guard<std::mutex> k(adKilit_);
     sonKod_ = kod;
     gizli_ = false;
+    kayitOldu_ = true;
+    sorunEkranda = baglantiYok_;
+    baglantiYok_ = false;
+    sorun_.clear();
   }
   if (konsol_) satirYaz("Erişim kodu: " + protokol::KodBicimle(kod));
-  sun(kod);
+  if (sorunEkranda) {
+    yenile(/*degisirse=*/false);  // the code takes the place of the reason on screen
+  } else {
+    sun({false, kod});
+  }
+}
+
+void kodYonetici::baglantiSorunu(const std::string& neden, bool koptu) {
+  bool goster;
+  {
+    std::lock_guard<std::mutex> k(adKilit_);
+    sorun_ = neden;
+    // The code of a connection that is gone reaches nobody: it leaves the screen.
+    if (koptu) baglantiYok_ = true;
+    goster = baglantiYok_;
+  }
+  if (goster) yenile(/*degisirse=*/true);
 }
 
 void kodYonetici::takmaAdGeldi(const std::string& takmaAd) {
@@ -99,13 +147,14 @@ void kodYonetici::takmaAdSonuc(const protokol::TakmaAdSonuc& sonuc) {
 }
 
 void kodYonetici::pencere(bool goster) {
-  std::string kod;
+  Teklif teklif;
+  bool var = false;
   IptalFn ekrandaki;
   {
     std::lock_guard<std::mutex> k(adKilit_);
     gizli_ = !goster;
     if (goster) {
-      kod = sonKod_;
+      var = guncelTeklifKilitli(teklif);
     } else {
       ekrandaki = pencereIptal_;
     }
@@ -116,24 +165,23 @@ void kodYonetici::pencere(bool goster) {
     if (ekrandaki) ekrandaki();
     return;
   }
-  if (!kod.empty()) sun(kod);
+  if (var) sun(std::move(teklif));
 }
 
 void kodYonetici::yenidenGoster() { yenile(/*degisirse=*/false); }
 
 void kodYonetici::yenile(bool degisirse) {
-  std::string kod;
+  Teklif teklif;
   IptalFn ekrandaki;
   {
     std::lock_guard<std::mutex> k(adKilit_);
-    kod = sonKod_;
-    if (kod.empty() || gizli_) return;
-    if (degisirse && pencereIptal_ && metinKilitli(kod) == ekrandaki_) return;
+    if (gizli_ || !guncelTeklifKilitli(teklif)) return;
+    if (degisirse && pencereIptal_ && teklifMetniKilitli(teklif) == ekrandaki_) return;
     ekrandaki = pencereIptal_;
   }
   // Only the window that was on screen when this began is closed: an idle loop may take the
   // offered code at once, and closing "the current window" afterwards would close the new one.
-  sun(kod);
+  sun(std::move(teklif));
   if (ekrandaki) ekrandaki();
 }
 
@@ -157,31 +205,34 @@ void kodYonetici::dongu(const BaglamPtr& baglam) {
     kuyrukKosul_.notify_all();
   });
   for (;;) {
-    std::string kod;
+    Teklif teklif;
     {
       std::unique_lock<std::mutex> k(kuyrukKilit_);
       kuyrukKosul_.wait(k, [this] { return dur_ || !kanal_.empty(); });
       if (dur_) return;
-      kod = std::move(kanal_.front());
+      teklif = std::move(kanal_.front());
       kanal_.pop_front();
     }
     auto [pencereBaglami, iptal] = Baglam::Iptalli(baglam);
     std::string metin;
     {
       // Checked together with pencereIptal_: a pencere(false) either finds this window to close
-      // or keeps it from being shown.
+      // or keeps it from being shown. An offer of the other kind than the present state is stale:
+      // a code from before a drop, or a reason from before the next registration.
       std::lock_guard<std::mutex> k(adKilit_);
-      if (!gizli_) {
-        metin = metinKilitli(kod);
+      if (!gizli_ && teklif.baglantiYok == baglantiYok_) {
+        if (teklif.baglantiYok) teklif.deger = sorun_.empty() ? teklif.deger : sorun_;
+        metin = teklif.baglantiYok ? teklif.deger : metinKilitli(teklif.deger);
         pencereIptal_ = iptal;
-        ekrandaki_ = metin;
+        ekrandaki_ = teklifMetniKilitli(teklif);
       }
     }
     if (metin.empty()) {
       iptal();
       continue;
     }
-    const auto [secim, hata] = arayuz_->KodGoster(pencereBaglami, metin);
+    const auto [secim, hata] = teklif.baglantiYok ? arayuz_->BaglantiYokGoster(pencereBaglami, metin)
+                                                  : arayuz_->KodGoster(pencereBaglami, metin);
     {
       std::lock_guard<std::mutex> k(adKilit_);
       pencereIptal_ = nullptr;

@@ -6,8 +6,13 @@
 // stays away: nothing offered meanwhile is shown, and `pencere(true)` brings back the latest code.
 // A new registration (`kodGeldi`) ends such a pause too, since the connection that carried the
 // request or session is gone by then.
+//
+// While the relay cannot be reached the window shows no code but why it cannot connect: from the
+// first failure after a registered connection dropped, and when no registration has succeeded
+// within kBaglanmaBeklemesi of the start. The next registration brings the code back.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -27,6 +32,7 @@ namespace yorvel::ajan {
 class kodYonetici {
  public:
   static constexpr std::size_t kKuyrukKapasitesi = 4;
+  static constexpr std::chrono::seconds kBaglanmaBeklemesi{10};
 
   // `arayuz` and `log` may be null; `konsol` also prints codes and aliases to standard output.
   kodYonetici(ui::ArayuzPtr arayuz, bool konsol, GunlukcuPtr log);
@@ -48,6 +54,8 @@ class kodYonetici {
   void takmaAdGeldi(const std::string& takmaAd);
   void takmaAdSonuc(const protokol::TakmaAdSonuc& sonuc);
   void pencere(bool goster);
+  // A connection failed for `neden` (plain words); `koptu` when it had registered.
+  void baglantiSorunu(const std::string& neden, bool koptu);
   // Wake-up from a second start: the window comes back in front with the last code (after the
   // pause, if a request or session is on screen).
   void yenidenGoster();
@@ -56,8 +64,17 @@ class kodYonetici {
   std::string gosterimMetni(std::string_view kod) const;
 
  private:
-  void sun(const std::string& kod);  // non-blocking: dropped when the queue is full or while paused
+  // What the window is offered: a code, or the reason the relay cannot be reached.
+  struct Teklif {
+    bool baglantiYok = false;
+    std::string deger;
+  };
+  void sun(Teklif t);  // non-blocking: dropped when the queue is full or while paused
   void kuyruguBosalt();
+  // What the window should show now; false when there is nothing yet. adKilit_ held.
+  bool guncelTeklifKilitli(Teklif& t) const;
+  std::string teklifMetniKilitli(const Teklif& t) const;  // adKilit_ held
+  void baglanmaBekle(const BaglamPtr& baglam);
   // Offers the last code and closes the window that was on screen, so the new one takes its place.
   // With `degisirse`, only when the window's text would change.
   void yenile(bool degisirse);
@@ -70,11 +87,12 @@ class kodYonetici {
 
   std::mutex kuyrukKilit_;
   std::condition_variable kuyrukKosul_;
-  std::deque<std::string> kanal_;
+  std::deque<Teklif> kanal_;
   bool dur_ = false;
 
   std::once_flag baslatma_;
   std::thread donguIs_;
+  std::thread zamanlayici_;
   IptalFn donguIptal_;
 
   mutable std::mutex adKilit_;
@@ -83,6 +101,9 @@ class kodYonetici {
   IptalFn pencereIptal_;
   std::string ekrandaki_;  // the text of the window now on screen
   bool gizli_ = false;     // paused by pencere(false)
+  bool kayitOldu_ = false;   // a registration succeeded since the start
+  bool baglantiYok_ = false;  // the relay cannot be reached: no code is shown
+  std::string sorun_;         // the last reason given to baglantiSorunu
   std::function<void()> yeniKodIste_;
   IptalFn cikis_;
 };

@@ -1,4 +1,5 @@
-// Delivers the interrupt and termination signals (Windows: the console's close events) as a call
+// Delivers the interrupt and termination signals (Windows: the console's close events, and the end
+// of the logon session or a request to close, which reach a hidden window of its own) as a call
 // of a cancel function, from a watcher of its own.
 #pragma once
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "baglanti/gorevler.h"
+#include "baglanti/sorun.h"
 #include "komut/yurutucu.h"
 #include "protokol/imza.h"
 #include "protokol/kurallar.h"
@@ -82,6 +83,9 @@ Hata Istemci::Calistir(const BaglamPtr& surec) {
       continue;
     }
     if (h.Iceriyor(ErrGuncellemeGerekli())) return don(ErrGuncellemeGerekli());
+    if (!h.Iceriyor(ErrKodCakismasi()) && yap.BaglantiSorunu) {
+      yap.BaglantiSorunu(BaglantiSorunuMetni(h, sonBaglantiKayitli), sonBaglantiKayitli);
+    }
     if (h.Iceriyor(ErrKodCakismasi())) {
       anahtarYenile("çakışmada anahtar yenilenemedi");
       // A relay that reports a collision on every registration must not have the key renewed (two
@@ -154,6 +158,7 @@ void Istemci::YeniKodIste() {
 }
 
 Hata Istemci::birKez(const BaglamPtr& surec) {
+  sonBaglantiKayitli = false;
   BaglantiPtr b;
   {
     auto [aramaCtx, birak] = Baglam::Sureli(surec, kBaglanmaSuresi);
@@ -187,6 +192,7 @@ Hata Istemci::birKez(const BaglamPtr& surec) {
   auto kayit = kayitOl(baglantiCtx, b);
   if (!kayit) return kayit.hata();
   ardisikCakisma = 0;
+  sonBaglantiKayitli = true;
 
   const std::string pubkey = yap.Anahtarlik->Pubkey();
   log->Bilgi("kayıt başarılı", {Alan("kod", protokol::KodMaskele(kayit->Kod)),

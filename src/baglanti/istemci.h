@@ -44,6 +44,9 @@ struct Yapilandirma {
   bool IcAgIzin = false;
   std::function<void(const std::string& kod)> KodGeldi;        // may be empty
   std::function<void(bool goster)> KodPencere;                 // may be empty
+  // A connection failed (`koptu`: one that had registered) and the next is on its way; `neden` is
+  // the reason in plain words (BaglantiSorunuMetni). May be empty.
+  std::function<void(const std::string& neden, bool koptu)> BaglantiSorunu;
   GunlukcuPtr Gunlukcu;                                        // absent: the process logger
   std::string TakmaAd;
   bool TakmaAdSil = false;
@@ -107,11 +110,27 @@ class Istemci : public std::enable_shared_from_this<Istemci> {
 
   // Sessions.
   Hata oturumDongusu(const BaglamPtr& baglam, const BaglantiPtr& b);
+  // A request that waits for the user's answer, from the moment it was read until its decision
+  // is written (or the relay withdrew it).
+  struct BekleyenIstek {
+    std::string oturum;
+    std::chrono::seconds sure{0};
+    BaglamPtr baglam;  // the question's context: ends at the request's time limit or withdrawal
+    IptalFn iptal;
+    bool geriCekildi = false;  // under kilit
+  };
   // Gives up the request's place (istekYeriAl) once its decision has been written.
-  void istekIsle(const BaglamPtr& baglam, const BaglantiPtr& b, const protokol::Istek& istek);
-  // A place among the requests that wait for the user; false when all are taken.
-  bool istekYeriAl();
-  void istekYeriBirak();
+  void istekIsle(const BaglamPtr& baglam, const BaglantiPtr& b, const protokol::Istek& istek,
+                 const std::shared_ptr<BekleyenIstek>& yer);
+  // A place among the requests that wait for the user; null when all are taken.
+  std::shared_ptr<BekleyenIstek> istekYeriAl(const BaglamPtr& baglam, const protokol::Istek& istek);
+  // Gives the place up and ends its context; true when the relay had withdrawn the request.
+  bool istekYeriBirak(const std::shared_ptr<BekleyenIstek>& yer);
+  bool geriCekildi(const BekleyenIstek& yer);
+  // Withdraws the waiting request of `oturum` and closes its question; false when none waits.
+  bool istekGeriCek(const std::string& oturum);
+  // Shows the code window again unless a session is active or a request waits for the user.
+  void kodPenceresiGeriGetir();
   void fazlaIstegiReddet(const BaglamPtr& baglam, const BaglantiPtr& b, const protokol::Istek& istek);
   BaglamPtr oturumAc(const BaglamPtr& baglam, const protokol::Istek& istek);
   void oturumPenceresiAc(const BaglamPtr& baglam, const BaglantiPtr& b, const std::string& oturum,
@@ -133,6 +152,7 @@ class Istemci : public std::enable_shared_from_this<Istemci> {
 
   Yapilandirma yap;
   int ardisikCakisma = 0;  // supervisor thread only: "cakisma" answers since the last registration
+  bool sonBaglantiKayitli = false;  // supervisor thread only: the last connection registered
   GunlukcuPtr log;
   TasimaPtr tasima;
 
@@ -143,7 +163,8 @@ class Istemci : public std::enable_shared_from_this<Istemci> {
   BaglamPtr oturumCtx;
   std::set<std::string> oturumKomutlar;
   std::shared_ptr<komut::Yurutucu> yurutucu;
-  int bekleyenIstek = 0;  // requests taken by the session loop whose decision is not yet written
+  std::vector<std::shared_ptr<BekleyenIstek>> bekleyenIstekler;  // taken by the session loop, decision not yet written
+  bool kodGizli = false;  // the code window was withdrawn for a request and not yet called back
   struct SiradakiKomut {
     BaglamPtr baglam;
     BaglantiPtr b;

@@ -189,6 +189,14 @@ std::optional<std::string_view> KomutDurumMetni(std::string_view ad) {
   return k->durumMetni;
 }
 
+std::optional<std::string_view> KomutAciklamasi(std::string_view ad) {
+  const KomutTanimi* k = tanimBul(ad);
+  if (!k) return std::nullopt;
+  return k->aciklama;
+}
+
+bool KomutDegistirir(std::string_view ad) { return ad == "program_kur" || ad == "ag_surucu_esle"; }
+
 Hata KomutParametreDogrula(std::string_view ad, const Harita& parametreler) {
   if (!KomutGecerli(ad)) return Hata::Yeni("komut bilinmiyor: " + Tirnakla(kisalt(ad, 32)));
   for (const auto& kural : kKurallar) {

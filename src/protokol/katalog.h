@@ -25,6 +25,10 @@ bool KomutGecerli(std::string_view ad);
 Hata KomutParametreDogrula(std::string_view ad, const Harita& parametreler);
 // The progress text of a command, or nothing for a name outside the catalogue.
 std::optional<std::string_view> KomutDurumMetni(std::string_view ad);
+// The description of a command, or nothing for a name outside the catalogue.
+std::optional<std::string_view> KomutAciklamasi(std::string_view ad);
+// The command changes the machine (installs a program, maps a drive) instead of only reading it.
+bool KomutDegistirir(std::string_view ad);
 
 struct Paket {
   std::string Ad;

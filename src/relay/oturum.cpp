@@ -173,12 +173,12 @@ Hata Relay::OturumKapat(std::string_view oturum) {
   auto o = oturumlar_.find(std::string(oturum));
   if (o == oturumlar_.end()) return ErrOturumYok();
   Cihaz& c = cihazlar_.at(o->second.kod);
-  if (o->second.aktif) {
-    protokol::Kapat kapatMesaji;
-    kapatMesaji.OturumID = std::string(oturum);
-    kapatMesaji.Neden = "tamam";
-    gonder(baglantilar_.at(c.baglanti), kapatMesaji);
-  }
+  // Also for a request that still waits for the user's answer: the agent takes its question off
+  // the screen and owes no decision.
+  protokol::Kapat kapatMesaji;
+  kapatMesaji.OturumID = std::string(oturum);
+  kapatMesaji.Neden = "tamam";
+  if (auto b = baglantilar_.find(c.baglanti); b != baglantilar_.end()) gonder(b->second, kapatMesaji);
   oturumBitir(c, std::string(oturum), "operator");
   return {};
 }

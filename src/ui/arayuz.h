@@ -45,6 +45,9 @@ class Arayuz {
   virtual ~Arayuz() = default;
   virtual Hata Bilgi(std::string_view metin) = 0;
   virtual std::pair<KodSonucu, Hata> KodGoster(const BaglamPtr& baglam, std::string_view kod) = 0;
+  // The code window while the relay cannot be reached: no code, `neden` in plain words and that
+  // the agent keeps trying; the same buttons, answers and lock as KodGoster.
+  virtual std::pair<KodSonucu, Hata> BaglantiYokGoster(const BaglamPtr& baglam, std::string_view neden) = 0;
   virtual bool Kullanilabilir() = 0;
   virtual OnaySonucu Onay(const BaglamPtr& baglam, std::string_view soru) = 0;
   // An empty title means kVarsayilanBaslik.

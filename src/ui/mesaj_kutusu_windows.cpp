@@ -213,12 +213,22 @@ OnaySonucu MesajKutusuArayuz::Onay(const BaglamPtr& baglam, std::string_view sor
 std::pair<KodSonucu, Hata> MesajKutusuArayuz::KodGoster(const BaglamPtr& baglam, std::string_view kod) {
   if (NulVar(kod))
     return {KodSecimYok, Hata::Sar("kod penceresi metni çözümlenemedi: ", ErrNulKarakter())};
+  return kodPenceresi(baglam, KodPenceresiMetni(kod));
+}
+
+std::pair<KodSonucu, Hata> MesajKutusuArayuz::BaglantiYokGoster(const BaglamPtr& baglam, std::string_view neden) {
+  if (NulVar(neden))
+    return {KodSecimYok, Hata::Sar("kod penceresi metni çözümlenemedi: ", ErrNulKarakter())};
+  return kodPenceresi(baglam, BaglantiYokMetni(neden));
+}
+
+std::pair<KodSonucu, Hata> MesajKutusuArayuz::kodPenceresi(const BaglamPtr& baglam, const std::string& tamMetin) {
   auto u = islevler();
   if (!u) return {KodSecimYok, Hata::Sar("kod penceresi gösterilemedi: ", u.hata())};
   KutuKilitTutucu kilit(KodPenceresiKilidi(), baglam);
   if (!kilit.Alindi() || baglam->Bitti()) return {KodSecimYok, {}};
 
-  const std::wstring metin = platform::Genis(KodPenceresiMetni(kod));
+  const std::wstring metin = platform::Genis(tamMetin);
   const auto sonuc = kancaliKutu(**u, baglam, metin, kKodStili, kKapat, kYeniKodUret, IDYES);
   if (!sonuc) {
     // No hook, so no captions: the code in a plain box that the user or the context's end closes.

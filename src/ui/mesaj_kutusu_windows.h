@@ -6,6 +6,8 @@
 // process-wide lock; a consent box may appear while the code window is up.
 #pragma once
 
+#include <string>
+
 #include "ui/arayuz.h"
 #include "ui/user32_windows.h"
 
@@ -21,6 +23,7 @@ class MesajKutusuArayuz final : public Arayuz {
   // "Kapat" (the default button) → KodKapat, "Yeni kod üret" → KodYenile; a window closed because
   // the context ended → KodSecimYok without an error, whatever button the box reports.
   std::pair<KodSonucu, Hata> KodGoster(const BaglamPtr& baglam, std::string_view kod) override;
+  std::pair<KodSonucu, Hata> BaglantiYokGoster(const BaglamPtr& baglam, std::string_view neden) override;
   bool Kullanilabilir() override { return true; }
   // "Kabul et" → OnayKabul, "Reddet" (the default button: Enter refuses) → OnayRet. A deadline that
   // passed before the answer gives OnayZamanAsimi whatever was pressed; any other end of the
@@ -32,6 +35,8 @@ class MesajKutusuArayuz final : public Arayuz {
  private:
   Beklenen<const User32*> islevler() const;
   const User32* u_;
+  // The code window with the whole text `metin`.
+  std::pair<KodSonucu, Hata> kodPenceresi(const BaglamPtr& baglam, const std::string& metin);
 };
 
 }  // namespace yorvel::ui

@@ -12,6 +12,14 @@ std::string KodPenceresiMetni(std::string_view kod) {
   return s;
 }
 
+std::string BaglantiYokMetni(std::string_view neden) {
+  std::string s = "Destek hizmetine bağlanılamıyor.\n\nNeden: ";
+  s += neden;
+  s += "\n\nBağlantı yeniden deneniyor; kurulduğunda erişim kodunuz bu pencerede görünecek.\n\n";
+  s += "\u201CKapat\u201D uygulamayı tamamen kapatır.";
+  return s;
+}
+
 bool NulVar(std::string_view s) { return s.find('\0') != std::string_view::npos; }
 
 const Hata& ErrNulKarakter() {

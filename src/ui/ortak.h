@@ -20,6 +20,9 @@ inline constexpr std::string_view kOturumIlkSatir = "Vori destek oturumu açık�
 // The access-code window's whole text around the code line(s) the caller gives.
 std::string KodPenceresiMetni(std::string_view kod);
 
+// The code window's whole text while the relay cannot be reached.
+std::string BaglantiYokMetni(std::string_view neden);
+
 // A text that no box can carry whole: it holds a NUL character.
 bool NulVar(std::string_view s);
 const Hata& ErrNulKarakter();  // "metin NUL karakteri içeriyor"

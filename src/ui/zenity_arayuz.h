@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "ui/arayuz.h"
 #include "platform/surec.h"
@@ -21,6 +22,7 @@ class ZenityArayuz final : public Arayuz {
   // either, or closed because the context ended, → KodSecimYok without an error. A window that
   // ended any other way (destroyed from outside, killed) → KodSecimYok with an error.
   std::pair<KodSonucu, Hata> KodGoster(const BaglamPtr& baglam, std::string_view kod) override;
+  std::pair<KodSonucu, Hata> BaglantiYokGoster(const BaglamPtr& baglam, std::string_view neden) override;
   // zenity is on the search path and there is a display to show it on.
   bool Kullanilabilir() override;
   // OnayKabul only for a press of "Kabul et"; "Reddet" (which has the focus: Enter refuses), the
@@ -31,6 +33,9 @@ class ZenityArayuz final : public Arayuz {
   Beklenen<std::unique_ptr<OturumPenceresi>> OturumAc(std::string_view baslik) override;
 
  private:
+  // The code window with the whole text `metin`.
+  std::pair<KodSonucu, Hata> kodPenceresi(const BaglamPtr& baglam, const std::string& metin);
+
   std::shared_ptr<platform::SurecCalistirici> calistirici_;
 };
 

@@ -63,10 +63,20 @@ OnaySonucu ZenityArayuz::Onay(const BaglamPtr& baglam, std::string_view soru) {
 std::pair<KodSonucu, Hata> ZenityArayuz::KodGoster(const BaglamPtr& baglam, std::string_view kod) {
   if (NulVar(kod))
     return {KodSecimYok, Hata::Sar("kod penceresi metni çözümlenemedi: ", ErrNulKarakter())};
+  return kodPenceresi(baglam, KodPenceresiMetni(kod));
+}
+
+std::pair<KodSonucu, Hata> ZenityArayuz::BaglantiYokGoster(const BaglamPtr& baglam, std::string_view neden) {
+  if (NulVar(neden))
+    return {KodSecimYok, Hata::Sar("kod penceresi metni çözümlenemedi: ", ErrNulKarakter())};
+  return kodPenceresi(baglam, BaglantiYokMetni(neden));
+}
+
+std::pair<KodSonucu, Hata> ZenityArayuz::kodPenceresi(const BaglamPtr& baglam, const std::string& metin) {
   KutuKilitTutucu kilit(KodPenceresiKilidi(), baglam);
   if (!kilit.Alindi() || baglam->Bitti()) return {KodSecimYok, {}};
 
-  auto istek = ZenityIstegi(*calistirici_, KodArgumanlari(KodPenceresiMetni(kod)));
+  auto istek = ZenityIstegi(*calistirici_, KodArgumanlari(metin));
   istek.ciktiOku = true;  // the answer is the label of the pressed button
   auto surec = calistirici_->Baslat(istek);
   if (!surec) return {KodSecimYok, Hata::Sar("kod penceresi gösterilemedi: ", surec.hata())};

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "ajan/bayraklar.h"
 #include "ajan/kurulum_anahtari.h"
 #include "ajan/yetenekler.h"
 #include "ortak/gecici_dizin.h"
@@ -101,7 +102,44 @@ TEST(IkinciOrnek, Bildirim) {
     EXPECT_NE(log.Hepsi().find(c.gunluk), std::string::npos) << log.Hepsi();
   }
   // Without a dialog service and a logger nothing happens, nothing breaks.
-  ikinciOrnekBildir(nullptr, nullptr, Hata::Yeni("x"), "y");
+  EXPECT_EQ(ikinciOrnekBildir(nullptr, nullptr, Hata::Yeni("x"), "y"), 0);
+}
+
+// A dropped flag is always told, also when the running agent came to the front, after a version
+// mismatch text when there is one; the exit code says a flag was dropped.
+TEST(IkinciOrnek, BirakilanBayrakSoylenir) {
+  const struct {
+    const char* ad;
+    std::string uyusmazlik;
+    bool uyandirmaHatali;
+    const char* bas;  // the box's first line
+  } durumlar[] = {
+      {"uyandirildi", "", false, "Velnor uzak destek zaten çalışıyor; açık olan pencere öne getirildi.\n\n"},
+      {"uyandirilamadi", "", true, "Velnor uzak destek zaten çalışıyor.\n\n"},
+      {"uyusmazlik", "BAŞKA BİR SÜRÜM", false, "BAŞKA BİR SÜRÜM\n\nVelnor uzak destek zaten çalışıyor; açık"},
+  };
+  for (const auto& c : durumlar) {
+    SCOPED_TRACE(c.ad);
+    yorvel::test::SahteArayuz arayuz;
+    yorvel::test::KayitGunlugu log;
+    const Hata uyandirma = c.uyandirmaHatali ? Hata::Yeni("yok") : Hata();
+    EXPECT_EQ(ikinciOrnekBildir(&arayuz, log.Ptr().get(), uyandirma, c.uyusmazlik, {"--yeni-kod"}), 1);
+    const auto bilgiler = arayuz.Bilgiler();
+    ASSERT_EQ(bilgiler.size(), 1u);
+    EXPECT_EQ(bilgiler[0].rfind(c.bas, 0), 0u) << bilgiler[0];
+    EXPECT_NE(bilgiler[0].find("--yeni-kod ayarı uygulanmadı"), std::string::npos);
+    EXPECT_NE(bilgiler[0].find("\u201CYeni kod üret\u201D"), std::string::npos);
+  }
+  Secenekler s;
+  EXPECT_TRUE(birakilanBayraklar(s).empty());
+  s.kod = true;
+  s.relay = "wss://localhost:1/ws";
+  EXPECT_TRUE(birakilanBayraklar(s).empty()) << "what the running agent needs not, drops nothing";
+  s.yeniKod = s.takmaAdSil = s.icAgIzin = true;
+  s.takmaAd = "KALEM42";
+  s.anahtarDosya = "/x";
+  EXPECT_EQ(birakilanBayraklar(s), (std::vector<std::string>{"--yeni-kod", "--takma-ad KALEM42", "--takma-ad-sil",
+                                                              "--anahtar-dosya", "--ic-ag-izin"}));
 }
 
 TEST(KurulumAnahtari, DosyadanKirpilarakOkunur) {

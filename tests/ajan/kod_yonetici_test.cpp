@@ -6,6 +6,7 @@
 
 #include "ortak/kayit_gunlugu.h"
 #include "ortak/sahte_arayuz.h"
+#include "ortak/sahte_saat.h"
 
 namespace yorvel::ajan {
 namespace {
@@ -14,10 +15,11 @@ using yorvel::test::KayitGunlugu;
 using yorvel::test::SahteArayuz;
 
 struct Duzenek {
+  std::shared_ptr<test::SahteSaat> saat = std::make_shared<test::SahteSaat>();
   std::shared_ptr<SahteArayuz> arayuz = std::make_shared<SahteArayuz>();
   KayitGunlugu log;
   std::shared_ptr<kodYonetici> sunucu;
-  std::pair<BaglamPtr, IptalFn> surec = Baglam::Iptalli(Baglam::Arka());
+  std::pair<BaglamPtr, IptalFn> surec = Baglam::Iptalli(Baglam::Arka(saat));
   std::atomic<int> yeniKod{0};
 
   explicit Duzenek(bool konsol = false) {
@@ -195,6 +197,61 @@ TEST(KodYonetici, IstekSuresinceKodPenceresiGelmez) {
   d.sunucu->kodGeldi("654321");
   ASSERT_TRUE(d.arayuz->PencereBekle(3));
   EXPECT_EQ(d.arayuz->Gosterilenler().back(), "654 321\n\nTakma ad: veli42");
+}
+
+// While the relay cannot be reached the window shows why instead of a code: after the start's
+// wait without a registration, and at once when a registered connection drops. The next
+// registration brings the code back; a session's end brings back whichever is current.
+TEST(KodYonetici, BaglanamayincaKodYerineNedenGosterilir) {
+  const std::string yok(SahteArayuz::kBaglantiYok);
+  Duzenek d;
+  d.sunucu->baslat(d.surec.first);
+  d.sunucu->baglantiSorunu("Destek hizmetinin adresi bulunamadı.", false);
+  ASSERT_TRUE(d.saat->BeklemeyiBekle(1));
+  d.saat->Ilerlet(kodYonetici::kBaglanmaBeklemesi - std::chrono::seconds(1));
+  d.sunucu->baglantiSorunu("Destek hizmeti cevap vermiyor.", false);
+  d.saat->Ilerlet(std::chrono::seconds(1));
+  ASSERT_TRUE(d.arayuz->PencereBekle(1));
+  // A newer reason replaces the window; the same one leaves it.
+  d.sunucu->baglantiSorunu("Destek hizmeti cevap vermiyor.", false);
+  d.sunucu->baglantiSorunu("Vekil sunucu (proxy) bağlantıya izin vermedi.", false);
+  ASSERT_TRUE(d.arayuz->PencereBekle(2));
+  d.sunucu->kodGeldi("123456");
+  ASSERT_TRUE(d.arayuz->PencereBekle(3));
+  // A drop takes the dead code off the screen at once.
+  d.sunucu->baglantiSorunu("Destek hizmetiyle bağlantı koptu.", true);
+  ASSERT_TRUE(d.arayuz->PencereBekle(4));
+  d.sunucu->pencere(false);
+  ASSERT_TRUE(d.arayuz->KapanmaBekle());
+  d.sunucu->pencere(true);
+  ASSERT_TRUE(d.arayuz->PencereBekle(5));
+  d.sunucu->kodGeldi("654321");
+  ASSERT_TRUE(d.arayuz->PencereBekle(6));
+  EXPECT_EQ(d.arayuz->Gosterilenler(),
+            (std::vector<std::string>{yok + "Destek hizmeti cevap vermiyor.",
+                                      yok + "Vekil sunucu (proxy) bağlantıya izin vermedi.", "123 456",
+                                      yok + "Destek hizmetiyle bağlantı koptu.",
+                                      yok + "Destek hizmetiyle bağlantı koptu.", "654 321"}));
+  // "Kapat" ends the agent from this window too.
+  d.sunucu->baglantiSorunu("Destek hizmetiyle bağlantı koptu.", true);
+  ASSERT_TRUE(d.arayuz->PencereBekle(7));
+  d.arayuz->Cevapla(ui::KodKapat);
+  EXPECT_TRUE(d.surec.first->Bitis()->Bekle(std::chrono::seconds(10)));
+}
+
+// A registration within the start's wait: no reason is ever shown for the failures before it.
+TEST(KodYonetici, ZamanindaKayitOlunursaNedenGosterilmez) {
+  Duzenek d;
+  d.sunucu->baslat(d.surec.first);
+  d.sunucu->baglantiSorunu("Destek hizmeti cevap vermiyor.", false);
+  ASSERT_TRUE(d.saat->BeklemeyiBekle(1));
+  d.sunucu->kodGeldi("123456");
+  ASSERT_TRUE(d.arayuz->PencereBekle(1));
+  d.saat->Ilerlet(kodYonetici::kBaglanmaBeklemesi);
+  d.sunucu->baglantiSorunu("Destek hizmeti cevap vermiyor.", false);  // a later failed dial, no drop
+  d.sunucu->yenidenGoster();
+  ASSERT_TRUE(d.arayuz->PencereBekle(2));
+  EXPECT_EQ(d.arayuz->Gosterilenler(), (std::vector<std::string>{"123 456", "123 456"}));
 }
 
 }  // namespace

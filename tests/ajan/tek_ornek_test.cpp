@@ -34,6 +34,23 @@ TEST(TekOrnek, IkinciBaslangicIlkiniUyandirirVeBiter) {
   EXPECT_FALSE(std::filesystem::exists(e.AnahtarDizini()));
   EXPECT_TRUE(ilk.BekleMetin("uyandi\nuyandi", test::Akis::Cikti));
 
+  // Flags that only a starting agent applies are dropped, and the user is told so (on standard
+  // error without a desktop) with the way to the same in the running agent; the exit code says it.
+  auto bayrakli = test::AjanArgumanlari();
+  for (const char* a : {"--yeni-kod", "--takma-ad", "KALEM42"}) bayrakli.push_back(a);
+  b = test::Calistir(bayrakli, e.AjanOrtami());
+  EXPECT_EQ(b.kod, 1) << b.hata;
+  EXPECT_NE(b.hata.find("Velnor uzak destek zaten çalışıyor; açık olan pencere öne getirildi.\n\n"
+                        "Bu başlatmada verilen --yeni-kod, --takma-ad KALEM42 ayarları uygulanmadı: çalışan "
+                        "uygulama değiştirilmedi.\n\nYeni bir kod için erişim kodu penceresinde \u201CYeni kod "
+                        "üret\u201D düğmesine basın.\n\nBu ayar için erişim kodu penceresinde \u201CKapat\u201D ile "
+                        "uygulamayı kapatın ve --takma-ad KALEM42 ile yeniden başlatın.\n"),
+            std::string::npos)
+      << b.hata;
+  EXPECT_NE(b.hata.find("msg=\"ayar çalışan örneğe uygulanmadı\" bayrak=--yeni-kod"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(e.AnahtarDizini()));
+  EXPECT_TRUE(ilk.BekleMetin("uyandi\nuyandi\nuyandi", test::Akis::Cikti));
+
   // A running agent of another version is named.
   std::filesystem::create_directories(e.AnahtarDizini());
   std::ofstream(e.AnahtarDizini() + "/calisan-surum") << "20200101-0000\n/eski/yorvel\n";

@@ -298,7 +298,7 @@ TEST(Gerileme, TitremeSinirlari) {
   }
 }
 
-TEST(Gerileme, KayitliBaglantininKopmasiSifirlamazHemenBaglanmaSifirlar) {
+TEST(Gerileme, KayitliBaglantininKopmasiSifirlamazHemenBaglanmaSifirlar_SorunlarBildirilir) {
   Duzenek d;
   d.tasima->Basarisiz(2);
   d.Baslat();
@@ -316,6 +316,11 @@ TEST(Gerileme, KayitliBaglantininKopmasiSifirlamazHemenBaglanmaSifirlar) {
   ASSERT_TRUE(d.BaglanKaydol());
   EXPECT_EQ(d.saat->Beklemeler(), (std::vector<nanoseconds>{1s, 2s, 4s, 1s}));
   EXPECT_TRUE(d.Durdur().Ayni(ErrIptal()));
+  // Every failed connection is reported in plain words, the drop of a registered one as such; the
+  // new code's reconnection and the end of the process are no problem to report.
+  const std::string cevapYok = "Destek hizmeti cevap vermiyor.";
+  EXPECT_EQ(d.Sorunlar(), (std::vector<std::string>{cevapYok, cevapYok, "koptu: Destek hizmetiyle bağlantı koptu.",
+                                                    cevapYok}));
 }
 
 TEST(Gerileme, BeklemedeIptalHemenDoner) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "baglanti/onay_metni.h"
 #include "komut/ag_surucu_esle/surucu.h"
 #include "komut/ag_tani/ag.h"
 #include "komut/program_kur/kur.h"
@@ -99,7 +100,8 @@ TEST(Istek, KabulRetVeZamanAsimi) {
     EXPECT_EQ(karar->Onay, durum.kabul);
     EXPECT_EQ(karar->Neden, durum.neden);
     if (durum.kullanilabilir) {
-      EXPECT_EQ(d.arayuz->Sorular(), std::vector<std::string>{"Destek ekibi bilgisayarınıza bakmak istiyor"});
+      EXPECT_EQ(d.arayuz->Sorular(),
+                std::vector<std::string>{OnayMetni(istekYap("oturum-1", {"sistem_bilgisi"}, 1), 1s)});
     }
     if (durum.kabul) {
       ASSERT_TRUE(OrtakOlaylar().Bekle([&] { return d.arayuz->Pencereler().size() == 1; }));
@@ -148,8 +150,10 @@ TEST(Istek, IkidenFazlaBekleyenIstekHemenReddedilir) {
     cevaplanan.insert(karar->OturumID);
   }
   EXPECT_EQ(cevaplanan, (std::set<std::string>{"o1", "o2"}));
+  // The code window comes back once, when neither waits any more.
+  ASSERT_TRUE(OrtakOlaylar().Bekle([&] { return d.KodPencereleri().size() == 3; }));
+  EXPECT_EQ(d.KodPencereleri(), (std::vector<bool>{false, false, true}));
   // Both places are free once their decisions are out: the next two requests reach the user.
-  ASSERT_TRUE(OrtakOlaylar().Bekle([&] { return d.KodPencereleri().size() == 4; }));
   for (const char* o : {"o6", "o7"}) d.relay->Gonder(istekYap(o, {"sistem_bilgisi"}));
   for (int i = 0; i < 2; ++i) {
     auto karar = d.relay->Bekle<protokol::Karar>();
@@ -157,6 +161,122 @@ TEST(Istek, IkidenFazlaBekleyenIstekHemenReddedilir) {
     EXPECT_EQ(karar->Neden, "kullanici");
   }
   EXPECT_EQ(d.arayuz->Sorular().size(), 4u);
+}
+
+// The question names every listed command by its catalogue description, marks the two that
+// change the machine, and says how long it waits.
+TEST(Istek, OnayMetniIzinleriVeSureyiSoyler) {
+  auto istek = istekYap("o1", {"sistem_bilgisi", "program_kur", "ag_surucu_esle"});
+  EXPECT_EQ(OnayMetni(istek, 120s),
+            "Destek ekibi bilgisayarınıza bakmak istiyor\n\n"
+            "Kabul ederseniz destek ekibi şunları yapabilir:\n"
+            "• " + std::string(*protokol::KomutAciklamasi("sistem_bilgisi")) + "\n"
+            "• " + std::string(*protokol::KomutAciklamasi("program_kur")) +
+                " — bilgisayarda değişiklik yapar\n"
+            "• " + std::string(*protokol::KomutAciklamasi("ag_surucu_esle")) +
+                " — bilgisayarda değişiklik yapar\n\n"
+            "Bu pencere yanıtınızı 2 dakika bekler; yanıt gelmezse istek reddedilir.");
+  int degistiren = 0;
+  for (const auto& k : protokol::KomutKatalogu()) degistiren += protokol::KomutDegistirir(k.ad) ? 1 : 0;
+  EXPECT_EQ(degistiren, 2);
+  istek.Komutlar = std::vector<std::string>{};
+  EXPECT_EQ(OnayMetni(istek, 45s),
+            "Destek ekibi bilgisayarınıza bakmak istiyor\n\n"
+            "Bu pencere yanıtınızı 45 saniye bekler; yanıt gelmezse istek reddedilir.");
+}
+
+// A second request that ends without a session (its limit, a refusal, a box that could not be
+// shown) leaves the screen to the session that runs: no code window over it, and its commands go on.
+TEST(Istek, IkinciIstekBitinceKodPenceresiOturumunUstuneGelmez) {
+  const struct {
+    const char* neden;
+    SahteArayuz::OnayFn onay;
+  } durumlar[] = {
+      {"zaman_asimi", nullptr},
+      {"kullanici", [](const BaglamPtr&, std::string_view) { return ui::OnayRet; }},
+      {"gosterilemedi", [](const BaglamPtr&, std::string_view) { return ui::OnayGosterilemedi; }},
+  };
+  for (const auto& durum : durumlar) {
+    SCOPED_TRACE(durum.neden);
+    Oturumlu d;
+    d.Hazirla();
+    auto pencere = d.Ac("a", {"sistem_bilgisi"});
+    ASSERT_TRUE(pencere);
+    if (durum.onay) {
+      d.arayuz->OnayAyarla(durum.onay);
+    } else {
+      d.arayuz->OnayAyarla([&d](const BaglamPtr& b, std::string_view soru) {
+        d.saat->Ilerlet(5s);
+        return CevapsizBekle(b, soru);
+      });
+    }
+    auto karar = d.Iste(istekYap("b", {"sistem_bilgisi"}, 5));
+    ASSERT_TRUE(karar);
+    EXPECT_EQ(karar->Neden, durum.neden);
+    ASSERT_TRUE(d.gunluk.Bekle("msg=\"istek reddedildi\" neden=" + std::string(durum.neden) + " oturum=b"));
+    d.relay->Gonder(komutYap("a", "k1", "sistem_bilgisi"));
+    auto sonuc = d.relay->Bekle<protokol::Sonuc>();
+    ASSERT_TRUE(sonuc);
+    EXPECT_TRUE(sonuc->Ok);
+    EXPECT_FALSE(pencere->Kapandi());
+    EXPECT_EQ(d.KodPencereleri(), (std::vector<bool>{false, false}));
+    // The session's end is what brings it back.
+    pencere->Kes();
+    ASSERT_TRUE(OrtakOlaylar().Bekle([&] { return d.KodPencereleri().size() == 3; }));
+    EXPECT_EQ(d.KodPencereleri().back(), true);
+  }
+}
+
+// The relay withdraws a request that is still before the user: the question closes at once, no
+// decision goes out, a click that comes too late opens nothing, and the running session goes on.
+// Without a session the code window comes back.
+TEST(Istek, GeriCekilenIsteginSorusuKapanirKararGitmez) {
+  for (bool oturumVar : {true, false}) {
+    SCOPED_TRACE(oturumVar ? "oturum açık" : "oturum yok");
+    Oturumlu d;
+    d.Hazirla();
+    std::shared_ptr<SahtePencere> pencere;
+    if (oturumVar) {
+      pencere = d.Ac("a", {"sistem_bilgisi"});
+      ASSERT_TRUE(pencere);
+    }
+    const auto sorular = d.arayuz->Sorular().size();
+    d.arayuz->OnayAyarla([](const BaglamPtr& b, std::string_view soru) {
+      (void)CevapsizBekle(b, soru);
+      return ui::OnayKabul;  // pressed as the box went away
+    });
+    d.relay->Gonder(istekYap("b", {"sistem_bilgisi"}, 600));
+    ASSERT_TRUE(OrtakOlaylar().Bekle([&] { return d.arayuz->Sorular().size() == sorular + 1; }));
+    protokol::Kapat kapat;
+    kapat.OturumID = "b";
+    kapat.Neden = "tamam";
+    d.relay->Gonder(kapat);
+    ASSERT_TRUE(d.gunluk.Bekle("msg=\"relay isteği geri çekti\" neden=tamam oturum=b"));
+    ASSERT_TRUE(OrtakOlaylar().Bekle([&] { return d.arayuz->SonSoruBaglami()->Bitti(); }));
+    EXPECT_FALSE(d.gunluk.Var("relay oturumu kapattı"));
+    if (!oturumVar) {
+      // Nothing else holds the screen: the code window comes back.
+      ASSERT_TRUE(OrtakOlaylar().Bekle([&] { return d.KodPencereleri().size() == 2; }));
+      EXPECT_EQ(d.KodPencereleri(), (std::vector<bool>{false, true}));
+    }
+
+    // The next frame is the decision on a new request, not one on the withdrawn.
+    d.arayuz->OnayAyarla([](const BaglamPtr&, std::string_view) { return ui::OnayRet; });
+    auto karar = d.Iste(istekYap("c", {"sistem_bilgisi"}));
+    ASSERT_TRUE(karar);
+    EXPECT_EQ(karar->OturumID, "c");
+    EXPECT_EQ(d.arayuz->Pencereler().size(), oturumVar ? 1u : 0u);
+    if (oturumVar) {
+      EXPECT_FALSE(pencere->Kapandi());
+      d.relay->Gonder(komutYap("a", "k1", "sistem_bilgisi"));
+      auto sonuc = d.relay->Bekle<protokol::Sonuc>();
+      ASSERT_TRUE(sonuc && sonuc->Ok);
+      EXPECT_EQ(d.KodPencereleri(), (std::vector<bool>{false, false, false}));
+    } else {
+      ASSERT_TRUE(OrtakOlaylar().Bekle([&] { return d.KodPencereleri().size() == 4; }));
+      EXPECT_EQ(d.KodPencereleri(), (std::vector<bool>{false, true, false, true}));
+    }
+  }
 }
 
 TEST(Komut, OnayliCalisirOnaysizVeYabanciReddedilir) {

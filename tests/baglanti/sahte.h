@@ -185,6 +185,8 @@ class Duzenek {
 
   std::vector<std::string> Kodlar();
   std::vector<bool> KodPencereleri();
+  // Each connection problem reported, as "koptu: " (for a drop) and the reason.
+  std::vector<std::string> Sorunlar();
   std::vector<std::string> TakmaAdlar();
   std::vector<protokol::TakmaAdSonuc> TakmaAdSonuclari();
 
@@ -211,6 +213,7 @@ class Duzenek {
   std::size_t rastgeleSira_ = 0;
   std::vector<std::string> kodlar_;
   std::vector<bool> kodPencereleri_;
+  std::vector<std::string> sorunlar_;
   std::vector<std::string> takmaAdlar_;
   std::vector<protokol::TakmaAdSonuc> takmaAdSonuclari_;
 };

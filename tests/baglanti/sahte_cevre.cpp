@@ -30,6 +30,13 @@ Duzenek::Duzenek() {
     }
     OrtakOlaylar().Bildir();
   };
+  yap.BaglantiSorunu = [this](const std::string& neden, bool koptu) {
+    {
+      std::lock_guard k(kilit_);
+      sorunlar_.push_back((koptu ? "koptu: " : "") + neden);
+    }
+    OrtakOlaylar().Bildir();
+  };
   yap.KodPencere = [this](bool goster) {
     {
       std::lock_guard k(kilit_);
@@ -118,6 +125,11 @@ std::shared_ptr<RelayUcu> Duzenek::BaglanKaydol(const std::string& kod, const st
 std::vector<std::string> Duzenek::Kodlar() {
   std::lock_guard k(kilit_);
   return kodlar_;
+}
+
+std::vector<std::string> Duzenek::Sorunlar() {
+  std::lock_guard k(kilit_);
+  return sorunlar_;
 }
 
 std::vector<bool> Duzenek::KodPencereleri() {

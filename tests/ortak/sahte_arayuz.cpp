@@ -73,8 +73,16 @@ Hata SahteArayuz::Bilgi(std::string_view metin) {
 }
 
 std::pair<ui::KodSonucu, Hata> SahteArayuz::KodGoster(const BaglamPtr& baglam, std::string_view kod) {
+  return goster(baglam, std::string(kod));
+}
+
+std::pair<ui::KodSonucu, Hata> SahteArayuz::BaglantiYokGoster(const BaglamPtr& baglam, std::string_view neden) {
+  return goster(baglam, std::string(kBaglantiYok) + std::string(neden));
+}
+
+std::pair<ui::KodSonucu, Hata> SahteArayuz::goster(const BaglamPtr& baglam, std::string kayit) {
   std::unique_lock k(kilit_);
-  gosterilenler_.emplace_back(kod);
+  gosterilenler_.push_back(std::move(kayit));
   kodAcik_ = true;
   kosul_.notify_all();
   if (kodHatasi_) {

@@ -45,6 +45,9 @@ class SahteArayuz final : public ui::Arayuz {
 
   Hata Bilgi(std::string_view metin) override;
   std::pair<ui::KodSonucu, Hata> KodGoster(const BaglamPtr& baglam, std::string_view kod) override;
+  // Shown like a code window; recorded among the codes as kBaglantiYok followed by the reason.
+  std::pair<ui::KodSonucu, Hata> BaglantiYokGoster(const BaglamPtr& baglam, std::string_view neden) override;
+  static constexpr std::string_view kBaglantiYok = "bağlanılamıyor: ";
   bool Kullanilabilir() override { return kullanilabilir; }
   // The answer of the function set with OnayAyarla, else `cevap`.
   ui::OnaySonucu Onay(const BaglamPtr& baglam, std::string_view soru) override;
@@ -76,6 +79,8 @@ class SahteArayuz final : public ui::Arayuz {
   std::vector<std::shared_ptr<SahtePencere>> Pencereler();
 
  private:
+  std::pair<ui::KodSonucu, Hata> goster(const BaglamPtr& baglam, std::string kayit);
+
   std::mutex kilit_;
   std::condition_variable kosul_;
   Hata bilgiHatasi_;

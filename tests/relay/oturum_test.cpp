@@ -123,6 +123,11 @@ TEST(HedefTest, AltiRakamKoddurTakmaAdDegil) {
     EXPECT_NE(sahibi.uc->Tek<protokol::Istek>(), nullptr);
     EXPECT_TRUE(taklitci.uc->Al().empty());
     EXPECT_FALSE(relay.OturumKapat(*id));
+    // The withdrawn request's close reaches the device that holds it, and only that one.
+    auto kapat = sahibi.uc->Tek<protokol::Kapat>();
+    ASSERT_NE(kapat, nullptr);
+    EXPECT_EQ(kapat->OturumID, *id);
+    EXPECT_TRUE(taklitci.uc->Al().empty());
   }
 }
 

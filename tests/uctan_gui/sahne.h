@@ -21,6 +21,9 @@ class AjanEvi {
   // yorvel --relay <relay> <ekArg> on display `ekran`.
   std::unique_ptr<Cocuk> Baslat(const Relay& relay, const std::string& ekran,
                                 const std::vector<std::string>& ekArg = {"--kod"}, const OrtamDegisikligi& ekOrtam = {}) const;
+  // The same against the relay address `adres` (one where nothing may answer) trusting `ca`.
+  std::unique_ptr<Cocuk> Baslat(const std::string& adres, const std::string& ca, const std::string& ekran,
+                                const std::vector<std::string>& ekArg = {"--kod"}) const;
   // A folder of the home for the test's own files.
   std::string Yol() const { return ev_.Yol(); }
   // The folder of the device key and of the version file "calisan-surum".

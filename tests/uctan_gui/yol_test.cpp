@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 
+#include "baglanti/onay_metni.h"
 #include "uctan_gui/ekran.h"
 #include "uctan_gui/sahne.h"
 
@@ -40,6 +41,13 @@ class UctanGui : public ::testing::Test {
 
 std::string bicimli(const std::string& kod) { return kod.substr(0, 3) + " " + kod.substr(3); }
 
+std::string onayMetni(const std::string& metin, std::vector<std::string> komutlar, int sure) {
+  protokol::Istek i;
+  i.Metin = metin;
+  i.Komutlar = std::move(komutlar);
+  return baglanti::OnayMetni(i, std::chrono::seconds(sure));
+}
+
 TEST_F(UctanGui, IstekOnayKomutVeKullanicininKesmesi) {
   auto ajan = ev_.Baslat(*relay_, ekran_->Ad());
   const std::string kod = KodunuBekle(*ajan);
@@ -56,10 +64,11 @@ TEST_F(UctanGui, IstekOnayKomutVeKullanicininKesmesi) {
   ASSERT_FALSE(oturum.empty());
   const std::string onek = " kod=" + kod + " oturum=" + oturum;
 
-  // The request withdraws the code window and puts only its text before the user.
+  // The request withdraws the code window and puts its text before the user, with what it allows
+  // and how long it waits.
   auto onay = ekran_->Bekle(Tur::Onay);
   ASSERT_TRUE(onay) << durum(*ajan);
-  EXPECT_EQ(onay->metin, metin);
+  EXPECT_EQ(onay->metin, onayMetni(metin, {"sistem_bilgisi", "ag_tani"}, 120));
   EXPECT_TRUE(ekran_->Kalmadi(Tur::Kod)) << durum(*ajan);
   ekran_->Goruntu("2-onay-kutusu");
   ekran_->Tusla(*onay, {"Tab", "Return"});  // from "Reddet", which has the focus, to "Kabul et"
@@ -131,6 +140,74 @@ TEST_F(UctanGui, IstekReddiVeZamanAsimi) {
   }
   EXPECT_EQ(izle->Cikti().find("onay=true"), std::string::npos) << izle->Cikti();
   EXPECT_EQ(Durdur(*ajan), 0) << ajan->HataCiktisi();
+}
+
+// A second request that runs out its time while a session is open leaves the screen to that
+// session: no code window comes up over it and its next command runs; a third that the operator
+// withdraws leaves the screen at once. The consent box names what
+// the request allows, the commands that change the machine marked.
+TEST_F(UctanGui, IkinciIstekOturumunUstuneKodPenceresiGetirmez_GeriCekilenKapanir) {
+  auto ajan = ev_.Baslat(*relay_, ekran_->Ad());
+  const std::string kod = KodunuBekle(*ajan);
+  ASSERT_EQ(kod.size(), 6u);
+  ASSERT_TRUE(ekran_->Bekle(Tur::Kod)) << durum(*ajan);
+  auto izle = relay_->OperatorBaslat({"izle"});
+  const std::string metin = "Yazıcıyı kuracağız";
+  const std::string a = relay_->Istek(kod, metin, "sistem_bilgisi,program_kur", 120);
+  ASSERT_FALSE(a.empty());
+  auto onay = ekran_->Bekle(Tur::Onay);
+  ASSERT_TRUE(onay) << durum(*ajan);
+  EXPECT_EQ(onay->metin, onayMetni(metin, {"sistem_bilgisi", "program_kur"}, 120));
+  ekran_->Goruntu("onay-kutusu-izinler");
+  ekran_->Tusla(*onay, {"Tab", "Return"});
+  EXPECT_TRUE(olay(*izle, "karar kod=" + kod + " oturum=" + a + " onay=true\n")) << izle->Cikti() << durum(*ajan);
+  auto oturumPenceresi = ekran_->Bekle(Tur::Oturum);
+  ASSERT_TRUE(oturumPenceresi) << durum(*ajan);
+
+  const std::string b = relay_->Istek(kod, "Başka bir istek", "disk_durumu", 2);
+  ASSERT_FALSE(b.empty());
+  auto ikinci = ekran_->Bekle(Tur::Onay, onay->pid);
+  ASSERT_TRUE(ikinci) << durum(*ajan);
+  EXPECT_TRUE(olay(*izle, "karar kod=" + kod + " oturum=" + b + " onay=false karar_neden=zaman_asimi\n"))
+      << izle->Cikti() << durum(*ajan);
+  EXPECT_TRUE(ajan->BekleMetin("msg=\"istek reddedildi\" neden=zaman_asimi oturum=" + b));
+  EXPECT_TRUE(ekran_->Kalmadi(Tur::Onay)) << durum(*ajan);
+
+  // The operator withdraws a request that waits for the user: its box goes at once, no decision.
+  const std::string c = relay_->Istek(kod, "Geri çekilecek istek", "disk_durumu", 120);
+  ASSERT_FALSE(c.empty());
+  auto ucuncu = ekran_->Bekle(Tur::Onay, ikinci->pid);
+  ASSERT_TRUE(ucuncu) << durum(*ajan);
+  relay_->Operator({"kapat", c});
+  EXPECT_TRUE(ajan->BekleMetin("msg=\"relay isteği geri çekti\" neden=tamam oturum=" + c));
+  EXPECT_TRUE(ekran_->Kalmadi(Tur::Onay, 5s)) << durum(*ajan);
+  EXPECT_EQ(ajan->HataCiktisi().find("karar gönderilemedi"), std::string::npos);
+
+  const std::string komut = relay_->Operator({"komut", a, "sistem_bilgisi"});
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(komut, m, std::regex(R"(komut_id (\S+))"))) << komut;
+  EXPECT_TRUE(olay(*izle, "sonuc kod=" + kod + " oturum=" + a + " komut_id=" + m[1].str() + " ok=true "))
+      << izle->Cikti() << durum(*ajan);
+  for (const auto& p : ekran_->Pencereler()) EXPECT_NE(p.tur, Tur::Kod) << durum(*ajan);
+  EXPECT_EQ(izle->Cikti().find("karar kod=" + kod + " oturum=" + c), std::string::npos) << izle->Cikti();
+  EXPECT_EQ(Durdur(*ajan), 0) << ajan->HataCiktisi();
+}
+
+// An agent that cannot reach the relay says so in its code window, with the reason, once no
+// registration has succeeded for a while; "Kapat" still ends it.
+TEST_F(UctanGui, BaglanamayanAjanNedeniniGosterir) {
+  // Nothing listens on port 1 of the loopback: every dial is refused at once.
+  auto ajan = ev_.Baslat("wss://127.0.0.1:1/vori/ws", relay_->ca, ekran_->Ad());
+  auto pencere = ekran_->Bekle(Tur::Kod);
+  ASSERT_TRUE(pencere) << durum(*ajan);
+  EXPECT_EQ(pencere->metin,
+            "Destek hizmetine bağlanılamıyor.\n\nNeden: Destek hizmeti cevap vermiyor.\n\nBağlantı yeniden "
+            "deneniyor; kurulduğunda erişim kodunuz bu pencerede görünecek.\n\n\u201CKapat\u201D uygulamayı "
+            "tamamen kapatır.");
+  ekran_->Goruntu("baglanamiyor");
+  ekran_->Tusla(*pencere, {"Return"});  // "Kapat" has the focus
+  EXPECT_EQ(ajan->Bitir(), 0) << ajan->HataCiktisi();
+  EXPECT_NE(ajan->HataCiktisi().find("kullanıcı kod penceresini kapattı; uygulama kapatılıyor"), std::string::npos);
 }
 
 // Started with an alias to register: the result of the alias request brings a code window that

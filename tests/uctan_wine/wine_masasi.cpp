@@ -156,6 +156,11 @@ std::string WineMasasi::el(const std::vector<std::string>& arg, int* kod, std::c
   return s.Cikti();
 }
 
+int WineMasasi::OturumuBitir() const {
+  Cocuk s({wine_, "wineboot", "--end-session"}, wineOrtami());
+  return s.Bitir(60s);
+}
+
 std::vector<WinePencere> WineMasasi::Pencereler() { return coz(el({"liste"})); }
 
 std::optional<WinePencere> WineMasasi::Bekle(Tur tur, const std::string& haric, std::chrono::seconds sure) {

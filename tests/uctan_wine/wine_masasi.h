@@ -63,6 +63,8 @@ class WineMasasi {
   bool Gitti(const WinePencere& p, std::chrono::seconds sure = std::chrono::seconds(30));
   // Presses the window's button `dugme` (BM_CLICK), as a click does.
   bool Tikla(const WinePencere& p, int dugme);
+  // Ends the logon session of the prefix as a log-off does (wineboot --end-session); its exit code.
+  int OturumuBitir() const;
   // Saves the screen as <dir>/<ad>.png when YORVEL_GUI_GORUNTU names a directory.
   void Goruntu(const std::string& ad) const;
   // What is on screen, for failure messages.

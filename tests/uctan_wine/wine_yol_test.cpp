@@ -5,11 +5,19 @@
 
 #include <regex>
 
+#include "baglanti/onay_metni.h"
 #include "uctan/gelistirme_relayi.h"
 #include "uctan_wine/wine_masasi.h"
 
 namespace yorvel::uctan::wine {
 namespace {
+
+std::string onayMetni(const std::string& metin, std::vector<std::string> komutlar, int sure) {
+  protokol::Istek i;
+  i.Metin = metin;
+  i.Komutlar = std::move(komutlar);
+  return baglanti::OnayMetni(i, std::chrono::seconds(sure));
+}
 
 class WineYolu : public ::testing::Test {
  protected:
@@ -97,11 +105,12 @@ TEST_F(WineYolu, IstekOnayKomutVeKullanicininKesmesi) {
 
   auto izle = relay_->OperatorBaslat({"izle"});
   const std::string metin = "Yazıcı sorununa bakacağız";
-  const std::string oturum = relay_->Istek(kod, metin, "sistem_bilgisi,ag_tani", 120);
+  const std::string oturum = relay_->Istek(kod, metin, "sistem_bilgisi,ag_tani,program_kur", 120);
   ASSERT_FALSE(oturum.empty());
   const std::string onek = " kod=" + kod + " oturum=" + oturum;
 
-  // The request withdraws the code window and puts only its text before the user.
+  // The request withdraws the code window and puts its text before the user, with what it allows
+  // (the installation marked as a change of the machine) and how long it waits.
   // The box keeps its own captions once the code window has gone (whose going hands the activation
   // on to it).
   auto onay = masa_->Bekle(Tur::Onay);
@@ -109,7 +118,7 @@ TEST_F(WineYolu, IstekOnayKomutVeKullanicininKesmesi) {
   ASSERT_TRUE(masa_->Gitti(kodPenceresi)) << durum(*ajan);
   onay = masa_->Bekle(Tur::Onay, "0", 5s);
   ASSERT_TRUE(onay) << durum(*ajan);
-  EXPECT_EQ(onay->metin, metin);
+  EXPECT_EQ(onay->metin, onayMetni(metin, {"sistem_bilgisi", "ag_tani", "program_kur"}, 120));
   EXPECT_EQ(onay->Dugmesi(kEvetDugmesi), "Kabul et");
   EXPECT_EQ(onay->Dugmesi(kHayirDugmesi), "Reddet");
   EXPECT_EQ(masa_->Pencereler().size(), 1u) << durum(*ajan);
@@ -206,6 +215,32 @@ TEST_F(WineYolu, IkinciBaslatmaIlkiniUyandirir) {
   EXPECT_NE(yeni->metin.find(bicimli(kod)), std::string::npos) << yeni->metin;
   EXPECT_EQ(masa_->Pencereler().size(), 1u) << durum(*ajan);
   kapat(*ajan);
+}
+
+// The logon session ends (wineboot --end-session asks every top-level window): the agent winds down
+// as on the termination signal, logs its last line and ends with exit code 0.
+TEST_F(WineYolu, OturumSonundaDuzgunKapanir) {
+  Hazir h;
+  hazirla(h);
+  if (h.kod.empty()) return;
+  EXPECT_EQ(masa_->OturumuBitir(), 0);
+  EXPECT_EQ(h.ajan->Bitir(60s), 0) << h.ajan->HataCiktisi();
+  EXPECT_NE(h.ajan->HataCiktisi().find("msg=kapatılıyor"), std::string::npos) << h.ajan->HataCiktisi();
+}
+
+// An agent that cannot reach the relay says so in its code window, with the reason, and no code;
+// "Kapat" still ends it.
+TEST_F(WineYolu, BaglanamayanAjanNedeniniGosterir) {
+  auto ajan = masa_->Ajan(yerel_.Yol(), {"--relay", "wss://localhost:1/vori/ws"});
+  auto p = masa_->Bekle(Tur::Kod);
+  ASSERT_TRUE(p) << durum(*ajan);
+  EXPECT_EQ(p->metin.rfind("Destek hizmetine bağlanılamıyor.\n\nNeden: Destek hizmeti cevap vermiyor.\n\n", 0), 0u)
+      << p->metin;
+  EXPECT_NE(p->metin.find("yeniden deneniyor"), std::string::npos) << p->metin;
+  EXPECT_EQ(p->Dugmesi(kEvetDugmesi), "Kapat");
+  masa_->Goruntu("wine-baglanamiyor");
+  EXPECT_TRUE(masa_->Tikla(*p, kEvetDugmesi));
+  EXPECT_EQ(ajan->Bitir(60s), 0) << ajan->HataCiktisi();
 }
 
 }  // namespace
