@@ -208,7 +208,7 @@ TEST_F(SinirTest, OlayTamponuTasincaOkuyucuBosluguGorur) {
   auto d = jsonu(a.Iste("GET", "/v1/olaylar?sonra=0")->govde);
   const std::uint64_t kayip = d["kayip"].GetUint64();
   EXPECT_GT(kayip, 0u);
-  EXPECT_EQ(kayip + d["olaylar"].Size(), son);
+  EXPECT_EQ(kayip + d["olaylar"].Size(), d["son"].GetUint64());  // results may still have come in since
 
   Cocuk izle({VORI_OPERATOR_YOLU, "--veri", veri_, "izle", "--klasor", dizin_.string()}, {});
   EXPECT_TRUE(izle.BekleMetin("kayip_olaylar sayi=" + std::to_string(kayip) + "\n", Akis::Cikti))
