@@ -86,6 +86,7 @@ ApiCevap ApiIsleyici::Isle(const ApiIstek& istek) {
   std::string sorgu = yol.size() < istek.hedef.size() ? istek.hedef.substr(yol.size() + 1) : "";
   if (istek.yontem == "GET" && yol == "/v1/cihazlar") return cihazlar();
   if (istek.yontem == "GET" && yol == "/v1/olaylar") return olaylar(sorgu);
+  if (istek.yontem == "GET" && yol == "/v1/durum") return durum();
   if (istek.yontem == "POST" && yol == "/v1/istek") return istekGonder(istek.govde);
   if (istek.yontem == "POST" && yol == "/v1/komut") return komutGonder(istek.govde);
   if (istek.yontem == "POST" && yol == "/v1/kapat") return kapat(istek.govde);
@@ -168,7 +169,8 @@ ApiCevap ApiIsleyici::kapat(const std::string& govde) {
 ApiCevap ApiIsleyici::olaylar(const std::string& sorgu) {
   std::uint64_t sonra = sorguSayisi(sorgu, "sonra", 0);
   std::uint64_t bekle = std::min<std::uint64_t>(sorguSayisi(sorgu, "bekle", 0), 30);
-  auto liste = relay_.Olaylar().Oku(sonra, std::chrono::seconds(bekle));
+  auto okunan = relay_.Olaylar().Oku(sonra, std::chrono::seconds(bekle));
+  const auto& liste = okunan.olaylar;
   std::string govde = "{\"olaylar\":[";
   std::uint64_t son = sonra;
   for (std::size_t i = 0; i < liste.size(); ++i) {
@@ -176,8 +178,25 @@ ApiCevap ApiIsleyici::olaylar(const std::string& sorgu) {
     govde += liste[i].json;
     son = liste[i].no;
   }
-  govde += "],\"son\":" + std::to_string(son) + "}";
+  govde += "],\"son\":" + std::to_string(son) + ",\"kayip\":" + std::to_string(okunan.kayip) + "}";
   return {200, std::move(govde)};
+}
+
+ApiCevap ApiIsleyici::durum() {
+  const WsDurumu d = sunucuDurumu_ ? sunucuDurumu_() : WsDurumu{};
+  rapidjson::StringBuffer b;
+  Yazici w(b);
+  w.StartObject();
+  w.Key("cihaz");
+  w.Uint64(relay_.Cihazlar().size());
+  w.Key("baglanti");
+  w.Uint64(d.baglanti);
+  w.Key("kayitsiz");
+  w.Uint64(d.kayitsiz);
+  w.Key("okuma_bayti");
+  w.Int64(d.okumaBayti);
+  w.EndObject();
+  return {200, b.GetString()};
 }
 
 }  // namespace yorvel::relay

@@ -5,12 +5,17 @@
 //   POST /v1/istek   {"hedef","metin","komutlar":[..],"sure":60}   -> {"oturum"}
 //   POST /v1/komut   {"oturum","komut","parametreler":{..}}       -> {"komut_id"}
 //   POST /v1/kapat   {"oturum"}
-//   GET  /v1/olaylar?sonra=N&bekle=S       events after N, waiting up to S (≤ 30) seconds
+//   GET  /v1/olaylar?sonra=N&bekle=S       events after N, waiting up to S (≤ 30) seconds, and how
+//                                          many after N the buffer no longer holds ("kayip")
+//   GET  /v1/durum                         the agents' server by its own count: connections, those
+//                                          not registered yet, bytes held for frames being read
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "relay/cekirdek.h"
+#include "relay/ws_sunucu.h"
 
 namespace yorvel::relay {
 
@@ -28,7 +33,8 @@ struct ApiCevap {
 
 class ApiIsleyici {
  public:
-  ApiIsleyici(Relay& relay, std::string jeton) : relay_(relay), jeton_(std::move(jeton)) {}
+  ApiIsleyici(Relay& relay, std::string jeton, std::function<WsDurumu()> sunucuDurumu = {})
+      : relay_(relay), jeton_(std::move(jeton)), sunucuDurumu_(std::move(sunucuDurumu)) {}
   ApiCevap Isle(const ApiIstek& istek);
 
  private:
@@ -37,9 +43,11 @@ class ApiIsleyici {
   ApiCevap komutGonder(const std::string& govde);
   ApiCevap kapat(const std::string& govde);
   ApiCevap olaylar(const std::string& sorgu);
+  ApiCevap durum();
 
   Relay& relay_;
   const std::string jeton_;
+  const std::function<WsDurumu()> sunucuDurumu_;
 };
 
 }  // namespace yorvel::relay

@@ -17,6 +17,8 @@ using tcp = asio::ip::tcp;
 namespace {
 constexpr std::size_t kEnCokBaglanti = 32;
 constexpr std::uint64_t kEnBuyukGovde = 1u << 20;
+constexpr long kYetkisizSure = 5;  // seconds per read or write before an authorised request
+constexpr long kYetkiliSure = 35;  // above the longest poll
 }  // namespace
 
 ApiSunucu::ApiSunucu(ApiIsleyici& isleyici, OlayGunlugu& olaylar, GunlukcuPtr log)
@@ -59,7 +61,20 @@ void ApiSunucu::kabulEt() {
       is.t.join();
       return true;
     });
-    if (isler_.size() >= kEnCokBaglanti) {
+    std::size_t acik = 0;
+    Is* kovulacak = nullptr;  // the oldest connection that is idle and has not been authorised
+    for (Is& is : isler_) {
+      if (is.kovuldu || is.bitti) continue;
+      ++acik;
+      if (kovulacak == nullptr && !is.yetkili && !is.isliyor) kovulacak = &is;
+    }
+    if (acik >= kEnCokBaglanti && kovulacak != nullptr) {
+      log_->Uyari("API bağlantı sınırı dolu, yetkisiz boşta bağlantı kesildi");
+      kovulacak->kovuldu = true;
+      ::shutdown(kovulacak->soket->native_handle(), SHUT_RDWR);
+      --acik;
+    }
+    if (acik >= kEnCokBaglanti) {
       log_->Uyari("API bağlantı sınırı dolu, bağlantı kapatıldı");
     } else {
       Is& is = isler_.emplace_back();
@@ -75,10 +90,13 @@ void ApiSunucu::kabulEt() {
 
 void ApiSunucu::hizmetEt(Is& is) {
   tcp::socket& s = *is.soket;
-  timeval zaman{};
-  zaman.tv_sec = 35;  // above the longest poll
-  ::setsockopt(s.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &zaman, sizeof zaman);
-  ::setsockopt(s.native_handle(), SOL_SOCKET, SO_SNDTIMEO, &zaman, sizeof zaman);
+  const auto sureKoy = [&s](long saniye) {
+    timeval zaman{};
+    zaman.tv_sec = saniye;
+    ::setsockopt(s.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &zaman, sizeof zaman);
+    ::setsockopt(s.native_handle(), SOL_SOCKET, SO_SNDTIMEO, &zaman, sizeof zaman);
+  };
+  sureKoy(kYetkisizSure);
   beast::flat_buffer tampon;
   for (;;) {
     http::request_parser<http::string_body> ayristirici;
@@ -86,10 +104,15 @@ void ApiSunucu::hizmetEt(Is& is) {
     beast::error_code ec;
     http::read(s, tampon, ayristirici, ec);
     if (ec) break;
+    is.isliyor = true;
     const auto& istek = ayristirici.get();
     ApiIstek a{std::string(istek.method_string()), std::string(istek.target()), istek.body(),
                std::string(istek[http::field::authorization])};
     ApiCevap c = isleyici_.Isle(a);
+    if (c.durum != 401 && !is.yetkili) {
+      is.yetkili = true;
+      sureKoy(kYetkiliSure);
+    }
     log_->Bilgi("API isteği", {Alan("yontem", a.yontem), Alan("yol", a.hedef.substr(0, a.hedef.find('?'))),
                               Alan("durum", c.durum)});
     http::response<http::string_body> cevap{static_cast<http::status>(c.durum), istek.version()};
@@ -99,6 +122,7 @@ void ApiSunucu::hizmetEt(Is& is) {
     cevap.body() = std::move(c.govde);
     cevap.prepare_payload();
     http::write(s, cevap, ec);
+    is.isliyor = false;
     if (ec || !cevap.keep_alive()) break;
   }
   // Closed when the finished thread is reaped: the handle stays valid for Durdur until then.

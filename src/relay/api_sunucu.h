@@ -1,6 +1,8 @@
 // The operator API's HTTP server. It listens on a loopback address only, handles each connection
 // on a thread of its own (a long poll of the event stream may wait up to 30 s) and hands every
-// request to ApiIsleyici.
+// request to ApiIsleyici. A connection that has not yet made an authorised request is given 5 s
+// per read and, when every place is taken, gives its place to a new connection: idle strangers
+// cannot lock the operators out.
 #pragma once
 
 #include <boost/asio/io_context.hpp>
@@ -34,6 +36,9 @@ class ApiSunucu {
     std::thread t;
     std::shared_ptr<boost::asio::ip::tcp::socket> soket;
     std::atomic<bool> bitti{false};
+    std::atomic<bool> yetkili{false};  // has made an authorised request
+    std::atomic<bool> isliyor{false};  // a request is being handled
+    bool kovuldu = false;              // cut to make room (under kilit_)
   };
   void kabulEt();
   void hizmetEt(Is& is);

@@ -34,6 +34,8 @@ class BaglantiUcu {
   virtual ~BaglantiUcu() = default;
   virtual void Gonder(std::string cerceve) = 0;  // one text frame
   virtual void Kapat() = 0;                      // close after the queued frames
+  // The device has registered on this connection (its frames may now be large).
+  virtual void KayitOldu() {}
 };
 
 struct RelayAyarlari {
@@ -48,7 +50,7 @@ struct RelayAyarlari {
   std::chrono::hours unutmaSuresi{24 * 90};
   std::size_t enCokAnahtar = 10000;
   // Registrations per source address: a burst of kayitHakki, then one per kayitAraligi; beyond
-  // that "dolu", on which agents back off.
+  // that "dolu", on which agents back off. Only new keys and failed signatures are counted.
   int kayitHakki = 20;
   std::chrono::seconds kayitAraligi{3};
 };
@@ -106,6 +108,7 @@ class Relay {
     protokol::Kayit kayit;
     Baytlar genel, nonce;
     std::string zaman, kod, kaynak;
+    bool bilinenAnahtar = false;  // the key of "kayit" was known when it came
   };
   struct Cihaz {
     std::uint64_t baglanti = 0;

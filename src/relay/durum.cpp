@@ -1,7 +1,6 @@
 #include "relay/durum.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -76,11 +75,7 @@ Beklenen<Durum> DurumCoz(std::string_view metinIcerik) {
     return bozuk("NUL baytı içeriyor");
   }
   rapidjson::Document belge;
-  belge.Parse<rapidjson::kParseValidateEncodingFlag>(metinIcerik.data(), metinIcerik.size());
-  if (belge.HasParseError()) {
-    return bozuk(std::string("JSON okunamadı (konum ") + std::to_string(belge.GetErrorOffset()) +
-                 "): " + rapidjson::GetParseError_En(belge.GetParseError()));
-  }
+  if (Hata h = JsonOku(metinIcerik, belge)) return bozuk(h.Metin());
   if (!belge.IsObject()) return bozuk("nesne değil");
   const rapidjson::Value* surum = Uye(belge, "surum");
   if (surum == nullptr || !surum->IsInt() || surum->GetInt() != kSurum) {
@@ -121,9 +116,10 @@ Beklenen<Durum> DurumCoz(std::string_view metinIcerik) {
   return d;
 }
 
-Beklenen<Durum> DurumDosyasi::Yukle() const {
+Beklenen<Durum> DurumDosyasi::Yukle(bool* yeni) const {
   auto icerik = DosyaOku(yol_);
   if (!icerik) return icerik.hata();
+  if (yeni != nullptr) *yeni = !icerik->has_value();
   if (!icerik->has_value()) {
     auto d = YeniDurum();
     if (!d) return d.hata();

@@ -35,11 +35,12 @@ Beklenen<Durum> YeniDurum();
 std::string DurumMetni(const Durum& durum);
 Beklenen<Durum> DurumCoz(std::string_view metin);
 
-// The state file at a fixed path. Reading a missing file makes a new state and writes it.
+// The state file at a fixed path. Reading a missing file makes a new state and writes it, and says
+// so through `yeni`.
 class DurumDosyasi {
  public:
   explicit DurumDosyasi(std::string yol) : yol_(std::move(yol)) {}
-  Beklenen<Durum> Yukle() const;
+  Beklenen<Durum> Yukle(bool* yeni = nullptr) const;
   Hata Kaydet(const Durum& durum) const;
   const std::string& Yol() const { return yol_; }
 

@@ -1,16 +1,53 @@
 #include "relay/json.h"
 
 #include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/reader.h>
 
 #include <cstring>
 
 namespace yorvel::relay {
+namespace {
+
+constexpr unsigned kOkumaBayraklari = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag;
+
+// A first pass without building anything: it stops at the first level past kEnDerinJson.
+struct DerinlikSayaci : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, DerinlikSayaci> {
+  int derinlik = 0;
+  bool asildi = false;
+  bool Default() { return true; }
+  bool StartObject() { return ac(); }
+  bool StartArray() { return ac(); }
+  bool EndObject(rapidjson::SizeType) { return kapa(); }
+  bool EndArray(rapidjson::SizeType) { return kapa(); }
+  bool ac() {
+    asildi = ++derinlik > kEnDerinJson;
+    return !asildi;
+  }
+  bool kapa() {
+    --derinlik;
+    return true;
+  }
+};
+
+}  // namespace
 
 Hata JsonOku(std::string_view metin, rapidjson::Document& belge) {
   if (std::memchr(metin.data(), '\0', metin.size()) != nullptr) {
     return Hata::Yeni("relay: JSON NUL baytı içeriyor");
   }
-  belge.Parse<rapidjson::kParseValidateEncodingFlag>(metin.data(), metin.size());
+  // Both passes keep their stack on the heap; the depth check keeps the values built (and the
+  // recursion that copies and frees them) shallow.
+  rapidjson::MemoryStream akis(metin.data(), metin.size());
+  rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> girdi(akis);
+  rapidjson::Reader okuyucu;
+  DerinlikSayaci sayac;
+  okuyucu.Parse<kOkumaBayraklari>(girdi, sayac);
+  if (sayac.asildi) {
+    return Hata::Yeni("relay: JSON iç içe geçme çok derin (en çok " + std::to_string(kEnDerinJson) + " düzey)");
+  }
+  belge.Parse<kOkumaBayraklari>(metin.data(), metin.size());
   if (belge.HasParseError()) {
     return Hata::Yeni(std::string("relay: JSON okunamadı (konum ") +
                       std::to_string(belge.GetErrorOffset()) +

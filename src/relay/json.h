@@ -12,7 +12,11 @@
 
 namespace yorvel::relay {
 
-// Exactly one JSON value in valid UTF-8 (no NUL bytes, nothing after it) into `belge`.
+// Nesting deeper than this is refused before anything is built.
+inline constexpr int kEnDerinJson = 64;
+
+// Exactly one JSON value in valid UTF-8 (no NUL bytes, nothing after it, at most kEnDerinJson
+// levels deep) into `belge`. Parsing does not recurse.
 Hata JsonOku(std::string_view metin, rapidjson::Document& belge);
 // The member `ad` of the object `v`; nullptr when it is missing or `v` is not an object.
 const rapidjson::Value* Uye(const rapidjson::Value& v, const char* ad);

@@ -16,7 +16,11 @@ constexpr std::chrono::hours kGorulmeAdimi{24};
 
 void Relay::kayitGeldi(std::uint64_t id, Baglanti& b, const protokol::Kayit& k) {
   b.kayit = k;
-  if (!kayitHakkiAl(b.kaynak)) {
+  // A key already known costs its source nothing unless its signature fails (imzaGeldi): devices
+  // behind one address all come back at once after a restart, and a stranger behind the same
+  // address cannot spend their allowance with made-up keys.
+  b.bilinenAnahtar = durum_.cihazlar.count(k.Pubkey) != 0;
+  if (!b.bilinenAnahtar && !kayitHakkiAl(b.kaynak)) {
     log_->Uyari("kaynaktan çok sık kayıt", {Alan("baglanti", static_cast<std::int64_t>(id)), Alan("kaynak", b.kaynak)});
     reddet(b, "dolu");
     return kapat(b);
@@ -53,6 +57,7 @@ void Relay::imzaGeldi(std::uint64_t id, Baglanti& b, const protokol::Imza& m) {
     }
   }
   if (!dogru) {
+    if (b.bilinenAnahtar) kayitHakkiAl(b.kaynak);  // a failure is charged; it is refused anyway
     reddet(b, "imza");
     return kapat(b);
   }
@@ -95,6 +100,7 @@ void Relay::imzaGeldi(std::uint64_t id, Baglanti& b, const protokol::Imza& m) {
   b.kod = kod;
   b.asama = Asama::Kayitli;
   b.kayitli = saat_->DuvarSimdi();
+  b.ucu->KayitOldu();
   protokol::KayitOk ok;
   ok.Kod = kod;
   ok.TakmaAd = durum_.cihazlar[pub].takmaAd;
@@ -121,10 +127,13 @@ void Relay::takmaAdGeldi(Baglanti& b, const protokol::TakmaAd& m) {
     std::string eski = kayit.takmaAd;
     kayit.takmaAd = *yeni;
     if (Hata h = kaydet_(durum_)) {
-      // Not kept across a restart, so not granted.
+      // Not kept across a restart, so not granted; but the alias is not at fault, and the agent's
+      // answers have no word for a storage failure: it gets none, and the desk is told.
       kayit.takmaAd = eski;
-      log_->Hatali("durum yazılamadı, takma ad reddedildi", {HataAlani(h)});
-      sonuc.Neden = "gecersiz";
+      log_->Hatali("durum yazılamadı, takma ad kaydedilemedi",
+                   {Alan("kod", protokol::KodMaskele(b.kod)), HataAlani(h)});
+      olay("depolama_hatasi", b.kod, "", h.Metin(), nullptr);
+      return;
     } else {
       if (!eski.empty()) adSahibi_.erase(eski);
       if (!yeni->empty()) adSahibi_[*yeni] = kayit.pubkey;

@@ -56,13 +56,15 @@ void OlayGunlugu::Ekle(const OlayKaydi& k, std::chrono::system_clock::time_point
   kosul_.notify_all();
 }
 
-std::vector<Olay> OlayGunlugu::Oku(std::uint64_t sonra, std::chrono::milliseconds sure) {
+OlayGunlugu::Okunan OlayGunlugu::Oku(std::uint64_t sonra, std::chrono::milliseconds sure) {
   std::unique_lock<std::mutex> kilit(kilit_);
   kosul_.wait_for(kilit, sure, [&] { return durdu_ || sonNo_ > sonra; });
-  std::vector<Olay> sonuc;
+  Okunan sonuc;
   for (const Olay& o : olaylar_) {
-    if (o.no > sonra) sonuc.push_back(o);
+    if (o.no > sonra) sonuc.olaylar.push_back(o);
   }
+  const std::uint64_t ilk = olaylar_.empty() ? sonNo_ + 1 : olaylar_.front().no;
+  if (ilk > sonra + 1 && sonra < sonNo_) sonuc.kayip = ilk - 1 - sonra;
   return sonuc;
 }
 

@@ -1,5 +1,6 @@
 // The operator's event stream: every request, decision, command, result and session end, numbered
-// in order. Readers ask for the events after the last number they saw and may wait for new ones.
+// in order. Readers ask for the events after the last number they saw and may wait for new ones;
+// they are told how many of those the buffer no longer holds.
 #pragma once
 
 #include <chrono>
@@ -31,8 +32,12 @@ class OlayGunlugu {
   explicit OlayGunlugu(std::size_t enCokOlay = 1024, std::size_t enCokBayt = 64u << 20);
 
   void Ekle(const OlayKaydi& kayit, std::chrono::system_clock::time_point zaman);
+  struct Okunan {
+    std::vector<Olay> olaylar;
+    std::uint64_t kayip = 0;  // events numbered above `sonra` that are no longer kept
+  };
   // The kept events numbered above `sonra`; waits up to `sure` for one when there is none yet.
-  std::vector<Olay> Oku(std::uint64_t sonra, std::chrono::milliseconds sure);
+  Okunan Oku(std::uint64_t sonra, std::chrono::milliseconds sure);
   std::uint64_t SonNo() const;
   // Wakes every waiting reader for good (at shutdown).
   void Durdur();

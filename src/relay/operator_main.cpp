@@ -27,7 +27,8 @@ const char* kKullanim =
     "                                             oturum isteği gönderir, oturum kimliğini yazar\n"
     "  komut OTURUM AD [--parametre JSON]         kabul edilmiş oturuma komut gönderir\n"
     "  kapat OTURUM                               oturumu kapatır\n"
-    "  izle [--sonra N] [--klasor KLASÖR]         olayları geldikçe yazar (ekran görüntüleri PNG olarak kaydedilir)\n";
+    "  izle [--sonra N] [--klasor KLASÖR]         olayları geldikçe yazar (ekran görüntüleri PNG olarak kaydedilir;\n"
+    "                                             relay'in tamponundan düşenler \"kayip_olaylar sayi=N\" satırıyla)\n";
 
 void satir(const std::string& s) { AkisaYaz(Akis::Cikti, s + "\n"); }
 int hata(const std::string& s, int kod = 1) {
@@ -158,6 +159,11 @@ int izle(const ApiIstemcisi& api, const Komut& k) {
   for (;;) {
     auto d = cagir(api, "GET", "/v1/olaylar?sonra=" + std::to_string(sonra) + "&bekle=25");
     if (!d) return hata(d.hata().Metin());
+    if (const rapidjson::Value* kayip = Uye(*d, "kayip"); kayip != nullptr && kayip->IsUint64() &&
+                                                           kayip->GetUint64() > 0) {
+      // The relay's buffer let these go before they were read: the gap is shown, not hidden.
+      satir("kayip_olaylar sayi=" + std::to_string(kayip->GetUint64()));
+    }
     for (const auto& o : uye(*d, "olaylar", rapidjson::kArrayType).GetArray()) {
       rapidjson::StringBuffer b;
       rapidjson::Writer<rapidjson::StringBuffer> w(b);

@@ -51,8 +51,18 @@ int calistir(const SunucuAyarlari& a, const GunlukcuPtr& log) {
   };
   if (Hata h = DizinHazirla(a.veri)) return hata(h);
   DurumDosyasi dosya(YolBirlestir(a.veri, "durum.json"));
-  auto durum = dosya.Yukle();
+  bool yeniDurum = false;
+  auto durum = dosya.Yukle(&yeniDurum);
   if (!durum) return hata(durum.hata());
+  if (yeniDurum) {
+    // The certificates outlive a lost state file: this folder was in use before.
+    if (auto eski = DosyaOku(YolBirlestir(a.veri, "ca.pem")); eski && eski->has_value()) {
+      log->Uyari("durum dosyası yoktu: yeni sır üretildi, bilinen cihazların erişim kodları değişecek",
+                 {Alan("dosya", dosya.Yol())});
+    } else {
+      log->Bilgi("yeni durum dosyası oluşturuldu", {Alan("dosya", dosya.Yol())});
+    }
+  }
   auto tls = GelistirmeSertifikalari(a.veri, a.relay.hostlar);
   if (!tls) return hata(tls.hata());
   auto jeton = JetonHazirla(a.veri);
@@ -72,7 +82,7 @@ int calistir(const SunucuAyarlari& a, const GunlukcuPtr& log) {
   Relay relay(a.relay, std::move(*durum), [&dosya](const Durum& d) { return dosya.Kaydet(d); }, log);
   WsSunucu ws(io, tlsBaglami, relay, log);
   if (Hata h = ws.Dinle(*AdresCoz(a.dinle))) return hata(h);
-  ApiIsleyici isleyici(relay, *jeton);
+  ApiIsleyici isleyici(relay, *jeton, [&ws] { return ws.Durum(); });
   ApiSunucu api(isleyici, relay.Olaylar(), log);
   if (Hata h = api.Dinle(*AdresCoz(a.api))) return hata(h);
 

@@ -10,7 +10,9 @@
 #include <boost/beast/websocket/ssl.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
+#include <map>
 #include <optional>
 
 namespace yorvel::relay {
@@ -26,14 +28,90 @@ namespace {
 // command); only a peer that does not read comes near either limit.
 constexpr std::size_t kEnBuyukKuyruk = 16u << 20;
 constexpr std::size_t kEnCokKuyrukCercevesi = 4096;
+
+// An allocator that adds what it hands out to a shared count: the bytes of the frames being read.
+template <class T>
+struct SayanAyirici {
+  using value_type = T;
+  std::atomic<std::int64_t>* sayac;
+  explicit SayanAyirici(std::atomic<std::int64_t>* s) : sayac(s) {}
+  template <class U>
+  SayanAyirici(const SayanAyirici<U>& o) : sayac(o.sayac) {}  // NOLINT: rebinding converts implicitly
+  T* allocate(std::size_t n) {
+    T* p = std::allocator<T>().allocate(n);
+    sayac->fetch_add(static_cast<std::int64_t>(n * sizeof(T)));
+    return p;
+  }
+  void deallocate(T* p, std::size_t n) {
+    sayac->fetch_sub(static_cast<std::int64_t>(n * sizeof(T)));
+    std::allocator<T>().deallocate(p, n);
+  }
+  template <class U>
+  bool operator==(const SayanAyirici<U>& o) const { return sayac == o.sayac; }
+};
+
+using OkumaTamponu = beast::basic_flat_buffer<SayanAyirici<char>>;
+
 }  // namespace
+
+// The server's counts, shared with its connections (which may outlive it by a moment).
+struct WsSayaclari {
+  const WsSinirlari sinir;
+  std::atomic<std::int64_t> okumaBayti{0};
+  std::mutex kilit;
+  std::size_t baglanti = 0, kayitsiz = 0;
+  std::map<std::string, std::size_t> kaynakKayitsiz;
+
+  explicit WsSayaclari(WsSinirlari s) : sinir(s) {}
+
+  // A place for a new, unregistered connection from `kaynak`; false at any cap.
+  bool Al(const std::string& kaynak) {
+    std::lock_guard<std::mutex> k(kilit);
+    std::size_t& buKaynak = kaynakKayitsiz[kaynak];
+    if (baglanti >= sinir.enCokBaglanti || kayitsiz >= sinir.enCokKayitsiz ||
+        buKaynak >= sinir.kaynakBasinaKayitsiz) {
+      if (buKaynak == 0) kaynakKayitsiz.erase(kaynak);
+      return false;
+    }
+    ++baglanti;
+    ++kayitsiz;
+    ++buKaynak;
+    return true;
+  }
+  void KayitsizBirak(const std::string& kaynak) {
+    std::lock_guard<std::mutex> k(kilit);
+    --kayitsiz;
+    auto it = kaynakKayitsiz.find(kaynak);
+    if (--it->second == 0) kaynakKayitsiz.erase(it);
+  }
+  void BaglantiBirak() {
+    std::lock_guard<std::mutex> k(kilit);
+    --baglanti;
+  }
+};
 
 // One agent connection: TLS handshake, the upgrade on the right path, then reading frames into the
 // core and writing the core's frames in order.
 class WsBaglanti : public BaglantiUcu, public std::enable_shared_from_this<WsBaglanti> {
  public:
-  WsBaglanti(tcp::socket soket, std::string kaynak, asio::ssl::context& tls, Relay& relay, GunlukcuPtr log)
-      : ws_(std::move(soket), tls), kaynak_(std::move(kaynak)), relay_(relay), log_(std::move(log)) {}
+  // Holds one place of `sayac` (taken by the caller) until it ends.
+  WsBaglanti(tcp::socket soket, std::string kaynak, asio::ssl::context& tls, Relay& relay, GunlukcuPtr log,
+             std::shared_ptr<WsSayaclari> sayac)
+      : ws_(std::move(soket), tls),
+        kaynak_(std::move(kaynak)),
+        relay_(relay),
+        log_(std::move(log)),
+        sayac_(std::move(sayac)),
+        okuma_(SayanAyirici<char>(&sayac_->okumaBayti)) {}
+
+  ~WsBaglanti() override {
+    if (!kayitliSayildi_) sayac_->KayitsizBirak(kaynak_);
+    sayac_->BaglantiBirak();
+  }
+
+  // Called by the core, on this connection's strand, while it handles the frame that completed
+  // the registration.
+  void KayitOldu() override { kayitOldu_ = true; }
 
   void Baslat() {
     beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
@@ -65,12 +143,17 @@ class WsBaglanti : public BaglantiUcu, public std::enable_shared_from_this<WsBag
       log_->Uyari("TLS el sıkışması başarısız", {Alan("hata", ec.message())});
       return;
     }
-    http::async_read(ws_.next_layer(), okuma_, istek_,
+    ayristirici_.emplace();
+    ayristirici_->header_limit(8u << 10);
+    ayristirici_->body_limit(kKayitsizEnBuyukCerceve);  // an upgrade request carries none
+    http::async_read(ws_.next_layer(), okuma_, *ayristirici_,
                      [self = shared_from_this()](beast::error_code e, std::size_t) { self->httpOkundu(e); });
   }
 
   void httpOkundu(beast::error_code ec) {
     if (ec) return;
+    istek_ = ayristirici_->release();
+    ayristirici_.reset();
     if (!websocket::is_upgrade(istek_) || istek_.target() != kWsYolu) {
       cevap_.emplace(http::status::not_found, istek_.version());
       cevap_->set(http::field::connection, "close");
@@ -89,7 +172,7 @@ class WsBaglanti : public BaglantiUcu, public std::enable_shared_from_this<WsBag
     zaman.idle_timeout = std::chrono::seconds(60);  // a ping after 30 s of silence, closed after 60 s
     zaman.keep_alive_pings = true;
     ws_.set_option(zaman);
-    ws_.read_message_max(kEnBuyukCerceve);
+    ws_.read_message_max(kKayitsizEnBuyukCerceve);
     ws_.auto_fragment(false);
     ws_.async_accept(istek_, [self = shared_from_this()](beast::error_code e) { self->kabulEdildi(e); });
   }
@@ -126,6 +209,13 @@ class WsBaglanti : public BaglantiUcu, public std::enable_shared_from_this<WsBag
       std::string cerceve = beast::buffers_to_string(okuma_.data());
       okuma_.consume(okuma_.size());
       relay_.Geldi(id_, cerceve);
+      if (kayitOldu_ && !kayitliSayildi_) {
+        // Registered: the connection leaves the unregistered count and may carry results.
+        kayitliSayildi_ = true;
+        sayac_->KayitsizBirak(kaynak_);
+        ws_.read_message_max(kEnBuyukCerceve);
+        okuma_.shrink_to_fit();
+      }
     }
     oku();  // until the close completes or the peer goes
   }
@@ -204,13 +294,17 @@ class WsBaglanti : public BaglantiUcu, public std::enable_shared_from_this<WsBag
   const std::string kaynak_;
   Relay& relay_;
   GunlukcuPtr log_;
-  beast::flat_buffer okuma_;
+  const std::shared_ptr<WsSayaclari> sayac_;
+  OkumaTamponu okuma_;
+  std::optional<http::request_parser<http::string_body>> ayristirici_;
   http::request<http::string_body> istek_;
   std::optional<http::response<http::string_body>> cevap_;
   std::deque<std::string> kuyruk_;
   std::size_t kuyrukBayti_ = 0;
   std::string yaziliyor_;
   bool yaziyor_ = false, kapatilacak_ = false, kapandi_ = false, bagli_ = false;
+  std::atomic<bool> kayitOldu_{false};
+  bool kayitliSayildi_ = false;
   std::uint64_t id_ = 0;
 };
 
@@ -223,8 +317,20 @@ std::string KaynakAdresi(const asio::ip::address& adres) {
   return asio::ip::address_v6(baytlar).to_string() + "/64";
 }
 
-WsSunucu::WsSunucu(asio::io_context& io, asio::ssl::context& tls, Relay& relay, GunlukcuPtr log)
-    : io_(io), tls_(tls), relay_(relay), log_(std::move(log)), alici_(io), tik_(io) {}
+WsSunucu::WsSunucu(asio::io_context& io, asio::ssl::context& tls, Relay& relay, GunlukcuPtr log,
+                   WsSinirlari sinirlar)
+    : io_(io),
+      tls_(tls),
+      relay_(relay),
+      log_(std::move(log)),
+      alici_(io),
+      tik_(io),
+      sayac_(std::make_shared<WsSayaclari>(sinirlar)) {}
+
+WsDurumu WsSunucu::Durum() const {
+  std::lock_guard<std::mutex> k(sayac_->kilit);
+  return {sayac_->baglanti, sayac_->kayitsiz, sayac_->okumaBayti.load()};
+}
 
 WsSunucu::~WsSunucu() = default;
 
@@ -254,14 +360,21 @@ void WsSunucu::kabulEt() {
     if (ec == asio::error::operation_aborted) return;
     tcp::endpoint uc;
     if (!ec) uc = soket.remote_endpoint(ec);  // fails when the peer is already gone
+    std::string kaynak;
+    if (!ec) kaynak = KaynakAdresi(uc.address());
     if (ec) {
       log_->Uyari("bağlantı kabul edilemedi", {Alan("hata", ec.message())});
+    } else if (!sayac_->Al(kaynak)) {
+      // Closed before the TLS handshake costs anything; agents back off and retry.
+      log_->Uyari("bağlantı sınırı dolu, bağlantı kapatıldı", {Alan("kaynak", kaynak)});
+      beast::error_code yok;
+      soket.close(yok);
     } else {
       // Small frames (challenge, decisions, commands) go out at once rather than waiting for the
       // peer's delayed acknowledgement.
       beast::error_code yok;
       soket.set_option(tcp::no_delay(true), yok);
-      auto b = std::make_shared<WsBaglanti>(std::move(soket), KaynakAdresi(uc.address()), tls_, relay_, log_);
+      auto b = std::make_shared<WsBaglanti>(std::move(soket), kaynak, tls_, relay_, log_, sayac_);
       {
         std::lock_guard<std::mutex> k(kilit_);
         std::erase_if(baglantilar_, [](const auto& w) { return w.expired(); });

@@ -77,7 +77,7 @@ TEST_F(ApiIsleyiciTest, OlaylarSonraSayisindanItibaren) {
   std::uint64_t son = relay_.Olaylar().SonNo();
   ASSERT_GT(son, 0u);
   EXPECT_EQ(Isle("GET", "/v1/olaylar?sonra=" + std::to_string(son)).govde,
-            "{\"olaylar\":[],\"son\":" + std::to_string(son) + "}");
+            "{\"olaylar\":[],\"son\":" + std::to_string(son) + ",\"kayip\":0}");
   auto c = Isle("GET", "/v1/olaylar?sonra=0&bekle=0");
   rapidjson::Document d;
   d.Parse(c.govde.c_str());

@@ -29,7 +29,7 @@ class OturumTest : public ::testing::Test {
   // The types of the events after `sonra`, in order.
   std::vector<std::string> Olaylar(std::uint64_t sonra = 0) {
     std::vector<std::string> turler;
-    for (const Olay& o : relay_.Olaylar().Oku(sonra, std::chrono::milliseconds(0))) {
+    for (const Olay& o : relay_.Olaylar().Oku(sonra, std::chrono::milliseconds(0)).olaylar) {
       rapidjson::Document d;
       d.Parse(o.json.c_str());
       EXPECT_TRUE(d.IsObject()) << o.json;
