@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -92,23 +93,46 @@ SanalEkran::~SanalEkran() {
   }
 }
 
-namespace {
-int hataYokSay(Display*, XErrorEvent*) { return 0; }
-}  // namespace
-
-void SanalEkran::DigerIstemcileriOldur() {
+void SanalEkran::Dondur() {
   auto* d = static_cast<Display*>(baglanti_);
-  if (d == nullptr) return;
-  // A client's resources carry its slot number above the 21 bits of the resource mask (the
-  // server's default of 256 clients); a slot without a client answers BadValue, which is ignored.
-  constexpr int kKaydirma = 21;
-  const unsigned long kendi = XAllocID(d) >> kKaydirma;
-  const auto eski = XSetErrorHandler(&hataYokSay);
-  for (unsigned long i = 1; i < 256; ++i) {
-    if (i != kendi) XKillClient(d, i << kKaydirma);
-  }
+  XGrabServer(d);
   XSync(d, False);
-  XSetErrorHandler(eski);
+}
+
+void SanalEkran::Birak() {
+  auto* d = static_cast<Display*>(baglanti_);
+  XUngrabServer(d);
+  XSync(d, False);
+}
+
+int SanalEkran::TutanlariOldur(const std::string& tur) {
+  auto* d = static_cast<Display*>(baglanti_);
+  // The server names the resource types by atoms that it makes when it first answers with them.
+  const Atom aranan = XInternAtom(d, tur.c_str(), False);
+  int olay = 0, hata = 0;
+  if (!XResQueryExtension(d, &olay, &hata)) return 0;
+  int n = 0;
+  XResClient* istemciler = nullptr;
+  if (!XResQueryClients(d, &n, &istemciler)) return 0;
+  const XID kendi = XAllocID(d);
+  int oldurulen = 0;
+  for (int i = 0; i < n; ++i) {
+    const XResClient& c = istemciler[i];
+    if ((kendi & ~c.resource_mask) == c.resource_base) continue;
+    int turSayisi = 0;
+    XResType* turler = nullptr;
+    if (!XResQueryClientResources(d, c.resource_base, &turSayisi, &turler)) continue;
+    bool tutuyor = false;
+    for (int t = 0; t < turSayisi; ++t) tutuyor = tutuyor || (turler[t].resource_type == aranan && turler[t].count > 0);
+    XFree(turler);
+    if (tutuyor) {  // the resource base names the client
+      XKillClient(d, c.resource_base);
+      ++oldurulen;
+    }
+  }
+  XFree(istemciler);
+  XSync(d, False);
+  return oldurulen;
 }
 
 void SanalEkran::SunucuyuOldur() {

@@ -53,9 +53,14 @@ class SanalEkran {
   void KapatIstegi(unsigned long pencere);
   // Destroys the window as any other client of the display can (XDestroyWindow).
   void YokEt(unsigned long pencere);
-  // Ends the connection of every other client of the display (XKillClient, as xkill does to the
-  // owner of a window); this one's own stays.
-  void DigerIstemcileriOldur();
+  // Holds every other client still (a server grab): the server serves only this one's connection
+  // until Birak, and another client's next request waits for its answer until then.
+  void Dondur();
+  void Birak();
+  // Ends the connection of every other client that holds a resource of the type `tur` (its name in
+  // the X-Resource extension, such as "ShmSeg" for an attached shared-memory segment), as another
+  // client's XKillClient does; how many there were.
+  int TutanlariOldur(const std::string& tur);
   // Kills the X server itself (SIGKILL), as a crash of the display would; every client loses its
   // connection.
   void SunucuyuOldur();

@@ -1,8 +1,10 @@
 // The X11 capture on a private Xvfb server that the test starts: a known picture drawn on the root
 // window comes back exactly, a 2560 × 1440 screen is sent at 1920 × 1080, and a black screen is
-// reported as locked. Without an X display there is nothing to capture.
+// reported as locked. A connection that breaks under a capture, the server gone or our connection
+// killed, costs that screenshot only. Without an X display there is nothing to capture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <thread>
@@ -110,6 +112,54 @@ TEST(EkranX11, KopanBaglantidaSurecYasar) {
   auto k = ekranGoruntusu(*y, Baglam::Arka(), test::KomutYap("ekran_goruntusu"));
   ASSERT_EQ(k.size(), 1u);
   EXPECT_FALSE(k[0].Ok);
+}
+
+// Captures whose connection the server closes half-way, as it does when another client asks it to
+// (XKillClient, as xkill does): once the image is handed back the server is held still, and while
+// the last row is still unfetched (black, and the picture has no black row) the client that holds
+// the shared-memory segment is killed. A capture that ended before the server stood still is taken
+// again.
+class KesilenYakalayici final : public EkranYakalayici {
+ public:
+  KesilenYakalayici(EkranYakalayici& gercek, yorvel::test::SanalEkran& x) : gercek_(gercek), x_(x) {}
+  std::vector<EkranAlani> Ekranlar() override { return gercek_.Ekranlar(); }
+  Beklenen<Goruntu> Yakala(const EkranAlani& a) override {
+    for (int deneme = 0; deneme < 20; ++deneme) {
+      auto g = gercek_.Yakala(a);
+      if (!g || !g->kapi) return g;
+      x_.Dondur();
+      const std::uint8_t* son = g->Satir(g->yukseklik - 1);
+      const bool yarida = std::all_of(son, son + static_cast<std::size_t>(g->genislik) * 4,
+                                      [](std::uint8_t b) { return b == 0; });
+      if (yarida) oldurulen = x_.TutanlariOldur("ShmSeg");
+      x_.Birak();
+      if (yarida) return g;
+      (void)g->Tamam();
+    }
+    return Hata::Yeni("her yakalama sunucu durmadan bitti");
+  }
+  int oldurulen = 0;
+
+ private:
+  EkranYakalayici& gercek_;
+  yorvel::test::SanalEkran& x_;
+};
+
+// The server stays, our connection goes: that screenshot fails with an answer, the process goes on,
+// and the next one works.
+TEST(EkranX11, OldurulenBaglantidaSurecYasar) {
+  const auto x = ozelEkran("4096x2160x24");
+  ASSERT_NE(x, nullptr);
+  ciz(4096, 2160);
+  auto y = YerelEkranYakalayici();
+  KesilenYakalayici kesilen(*y, *x);
+  auto k = ekranGoruntusu(kesilen, Baglam::Arka(), test::KomutYap("ekran_goruntusu"));
+  ASSERT_EQ(kesilen.oldurulen, 1);
+  ASSERT_EQ(k.size(), 1u);
+  EXPECT_EQ(k[0].Hata, "ekran_alinamadi");
+  k = ekranGoruntusu(*y, Baglam::Arka(), test::KomutYap("ekran_goruntusu"));
+  ASSERT_EQ(k.size(), 1u);
+  EXPECT_TRUE(k[0].Ok) << k[0].Hata;
 }
 
 TEST(EkranX11, EkranYoksaDesteklenmiyor) {
