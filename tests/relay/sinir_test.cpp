@@ -3,6 +3,8 @@
 // on the operator API, and the budgets and buffers that must tell the truth when they fill.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <sys/socket.h>
 
 #include "gercek_relay.h"
@@ -201,8 +203,15 @@ TEST_F(SinirTest, OlayTamponuTasincaOkuyucuBosluguGorur) {
   const protokol::Sonuc s = ekranSonucu(oturum, 16);
   for (int i = 0; i < 1100; ++i) ajan.Gonder(s);
   std::uint64_t son = 0;
-  for (int i = 0; i < 100 && son < 1100; ++i) {
-    son = jsonu(a.Iste("GET", "/v1/olaylar?sonra=" + std::to_string(son) + "&bekle=2")->govde)["son"].GetUint64();
+  // Each long poll returns as soon as anything new is in, so under a slow build the relay may need
+  // many of them to take in all 1,100 results. The buffer is read once it is still: a poll that
+  // brings nothing new after the last result, so that izle later sees the same loss.
+  const auto sinir = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < sinir) {
+    const std::uint64_t yeni =
+        jsonu(a.Iste("GET", "/v1/olaylar?sonra=" + std::to_string(son) + "&bekle=2")->govde)["son"].GetUint64();
+    if (yeni == son && son >= 1100) break;
+    son = yeni;
   }
   ASSERT_GE(son, 1100u);
   auto d = jsonu(a.Iste("GET", "/v1/olaylar?sonra=0")->govde);
