@@ -6,22 +6,13 @@
 #include "protokol/base64.h"
 #include "protokol/kripto.h"
 #include "protokol/url.h"
+#include "temel/metin.h"
 
 namespace yorvel::protokol {
 namespace {
 
-constexpr char kOnaltilik[] = "0123456789abcdef";
 // Longer messages are refused: one of the crypto libraries takes lengths as int.
 constexpr std::size_t kEnBuyukMesaj = 1u << 30;
-
-std::string onaltilik(BaytGorunum b) {
-  std::string s(b.size() * 2, '0');
-  for (std::size_t i = 0; i < b.size(); ++i) {
-    s[2 * i] = kOnaltilik[b[i] >> 4];
-    s[2 * i + 1] = kOnaltilik[b[i] & 0xF];
-  }
-  return s;
-}
 
 Beklenen<Baytlar> tamBoyCoz(std::string_view metin, std::size_t boy, const char* hataMetni) {
   std::size_t n = 0;
@@ -73,13 +64,13 @@ Beklenen<Baytlar> NonceCoz(std::string_view metin) {
 std::string ParmakIzi(std::string_view pubkeyMetni) {
   auto genel = PubkeyCoz(pubkeyMetni);
   if (!genel) return {};
-  return onaltilik(BaytGorunum(genel->data(), 4));
+  return Onaltilik(BaytGorunum(genel->data(), 4));
 }
 
 std::string AnahtarOzeti(std::string_view metin) {
   std::array<std::uint8_t, 32> ozet{};
   if (metin.empty() || !kripto::Sha256(metin, ozet)) return {};
-  return onaltilik(ozet);
+  return Onaltilik(ozet);
 }
 
 Beklenen<std::string> RelayHost(std::string_view adres) {

@@ -48,6 +48,16 @@ bool bosluk(char32_t kod) {
 
 }  // namespace
 
+std::string Onaltilik(BaytGorunum veri) {
+  std::string s;
+  s.reserve(veri.size() * 2);
+  for (auto b : veri) {
+    s.push_back(kOnaltilik[b >> 4]);
+    s.push_back(kOnaltilik[b & 0xF]);
+  }
+  return s;
+}
+
 bool Utf8Gecerli(std::string_view s) {
   while (!s.empty()) {
     if (static_cast<unsigned char>(s[0]) < 0x80) {

@@ -6,7 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "temel/baytlar.h"
+
 namespace yorvel {
+
+// Lower-case hexadecimal, two digits a byte.
+std::string Onaltilik(BaytGorunum veri);
 
 bool Utf8Gecerli(std::string_view s);
 // Number of Unicode code points (each invalid byte counts as one).

@@ -68,14 +68,6 @@ std::string ZamanMetni(DenetimAni an) {
   return tampon;
 }
 
-std::string OzetMetni(const Ozet& ozet) {
-  static constexpr char kRakam[] = "0123456789abcdef";
-  std::string s;
-  for (auto b : ozet) {
-    s.push_back(kRakam[b >> 4]);
-    s.push_back(kRakam[b & 15]);
-  }
-  return s;
-}
+std::string OzetMetni(const Ozet& ozet) { return Onaltilik(ozet); }
 
 }  // namespace yorvel::relay::denetim

@@ -4,6 +4,7 @@
 #include <openssl/sha.h>
 
 #include "relay/hesap/rastgele.h"
+#include "temel/metin.h"
 
 namespace yorvel::relay::hesap {
 

@@ -33,17 +33,6 @@ Beklenen<std::string> RastgeleMetin(std::size_t n, std::string_view alfabe) {
   return sonuc;
 }
 
-std::string Onaltilik(BaytGorunum veri) {
-  static constexpr char kRakam[] = "0123456789abcdef";
-  std::string s;
-  s.reserve(veri.size() * 2);
-  for (auto b : veri) {
-    s.push_back(kRakam[b >> 4]);
-    s.push_back(kRakam[b & 15]);
-  }
-  return s;
-}
-
 std::string Base32(BaytGorunum veri) {
   std::string s;
   unsigned tampon = 0;

@@ -15,7 +15,6 @@ Beklenen<Baytlar> RastgeleBaytlar(std::size_t n);
 // `n` characters drawn uniformly from `alfabe` (at most 256 characters), without modulo bias.
 Beklenen<std::string> RastgeleMetin(std::size_t n, std::string_view alfabe);
 
-std::string Onaltilik(BaytGorunum veri);
 // RFC 4648 base32, upper case, without padding.
 std::string Base32(BaytGorunum veri);
 // Base32 read leniently as authenticator apps write it: any case, spaces and '=' padding ignored.
