@@ -150,9 +150,10 @@ TEST_F(TlsTest, OkumayanEsBaglantisiBitinceRelayAyaktaKalir) {
     }
     const bool durdu = durgun >= 2;
     if (d.sinirAsilir) {
-      // 4096 frames more than the relay holds for one peer.
+      // 4096 frames more than the relay holds for one peer. The sends may all land in the socket
+      // buffers before a slow relay has read them, so what counts is that the relay then ends it.
       for (int i = 0; i < 20000 && !koptu; ++i) koptu = !c.Dene(kayit);
-      EXPECT_TRUE(koptu) << "the relay kept the frames of a peer that does not read";
+      ASSERT_TRUE(relay.KapananBaglantilar(biten + 1)) << "the relay kept the frames of a peer that does not read";
     } else {
       ASSERT_TRUE(durdu) << "the relay's writes never stalled";
       ASSERT_FALSE(koptu);
