@@ -33,8 +33,11 @@ in /etc/vori-relay/vori-relay.conf.")
 set(_kontrol ${CMAKE_BINARY_DIR}/paket-kontrol)
 file(MAKE_DIRECTORY ${_kontrol})
 file(WRITE ${_kontrol}/conffiles "/etc/vori-relay/vori-relay.conf\n")
-file(COPY ${_paket}/postinst ${_paket}/prerm ${_paket}/postrm DESTINATION ${_kontrol}
-  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+foreach(betik postinst prerm postrm)
+  # configure_file: an edited script makes the build configure again.
+  configure_file(${_paket}/${betik} ${_kontrol}/${betik} COPYONLY FILE_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endforeach()
 set(CPACK_DEBIAN_RELAY_PACKAGE_CONTROL_EXTRA
   "${_kontrol}/conffiles;${_kontrol}/postinst;${_kontrol}/prerm;${_kontrol}/postrm")
 set(CPACK_DEBIAN_RELAY_PACKAGE_CONTROL_STRICT_PERMISSION ON)

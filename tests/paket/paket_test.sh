@@ -2,7 +2,8 @@
 # The Debian packages from an already-built tree: cpack makes them (building nothing), then their
 # control data, file lists, conffile, maintainer scripts and systemd unit are checked, and the
 # packaged relay starts from the packaged configuration file. On a machine that runs systemd (and as
-# root, with no vori-relay installed) the packages are also installed and the service started.
+# root, with no vori-relay installed) the packages are also installed and the service started;
+# elsewhere dpkg installs, removes and purges them in a folder of its own.
 # Usage: paket_test.sh BUILD_FOLDER
 set -uo pipefail
 insa=$(cd "$1" && pwd)
@@ -101,17 +102,39 @@ relay_pid=
 
 # Installation and start under systemd, where the machine has it.
 if [ ! -d /run/systemd/system ]; then
-  echo "systemd çalışmıyor (/run/systemd/system yok): paketler kurulmadı, içerikleri ve birim denetlendi"
+  # No service to start: dpkg installs into a folder of its own instead (the maintainer scripts run
+  # outside it, with DPKG_ROOT naming it), then purges, which also deletes the data folder.
+  hedef="$gecici/dpkg-kok"
+  mkdir -p "$hedef/var/lib/dpkg/updates" "$hedef/var/lib/dpkg/info" && touch "$hedef/var/lib/dpkg/status"
+  dp() { dpkg --root="$hedef" --force-depends --force-script-chrootless --force-not-root "$@" >>"$gecici/dpkg.log" 2>&1; }
+  if dp -i "$relay_deb" "$ajan_deb"; then
+    [ -x "$hedef/usr/bin/vori-relay" ] && [ -x "$hedef/usr/bin/yorvel" ] || kotu "dpkg programları kurmadı"
+    dpkg --root="$hedef" -s vori-relay | grep -qx " /etc/vori-relay/vori-relay.conf [0-9a-f]*" \
+      || kotu "dpkg ayar dosyasını conffile olarak kaydetmedi"
+    mkdir -p "$hedef/var/lib/private/vori-relay" && touch "$hedef/var/lib/private/vori-relay/durum.json"
+    dp -r vori-relay || kotu "dpkg -r: $(cat "$gecici/dpkg.log")"
+    [ -f "$hedef/var/lib/private/vori-relay/durum.json" ] || kotu "kaldırma veri klasörünü sildi"
+    [ -f "$hedef/etc/vori-relay/vori-relay.conf" ] || kotu "kaldırma ayar dosyasını sildi"
+    dp -P vori-relay yorvel || kotu "dpkg -P: $(cat "$gecici/dpkg.log")"
+    kalan=$(find "$hedef" -path "$hedef/var/lib/dpkg" -prune -o ! -type d -print)
+    [ -z "$kalan" ] || kotu "temizlemeden sonra kalanlar: $kalan"
+  else
+    kotu "dpkg -i: $(cat "$gecici/dpkg.log")"
+  fi
+  echo "systemd çalışmıyor (/run/systemd/system yok): hizmet kurulup başlatılmadı; içerik, birim ve dpkg ile ayrı bir köke kurulum denetlendi"
 elif [ "$(id -u)" != 0 ]; then
   echo "root değil: paketler kurulmadı, içerikleri ve birim denetlendi"
 elif dpkg-query -W -f '${Status}' vori-relay 2>/dev/null | grep -q installed; then
   echo "vori-relay bu makinede zaten kurulu: dokunulmadı, içerik ve birim denetlendi"
 else
-  if dpkg -i "$relay_deb" "$ajan_deb" >"$gecici/dpkg.log" 2>&1 && systemctl start vori-relay.service; then
+  if dpkg -i "$relay_deb" "$ajan_deb" >"$gecici/dpkg.log" 2>&1; then
+    systemctl is-active -q vori-relay.service && kotu "kurulum hizmeti başlattı"
+    systemctl start vori-relay.service || kotu "hizmet başlamadı: $(systemctl status vori-relay.service)"
     for _ in $(seq 100); do [ -s /var/lib/vori-relay/api-adresi ] && break; sleep 0.1; done
     systemctl is-active -q vori-relay.service || kotu "hizmet çalışmıyor: $(systemctl status vori-relay.service)"
     vori-operator --veri /var/lib/vori-relay cihazlar >/dev/null || kotu "kurulu relay'e vori-operator ulaşamadı"
-    [ "$(systemctl show -p User --value vori-relay.service)" != root ] || kotu "hizmet root olarak çalışıyor"
+    pid=$(systemctl show -p MainPID --value vori-relay.service)
+    [ "$pid" -gt 0 ] && [ "$(stat -c %u "/proc/$pid")" != 0 ] || kotu "hizmet root olarak ya da hiç çalışmıyor"
   else
     kotu "kurulum ya da başlatma: $(cat "$gecici/dpkg.log")"
   fi
