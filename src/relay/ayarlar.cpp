@@ -24,6 +24,8 @@ std::string VarsayilanVeriDizini(const char* ev, const char* xdg) {
 
 std::string KullanimMetni() {
   return "kullanım: vori-relay [bayraklar]\n"
+         "  --ayar DOSYA         bayrakları 'anahtar = değer' satırlarıyla veren dosya (paket: /etc/vori-relay/vori-relay.conf);\n"
+         "                       komut satırındaki bayrak dosyadakinin yerine geçer\n"
          "  --veri KLASÖR        durum, sertifikalar ve API jetonu (varsayılan ~/.local/share/vori-relay)\n"
          "  --dinle ADRES:PORT   ajanların TLS WebSocket adresi (varsayılan 127.0.0.1:8443; port 0: boş bir port)\n"
          "  --api ADRES:PORT     operatör API'si, yalnız yerel adres (varsayılan 127.0.0.1:8444)\n"

@@ -11,6 +11,7 @@
 
 #include "relay/api_isleyici.h"
 #include "relay/api_sunucu.h"
+#include "relay/ayar_dosyasi.h"
 #include "relay/ayarlar.h"
 #include "relay/cekirdek.h"
 #include "relay/dosya.h"
@@ -116,7 +117,7 @@ int calistir(const SunucuAyarlari& a, const GunlukcuPtr& log) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> argumanlar(argv + 1, argv + argc);
-  auto a = AyarlariOku(argumanlar, std::getenv("HOME"), std::getenv("XDG_DATA_HOME"));
+  auto a = AyarlariDosyaylaOku(argumanlar, std::getenv("HOME"), std::getenv("XDG_DATA_HOME"));
   if (!a) {
     AkisaYaz(Akis::HataAkisi, "vori-relay: " + a.hata().Metin() + "\n" + KullanimMetni());
     return 2;
