@@ -161,6 +161,15 @@ int WineMasasi::OturumuBitir() const {
   return s.Bitir(60s);
 }
 
+int WineMasasi::KapatIste(const WinePencere& p) const {
+  int kod = -1;
+  std::string pid = el({"sureci", p.id}, &kod);
+  while (!pid.empty() && (pid.back() == '\n' || pid.back() == '\r')) pid.pop_back();
+  if (kod != 0 || pid.empty()) return -1;
+  Cocuk s({wine_, "taskkill", "/pid", pid}, wineOrtami());
+  return s.Bitir(60s);
+}
+
 std::vector<WinePencere> WineMasasi::Pencereler() { return coz(el({"liste"})); }
 
 std::optional<WinePencere> WineMasasi::Bekle(Tur tur, const std::string& haric, std::chrono::seconds sure) {

@@ -65,6 +65,9 @@ class WineMasasi {
   bool Tikla(const WinePencere& p, int dugme);
   // Ends the logon session of the prefix as a log-off does (wineboot --end-session); its exit code.
   int OturumuBitir() const;
+  // Asks the program that shows window `p` to close as `taskkill /pid` without /F does (WM_CLOSE
+  // to its top-level windows); taskkill's exit code, or -1 when the program was not found.
+  int KapatIste(const WinePencere& p) const;
   // Saves the screen as <dir>/<ad>.png when YORVEL_GUI_GORUNTU names a directory.
   void Goruntu(const std::string& ad) const;
   // What is on screen, for failure messages.
