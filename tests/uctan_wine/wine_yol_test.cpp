@@ -154,12 +154,6 @@ TEST_F(WineYolu, IstekOnayKomutVeKullanicininKesmesi) {
   for (const auto& d : oturumPenceresi->dugmeler) EXPECT_EQ(d.etkin, d.metin == "Kes") << d.metin;
   EXPECT_EQ(masa_->Pencereler().size(), 1u) << durum(*ajan);  // no code window during the session
 
-  // The window's line tells how each command ended.
-  const std::string bilgi = sonucu(*izle, onek, relay_->Operator({"komut", oturum, "sistem_bilgisi"}));
-  EXPECT_NE(bilgi.find(" ok=true "), std::string::npos) << bilgi << izle->Cikti() << durum(*ajan);
-  EXPECT_EQ(durumSatiri("Tamamlandı: Sistem bilgisi"), "Tamamlandı: Sistem bilgisi") << durum(*ajan);
-  masa_->Goruntu("wine-3-oturum-penceresi");
-
   // A second request that runs out its time while the session is open brings no code window over
   // it; a third that the operator withdraws leaves the screen at once, with no decision.
   const std::string b = relay_->Istek(kod, "Başka bir istek", "disk_durumu", 3);
@@ -175,8 +169,14 @@ TEST_F(WineYolu, IstekOnayKomutVeKullanicininKesmesi) {
   EXPECT_TRUE(masa_->Kalmadi(Tur::Onay, 5s)) << durum(*ajan);
   EXPECT_TRUE(ajan->BekleMetin("msg=\"relay isteği geri çekti\" neden=tamam oturum=" + c));
 
-  // The session's next command still runs: an installation that cannot happen here (no package
-  // manager) is refused without a question, and its line says so instead of the last success.
+  // The session's next command runs, and the window's line tells how each command ended.
+  const std::string bilgi = sonucu(*izle, onek, relay_->Operator({"komut", oturum, "sistem_bilgisi"}));
+  EXPECT_NE(bilgi.find(" ok=true "), std::string::npos) << bilgi << izle->Cikti() << durum(*ajan);
+  EXPECT_EQ(durumSatiri("Tamamlandı: Sistem bilgisi"), "Tamamlandı: Sistem bilgisi") << durum(*ajan);
+  masa_->Goruntu("wine-3-oturum-penceresi");
+
+  // An installation that cannot happen here (no package manager) is refused without a question,
+  // and the line says so instead of the last success.
   const std::string kur = sonucu(*izle, onek,
                                  relay_->Operator({"komut", oturum, "program_kur", "--parametre", R"({"paket":"winscp"})"}));
   EXPECT_NE(kur.find(" ok=false hata=winget_yok"), std::string::npos) << kur << izle->Cikti() << durum(*ajan);
