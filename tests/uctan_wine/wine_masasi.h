@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ortak/cocuk_surec_linux.h"
+#include "ortak/gecici_dizin.h"
 #include "uctan_gui/ekran.h"
 
 namespace yorvel::uctan::wine {
@@ -81,6 +82,8 @@ class WineMasasi {
   int arac(const std::string& islem, const std::string& pem) const;
 
   std::string wine_, yorvel_, el_, arac_;
+  // Copies of the trusted authorities, which outlive the relays whose folders held them.
+  yorvel::test::GeciciDizin kokKopyalari_{"yorvel-wine-kok"};
   std::vector<std::string> kokler_;
 };
 
