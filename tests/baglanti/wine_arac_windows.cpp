@@ -38,7 +38,10 @@ int kok(bool ekle, const wchar_t* yol) {
     std::fprintf(stderr, "wine_arac: sertifika okunamadı\n");
     return 1;
   }
-  HCERTSTORE depo = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
+  // The registry's own store: Wine's system store (a collection) forgets a deletion, which left
+  // one trusted authority behind for every run.
+  HCERTSTORE depo =
+      CertOpenStore(CERT_STORE_PROV_SYSTEM_REGISTRY_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
   if (!depo) {
     std::fprintf(stderr, "wine_arac: kök deposu açılamadı (%lu)\n", GetLastError());
     return 1;

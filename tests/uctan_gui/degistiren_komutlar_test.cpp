@@ -1,14 +1,19 @@
 // The commands that show or change the user's machine, through the whole road: a screenshot that
-// the operator client saves as a PNG file, and a program installation that the user confirms a
-// second time (and that starts nothing when the user refuses).
+// the operator client saves as a PNG file, a program installation that the user confirms a second
+// time (and that starts nothing when the user refuses), and a drive mapping that this platform
+// cannot do (refused without a question). After each, the session window's status line tells how
+// it ended.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "uctan_gui/ekran.h"
 #include "uctan_gui/sahne.h"
@@ -32,6 +37,35 @@ std::uint32_t buyukUclu32(const std::string& s, std::size_t i) {
          static_cast<std::uint32_t>(static_cast<unsigned char>(s[i + 3]));
 }
 
+// zenity as the agent finds it on its PATH (folder `klasor`), each session window keeping what it is
+// told (its status lines, "# text") in the file `durum` beside it.
+void durumuKaydedenZenity(const fs::path& klasor) {
+  std::string gercek;
+  std::istringstream yollar(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
+  for (std::string d; gercek.empty() && std::getline(yollar, d, ':');) {
+    if (!d.empty() && ::access((d + "/zenity").c_str(), X_OK) == 0) gercek = d + "/zenity";
+  }
+  fs::create_directories(klasor);
+  std::ofstream(klasor / "zenity") << "#!/bin/bash\n"
+                                      "for a; do [ \"$a\" = --progress ] && exec '" << gercek
+                                   << "' \"$@\" < <(exec tee -a '" << (klasor / "durum").string() << "'); done\n"
+                                   << "exec '" << gercek << "' \"$@\"\n";
+  fs::permissions(klasor / "zenity", fs::perms::owner_all);
+}
+
+// The last status line that the session window was told, once it is `beklenen` (or after a while).
+std::string sonDurum(const fs::path& dosya, const std::string& beklenen) {
+  std::string son;
+  for (int i = 0; i < 100 && son != beklenen; ++i) {
+    if (i > 0) std::this_thread::sleep_for(100ms);
+    std::istringstream satirlar(dosyaOku(dosya));
+    for (std::string s; std::getline(satirlar, s);) {
+      if (s.rfind("# ", 0) == 0) son = s.substr(2);
+    }
+  }
+  return son;
+}
+
 TEST(UctanGuiKomutlar, EkranGoruntusuPngOlarakGelirKurulumIkinciOnayIster) {
   std::string neden;
   auto ekran = SanalEkran::Baslat(neden);
@@ -52,7 +86,12 @@ TEST(UctanGuiKomutlar, EkranGoruntusuPngOlarakGelirKurulumIkinciOnayIster) {
   }
   fs::permissions(winget, fs::perms::owner_all);
 
-  auto ajan = ev.Baslat(relay, ekran->Ad(), {"--kod"}, {{"LOCALAPPDATA", yerel.string()}});
+  const fs::path bin = ev.Yol() + "/bin";
+  durumuKaydedenZenity(bin);
+  const fs::path durumDosyasi = bin / "durum";
+
+  auto ajan = ev.Baslat(relay, ekran->Ad(), {"--kod"},
+                        {{"LOCALAPPDATA", yerel.string()}, {"PATH", bin.string() + ":" + std::getenv("PATH")}});
   auto durum = [&] { return ekran->Ozet() + "\najan:\n" + ajan->HataCiktisi(); };
   const std::string kod = KodunuBekle(*ajan);
   ASSERT_EQ(kod.size(), 6u) << durum();
@@ -60,7 +99,7 @@ TEST(UctanGuiKomutlar, EkranGoruntusuPngOlarakGelirKurulumIkinciOnayIster) {
   auto izle = relay.OperatorBaslat({"izle", "--klasor", resimler.string()});
 
   const std::string oturum =
-      relay.Istek(kod, "Ekranınıza bakıp WinSCP kuracağız", "ekran_goruntusu,program_kur", 120);
+      relay.Istek(kod, "Ekranınıza bakıp WinSCP kuracağız", "ekran_goruntusu,program_kur,ag_surucu_esle", 120);
   ASSERT_FALSE(oturum.empty());
   const std::string onek = "sonuc kod=" + kod + " oturum=" + oturum;
   auto onay = ekran->Bekle(Tur::Onay);
@@ -87,6 +126,7 @@ TEST(UctanGuiKomutlar, EkranGoruntusuPngOlarakGelirKurulumIkinciOnayIster) {
     // The test's screen is 1024 × 768: below 1920 wide, so it arrives unscaled.
     EXPECT_EQ(buyukUclu32(png, 16), 1024u);
     EXPECT_EQ(buyukUclu32(png, 20), 768u);
+    EXPECT_EQ(sonDurum(durumDosyasi, "Tamamlandı: Ekran görüntüsü"), "Tamamlandı: Ekran görüntüsü");
   }
 
   {
@@ -100,6 +140,7 @@ TEST(UctanGuiKomutlar, EkranGoruntusuPngOlarakGelirKurulumIkinciOnayIster) {
     EXPECT_NE(s.find(" ok=false"), std::string::npos) << s;
     EXPECT_NE(s.find("hata=kurulum_reddedildi"), std::string::npos) << s;
     EXPECT_FALSE(fs::exists(yerel / "argumanlar")) << "the refused installation started the package manager";
+    EXPECT_EQ(sonDurum(durumDosyasi, "Program kurulamadı"), "Program kurulamadı");
     onay = ikinci;
   }
 
@@ -113,6 +154,17 @@ TEST(UctanGuiKomutlar, EkranGoruntusuPngOlarakGelirKurulumIkinciOnayIster) {
     EXPECT_NE(s.find(" ok=true"), std::string::npos) << s << durum();
     EXPECT_TRUE(fs::exists(yerel / "Programs" / "WinSCP" / "WinSCP.exe"));
     EXPECT_NE(dosyaOku(yerel / "argumanlar").find("WinSCP.WinSCP"), std::string::npos);
+    EXPECT_NE(dosyaOku(durumDosyasi).find("# Program kuruluyor, lütfen bekleyin…\n"), std::string::npos);
+    EXPECT_EQ(sonDurum(durumDosyasi, "Tamamlandı: Program kurulumu"), "Tamamlandı: Program kurulumu");
+  }
+
+  {
+    SCOPED_TRACE("ag_surucu_esle, bu platformda yok");
+    const std::string s =
+        sonuc(relay.Operator({"komut", oturum, "ag_surucu_esle", "--parametre", R"({"harf":"Z","yol":"\\\\dosya\\ortak"})"}));
+    EXPECT_NE(s.find(" ok=false hata=desteklenmiyor"), std::string::npos) << s;
+    EXPECT_EQ(sonDurum(durumDosyasi, "Ağ sürücüsü bağlanamadı"), "Ağ sürücüsü bağlanamadı");
+    EXPECT_EQ(ekran->Pencereler().size(), 1u) << "the user was asked about what cannot happen; " << durum();
   }
 
   EXPECT_EQ(relay.Operator({"kapat", oturum}).find("kapatildi"), 0u);

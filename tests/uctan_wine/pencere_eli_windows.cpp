@@ -7,6 +7,7 @@
 //   pencere_eli kalmadi TUR SANIYE         waits until no window of kind TUR is left
 //   pencere_eli gitti PENCERE SANIYE       waits until window PENCERE no longer exists
 //   pencere_eli tikla PENCERE DUGME        presses (BM_CLICK) the button with control id DUGME
+//   pencere_eli sureci PENCERE             the process id of the program whose window PENCERE is
 //   pencere_eli calistir YEREL PROGRAM ARG...
 //                                          runs PROGRAM with LOCALAPPDATA=YEREL and this program's
 //                                          standard handles, until it ends; its exit code. It ends
@@ -166,6 +167,14 @@ int tikla(HWND h, int id) {
   return PostMessageW(d, BM_CLICK, 0, 0) ? 0 : 1;
 }
 
+int sureci(HWND h) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  std::printf("%lu\n", static_cast<unsigned long>(pid));
+  std::fflush(stdout);
+  return pid != 0 ? 0 : 1;
+}
+
 // A command line argument in the quoting that the C runtime's parser undoes.
 std::wstring tirnakli(const std::wstring& a) {
   if (!a.empty() && a.find_first_of(L" \t\"") == std::wstring::npos) return a;
@@ -229,10 +238,11 @@ int wmain(int argc, wchar_t** argv) {
   if (k == L"kalmadi" && argc == 4) return bekle(argv[2], nullptr, _wtoi(argv[3]), false);
   if (k == L"gitti" && argc == 4) return gitti(pencereDegeri(argv[2]), _wtoi(argv[3]));
   if (k == L"tikla" && argc == 4) return tikla(pencereDegeri(argv[2]), _wtoi(argv[3]));
+  if (k == L"sureci" && argc == 3) return sureci(pencereDegeri(argv[2]));
   if (k == L"calistir" && argc >= 4) return calistir(argv[2], argc - 3, argv + 3);
   std::fprintf(stderr,
                "kullanım: pencere_eli liste | bekle TUR HARIC SANIYE | kalmadi TUR SANIYE | gitti PENCERE SANIYE |"
-               " tikla PENCERE DUGME |"
+               " tikla PENCERE DUGME | sureci PENCERE |"
                " calistir YEREL PROGRAM ARG...\n");
   return 2;
 }

@@ -134,8 +134,11 @@ int WineMasasi::arac(const std::string& islem, const std::string& pem) const {
 
 std::optional<std::string> WineMasasi::KokEkle(const std::string& pem) {
   if (!calistirilabilir(arac_)) return arac_ + " yok";
-  if (arac("kok-ekle", pem) != 0) return "kök deposuna eklenemedi: " + pem;
-  kokler_.push_back(pem);
+  const std::string kopya = kokKopyalari_.Yol() + "/" + std::to_string(kokler_.size()) + ".pem";
+  std::error_code ec;
+  if (!std::filesystem::copy_file(pem, kopya, ec)) return "kopyalanamadı: " + pem + ": " + ec.message();
+  if (arac("kok-ekle", kopya) != 0) return "kök deposuna eklenemedi: " + pem;
+  kokler_.push_back(kopya);
   return std::nullopt;
 }
 
@@ -158,6 +161,15 @@ std::string WineMasasi::el(const std::vector<std::string>& arg, int* kod, std::c
 
 int WineMasasi::OturumuBitir() const {
   Cocuk s({wine_, "wineboot", "--end-session"}, wineOrtami());
+  return s.Bitir(60s);
+}
+
+int WineMasasi::KapatIste(const WinePencere& p) const {
+  int kod = -1;
+  std::string pid = el({"sureci", p.id}, &kod);
+  while (!pid.empty() && (pid.back() == '\n' || pid.back() == '\r')) pid.pop_back();
+  if (kod != 0 || pid.empty()) return -1;
+  Cocuk s({wine_, "taskkill", "/pid", pid}, wineOrtami());
   return s.Bitir(60s);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ortak/cocuk_surec_linux.h"
+#include "ortak/gecici_dizin.h"
 #include "uctan_gui/ekran.h"
 
 namespace yorvel::uctan::wine {
@@ -65,6 +66,9 @@ class WineMasasi {
   bool Tikla(const WinePencere& p, int dugme);
   // Ends the logon session of the prefix as a log-off does (wineboot --end-session); its exit code.
   int OturumuBitir() const;
+  // Asks the program that shows window `p` to close as `taskkill /pid` without /F does (WM_CLOSE
+  // to its top-level windows); taskkill's exit code, or -1 when the program was not found.
+  int KapatIste(const WinePencere& p) const;
   // Saves the screen as <dir>/<ad>.png when YORVEL_GUI_GORUNTU names a directory.
   void Goruntu(const std::string& ad) const;
   // What is on screen, for failure messages.
@@ -78,6 +82,8 @@ class WineMasasi {
   int arac(const std::string& islem, const std::string& pem) const;
 
   std::string wine_, yorvel_, el_, arac_;
+  // Copies of the trusted authorities, which outlive the relays whose folders held them.
+  yorvel::test::GeciciDizin kokKopyalari_{"yorvel-wine-kok"};
   std::vector<std::string> kokler_;
 };
 

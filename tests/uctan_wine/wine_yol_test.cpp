@@ -71,6 +71,27 @@ class WineYolu : public ::testing::Test {
 
   std::string durum(const Cocuk& ajan) { return masa_->Ozet() + "\najan:\n" + ajan.HataCiktisi(); }
 
+  // The session window's status line once it reads `beklenen`; else what it read last.
+  std::string durumSatiri(const std::string& beklenen) {
+    std::string son;
+    const auto sinir = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < sinir) {
+      for (const auto& p : masa_->Pencereler()) {
+        if (p.tur == Tur::Oturum) son = p.metin;
+      }
+      if (son == beklenen) break;
+    }
+    return son;
+  }
+
+  // The result line of the command that the operator client's answer `cevap` names; empty when none came.
+  static std::string sonucu(Cocuk& izle, const std::string& onek, const std::string& cevap) {
+    std::smatch m;
+    if (!std::regex_search(cevap, m, std::regex(R"(komut_id (\S+))"))) return {};
+    auto satir = izle.Bekle(std::regex("sonuc" + onek + " komut_id=" + m[1].str() + " ok=[^\n]*\n"), Akis::Cikti, 60s);
+    return satir ? satir->front() : std::string();
+  }
+
   // "Kapat" in the code window ends the program, with exit code 0.
   void kapat(Cocuk& ajan) {
     auto kod = masa_->Bekle(Tur::Kod);
@@ -133,11 +154,37 @@ TEST_F(WineYolu, IstekOnayKomutVeKullanicininKesmesi) {
   for (const auto& d : oturumPenceresi->dugmeler) EXPECT_EQ(d.etkin, d.metin == "Kes") << d.metin;
   EXPECT_EQ(masa_->Pencereler().size(), 1u) << durum(*ajan);  // no code window during the session
 
-  const std::string komut = relay_->Operator({"komut", oturum, "sistem_bilgisi"});
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(komut, m, std::regex(R"(komut_id (\S+))"))) << komut;
-  EXPECT_TRUE(olay(*izle, "sonuc" + onek + " komut_id=" + m[1].str() + " ok=true ")) << izle->Cikti() << durum(*ajan);
+  // A second request that runs out its time while the session is open brings no code window over
+  // it; a third that the operator withdraws leaves the screen at once, with no decision.
+  const std::string b = relay_->Istek(kod, "Başka bir istek", "disk_durumu", 3);
+  ASSERT_FALSE(b.empty());
+  EXPECT_TRUE(masa_->Bekle(Tur::Onay)) << durum(*ajan);
+  EXPECT_TRUE(olay(*izle, "karar kod=" + kod + " oturum=" + b + " onay=false karar_neden=zaman_asimi\n"))
+      << izle->Cikti() << durum(*ajan);
+  EXPECT_TRUE(masa_->Kalmadi(Tur::Onay)) << durum(*ajan);
+  const std::string c = relay_->Istek(kod, "Geri çekilecek istek", "disk_durumu", 120);
+  ASSERT_FALSE(c.empty());
+  EXPECT_TRUE(masa_->Bekle(Tur::Onay)) << durum(*ajan);
+  relay_->Operator({"kapat", c});
+  EXPECT_TRUE(masa_->Kalmadi(Tur::Onay, 5s)) << durum(*ajan);
+  EXPECT_TRUE(ajan->BekleMetin("msg=\"relay isteği geri çekti\" neden=tamam oturum=" + c));
+
+  // The session's next command runs, and the window's line tells how each command ended.
+  const std::string bilgi = sonucu(*izle, onek, relay_->Operator({"komut", oturum, "sistem_bilgisi"}));
+  EXPECT_NE(bilgi.find(" ok=true "), std::string::npos) << bilgi << izle->Cikti() << durum(*ajan);
+  EXPECT_EQ(durumSatiri("Tamamlandı: Sistem bilgisi"), "Tamamlandı: Sistem bilgisi") << durum(*ajan);
   masa_->Goruntu("wine-3-oturum-penceresi");
+
+  // An installation that cannot happen here (no package manager) is refused without a question,
+  // and the line says so instead of the last success.
+  const std::string kur = sonucu(*izle, onek,
+                                 relay_->Operator({"komut", oturum, "program_kur", "--parametre", R"({"paket":"winscp"})"}));
+  EXPECT_NE(kur.find(" ok=false hata=winget_yok"), std::string::npos) << kur << izle->Cikti() << durum(*ajan);
+  EXPECT_EQ(durumSatiri("Program kurulamadı"), "Program kurulamadı") << durum(*ajan);
+  const auto ekranda = masa_->Pencereler();
+  ASSERT_EQ(ekranda.size(), 1u) << durum(*ajan);  // neither a code window nor a second question
+  EXPECT_EQ(ekranda.front().tur, Tur::Oturum);
+  EXPECT_EQ(izle->Cikti().find("karar kod=" + kod + " oturum=" + c), std::string::npos) << izle->Cikti();
 
   ASSERT_TRUE(masa_->Tikla(*oturumPenceresi, kKesDugmesi));
   EXPECT_TRUE(olay(*izle, "kapat" + onek + " neden=kullanici\n")) << izle->Cikti() << durum(*ajan);
@@ -217,15 +264,23 @@ TEST_F(WineYolu, IkinciBaslatmaIlkiniUyandirir) {
   kapat(*ajan);
 }
 
-// The logon session ends (wineboot --end-session asks every top-level window): the agent winds down
-// as on the termination signal, logs its last line and ends with exit code 0.
-TEST_F(WineYolu, OturumSonundaDuzgunKapanir) {
-  Hazir h;
-  hazirla(h);
-  if (h.kod.empty()) return;
-  EXPECT_EQ(masa_->OturumuBitir(), 0);
-  EXPECT_EQ(h.ajan->Bitir(60s), 0) << h.ajan->HataCiktisi();
-  EXPECT_NE(h.ajan->HataCiktisi().find("msg=kapatılıyor"), std::string::npos) << h.ajan->HataCiktisi();
+// The logon session ends (wineboot --end-session asks every top-level window), or another program
+// asks the agent to close (taskkill without /F posts WM_CLOSE to its top-level windows): the agent
+// winds down as on the termination signal, logs its last line and ends with exit code 0.
+TEST_F(WineYolu, OturumSonundaVeKapatmaIstegindeDuzgunKapanir) {
+  const struct {
+    const char* ad;
+    bool taskkill;
+  } durumlar[] = {{"wineboot --end-session", false}, {"taskkill (WM_CLOSE)", true}};
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    Hazir h;
+    hazirla(h);
+    if (h.kod.empty()) return;
+    EXPECT_EQ(d.taskkill ? masa_->KapatIste(h.kodPenceresi) : masa_->OturumuBitir(), 0) << durum(*h.ajan);
+    EXPECT_EQ(h.ajan->Bitir(60s), 0) << h.ajan->HataCiktisi();
+    EXPECT_NE(h.ajan->HataCiktisi().find("msg=kapatılıyor"), std::string::npos) << h.ajan->HataCiktisi();
+  }
 }
 
 // An agent that cannot reach the relay says so in its code window, with the reason, and no code;
