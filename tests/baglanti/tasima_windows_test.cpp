@@ -16,6 +16,7 @@
 #include "baglanti/tasima_windows.h"
 #include "ortak/hata_eslesme.h"
 #include "temel/baglam.h"
+#include "temel/is_parcacigi.h"
 #include "temel/sinyal.h"
 
 namespace yorvel::baglanti::test {
@@ -74,7 +75,10 @@ TEST(WinHttpTasima, KimlikIsteyenAramaOtomatikOturumlaTekrarlanir) {
     }
     EXPECT_EQ(url, L"https://127.0.0.1:1/vori/ws");
     // From another thread, as WinHTTP answers; the second answer says DIRECT.
-    std::thread([bitti, oto] { bitti({oto ? 0u : static_cast<DWORD>(ERROR_WINHTTP_LOGIN_FAILURE), {}}); }).detach();
+    // Started through AyrikBaslat: a bare detach of a thread that may already have ended is a race
+    // in winpthreads that later corrupts other threads' records.
+    std::function<void()> cevap = [bitti, oto] { bitti({oto ? 0u : static_cast<DWORD>(ERROR_WINHTTP_LOGIN_FAILURE), {}}); };
+    EXPECT_TRUE(AyrikBaslat(cevap));
     return Beklenen<std::function<void()>>(std::function<void()>([] {}));
   };
   auto [b, birak] = Baglam::Sureli(Baglam::Arka(), kBaglanmaSuresi);
