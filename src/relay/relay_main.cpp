@@ -9,15 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "relay/api_isleyici.h"
-#include "relay/api_sunucu.h"
+#include "relay/api/api_isleyici.h"
+#include "relay/api/api_sunucu.h"
 #include "relay/ayarlar.h"
-#include "relay/cekirdek.h"
-#include "relay/dosya.h"
-#include "relay/durum.h"
-#include "relay/jeton.h"
-#include "relay/tls.h"
-#include "relay/ws_sunucu.h"
+#include "relay/cekirdek/cekirdek.h"
+#include "relay/depo/dosya.h"
+#include "relay/cekirdek/durum.h"
+#include "relay/depo/durum_dosyasi.h"
+#include "relay/api/jeton.h"
+#include "relay/ag/tls.h"
+#include "relay/ag/ws_sunucu.h"
 #include "temel/cikti.h"
 
 namespace {

@@ -8,9 +8,10 @@
 #include <sys/socket.h>
 
 #include "gercek_relay.h"
-#include "relay/durum.h"
-#include "relay/json.h"
-#include "relay/kod.h"
+#include "relay/cekirdek/durum.h"
+#include "relay/depo/durum_dosyasi.h"
+#include "relay/cekirdek/json.h"
+#include "relay/cekirdek/kod.h"
 
 namespace yorvel::relay::test {
 namespace {

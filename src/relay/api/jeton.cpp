@@ -1,9 +1,9 @@
-#include "relay/jeton.h"
+#include "relay/api/jeton.h"
 
 #include <cstdio>
 
 #include "protokol/imza.h"
-#include "relay/dosya.h"
+#include "relay/depo/dosya.h"
 #include "temel/metin.h"
 
 namespace yorvel::relay {

@@ -1,4 +1,4 @@
-#include "relay/api_sunucu.h"
+#include "relay/api/api_sunucu.h"
 
 #include <sys/socket.h>
 #include <sys/time.h>

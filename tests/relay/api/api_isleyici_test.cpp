@@ -4,8 +4,8 @@
 
 #include <rapidjson/document.h>
 
-#include "relay/api_isleyici.h"
-#include "sahte_ajan.h"
+#include "relay/api/api_isleyici.h"
+#include "relay/cekirdek/sahte_ajan.h"
 
 namespace yorvel::relay::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "protokol/kurallar.h"
-#include "relay/cekirdek.h"
+#include "relay/cekirdek/cekirdek.h"
 #include "temel/metin.h"
 
 namespace yorvel::relay {

@@ -9,9 +9,10 @@
 
 #include "ortak/gecici_dizin.h"
 #include "ortak/hata_eslesme.h"
-#include "relay/dosya.h"
-#include "relay/kod.h"
-#include "sahte_ajan.h"
+#include "relay/depo/dosya.h"
+#include "relay/depo/durum_dosyasi.h"
+#include "relay/cekirdek/kod.h"
+#include "relay/cekirdek/sahte_ajan.h"
 
 namespace yorvel::relay::test {
 namespace {

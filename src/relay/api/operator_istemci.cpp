@@ -1,4 +1,4 @@
-#include "relay/operator_istemci.h"
+#include "relay/api/operator_istemci.h"
 
 #include <cctype>
 #include <cstdio>
@@ -14,8 +14,8 @@
 #include <boost/beast/http.hpp>
 
 #include "protokol/base64.h"
-#include "relay/dosya.h"
-#include "relay/json.h"
+#include "relay/depo/dosya.h"
+#include "relay/cekirdek/json.h"
 
 namespace yorvel::relay {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "relay/cekirdek.h"
+#include "relay/cekirdek/cekirdek.h"
 #include "temel/gunluk.h"
 
 namespace yorvel::relay {

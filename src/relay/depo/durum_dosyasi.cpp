@@ -1,4 +1,4 @@
-#include "relay/durum.h"
+#include "relay/depo/durum_dosyasi.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -10,9 +10,9 @@
 #include "protokol/base64.h"
 #include "protokol/imza.h"
 #include "protokol/kurallar.h"
-#include "relay/dosya.h"
-#include "relay/json.h"
-#include "relay/kod.h"
+#include "relay/depo/dosya.h"
+#include "relay/cekirdek/json.h"
+#include "relay/cekirdek/kod.h"
 
 namespace yorvel::relay {
 namespace {
@@ -32,13 +32,6 @@ const rapidjson::Value* metinAlani(const rapidjson::Value& nesne, const char* ad
 std::string metin(const rapidjson::Value& v) { return std::string(v.GetString(), v.GetStringLength()); }
 
 }  // namespace
-
-Beklenen<Durum> YeniDurum() {
-  Durum d;
-  d.sir.resize(32);
-  if (Hata h = protokol::RastgeleDoldur(d.sir)) return Hata::Sar("relay: sır üretilemedi: ", h);
-  return d;
-}
 
 std::string DurumMetni(const Durum& durum) {
   rapidjson::StringBuffer tampon;

@@ -1,4 +1,4 @@
-#include "relay/kod.h"
+#include "relay/cekirdek/kod.h"
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>

@@ -1,4 +1,4 @@
-#include "relay/api_isleyici.h"
+#include "relay/api/api_isleyici.h"
 
 #include <openssl/crypto.h>
 #include <rapidjson/stringbuffer.h>
@@ -6,7 +6,7 @@
 
 #include <charconv>
 
-#include "relay/json.h"
+#include "relay/cekirdek/json.h"
 
 namespace yorvel::relay {
 namespace {

@@ -18,8 +18,8 @@
 
 #include "protokol/deger.h"
 #include "protokol/mesaj.h"
-#include "relay/durum.h"
-#include "relay/olay.h"
+#include "relay/cekirdek/durum.h"
+#include "relay/cekirdek/olay.h"
 #include "temel/beklenen.h"
 #include "temel/gunluk.h"
 #include "temel/saat.h"

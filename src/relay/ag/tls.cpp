@@ -1,4 +1,4 @@
-#include "relay/tls.h"
+#include "relay/ag/tls.h"
 
 #include <arpa/inet.h>
 #include <openssl/bio.h>
@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "relay/dosya.h"
+#include "relay/depo/dosya.h"
 
 namespace yorvel::relay {
 namespace {

@@ -1,4 +1,4 @@
-#include "relay/json.h"
+#include "relay/cekirdek/json.h"
 
 #include <rapidjson/error/en.h>
 #include <rapidjson/memorystream.h>

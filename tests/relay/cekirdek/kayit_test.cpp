@@ -4,8 +4,8 @@
 #include <set>
 
 #include "protokol/kurallar.h"
-#include "relay/kod.h"
-#include "sahte_ajan.h"
+#include "relay/cekirdek/kod.h"
+#include "relay/cekirdek/sahte_ajan.h"
 
 namespace yorvel::relay::test {
 namespace {

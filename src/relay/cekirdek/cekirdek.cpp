@@ -4,7 +4,7 @@
 
 #include "protokol/imza.h"
 #include "protokol/kurallar.h"
-#include "relay/cekirdek.h"
+#include "relay/cekirdek/cekirdek.h"
 
 namespace yorvel::relay {
 

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <thread>
 
-#include "relay/api_isleyici.h"
+#include "relay/api/api_isleyici.h"
 #include "temel/gunluk.h"
 
 namespace yorvel::relay {

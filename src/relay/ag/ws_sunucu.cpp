@@ -1,4 +1,4 @@
-#include "relay/ws_sunucu.h"
+#include "relay/ag/ws_sunucu.h"
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>

@@ -2,8 +2,8 @@
 #include "protokol/base64.h"
 #include "protokol/imza.h"
 #include "protokol/kurallar.h"
-#include "relay/cekirdek.h"
-#include "relay/kod.h"
+#include "relay/cekirdek/cekirdek.h"
+#include "relay/cekirdek/kod.h"
 
 namespace yorvel::relay {
 namespace {

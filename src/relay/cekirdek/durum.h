@@ -1,6 +1,6 @@
 // The relay's lasting state: its secret (from which access codes are derived) and, per device key,
-// the code it was given, its alias and when it last registered. Kept as a small JSON file in the
-// data folder.
+// the code it was given, its alias and when it last registered; and the one interface through
+// which the relay keeps it (the storage folder implements it).
 #pragma once
 
 #include <chrono>
@@ -30,22 +30,13 @@ struct Durum {
 
 // A fresh state with a new random secret and no devices.
 Beklenen<Durum> YeniDurum();
-// The file's text and back. DurumCoz checks every field and the uniqueness of codes and aliases,
-// and refuses a code that does not follow from the secret and the key.
-std::string DurumMetni(const Durum& durum);
-Beklenen<Durum> DurumCoz(std::string_view metin);
-
-// The state file at a fixed path. Reading a missing file makes a new state and writes it, and says
+// Where the state lasts. Loading a store that holds nothing makes a new state, keeps it, and says
 // so through `yeni`.
-class DurumDosyasi {
+class DurumDeposu {
  public:
-  explicit DurumDosyasi(std::string yol) : yol_(std::move(yol)) {}
-  Beklenen<Durum> Yukle(bool* yeni = nullptr) const;
-  Hata Kaydet(const Durum& durum) const;
-  const std::string& Yol() const { return yol_; }
-
- private:
-  std::string yol_;
+  virtual ~DurumDeposu() = default;
+  virtual Beklenen<Durum> Yukle(bool* yeni = nullptr) const = 0;
+  virtual Hata Kaydet(const Durum& durum) const = 0;
 };
 
 }  // namespace yorvel::relay

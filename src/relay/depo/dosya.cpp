@@ -1,4 +1,4 @@
-#include "relay/dosya.h"
+#include "relay/depo/dosya.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

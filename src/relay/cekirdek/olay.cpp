@@ -1,4 +1,4 @@
-#include "relay/olay.h"
+#include "relay/cekirdek/olay.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>

@@ -14,8 +14,8 @@
 #include <functional>
 #include <string>
 
-#include "relay/cekirdek.h"
-#include "relay/ws_sunucu.h"
+#include "relay/cekirdek/cekirdek.h"
+#include "relay/ag/ws_sunucu.h"
 
 namespace yorvel::relay {
 

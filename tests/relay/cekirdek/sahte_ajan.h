@@ -13,7 +13,7 @@
 #include "protokol/base64.h"
 #include "protokol/imza.h"
 #include "protokol/mesaj.h"
-#include "relay/cekirdek.h"
+#include "relay/cekirdek/cekirdek.h"
 #include "ortak/sahte_saat.h"
 
 namespace yorvel::relay::test {
