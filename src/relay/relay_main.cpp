@@ -5,6 +5,7 @@
 #include <boost/asio/ssl/context.hpp>
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -14,8 +15,7 @@
 #include "relay/ayarlar.h"
 #include "relay/cekirdek/cekirdek.h"
 #include "relay/depo/dosya.h"
-#include "relay/cekirdek/durum.h"
-#include "relay/depo/durum_dosyasi.h"
+#include "relay/depo/tasima.h"
 #include "relay/api/jeton.h"
 #include "relay/ag/tls.h"
 #include "relay/ag/ws_sunucu.h"
@@ -51,17 +51,20 @@ int calistir(const SunucuAyarlari& a, const GunlukcuPtr& log) {
     return 1;
   };
   if (Hata h = DizinHazirla(a.veri)) return hata(h);
-  DurumDosyasi dosya(YolBirlestir(a.veri, "durum.json"));
-  bool yeniDurum = false;
-  auto durum = dosya.Yukle(&yeniDurum);
-  if (!durum) return hata(durum.hata());
-  if (yeniDurum) {
-    // The certificates outlive a lost state file: this folder was in use before.
+  auto depo = DepoyuAc(a.veri, std::chrono::system_clock::now());
+  if (!depo) return hata(depo.hata());
+  const std::string dbYolu = YolBirlestir(a.veri, kVeritabaniAdi);
+  if (depo->aktarilan) {
+    log->Bilgi("durum.json veritabanına aktarıldı",
+               {Alan("dosya", YolBirlestir(a.veri, kTasinanDurumAdi)), Alan("veritabani", dbYolu),
+                Alan("cihaz", static_cast<std::int64_t>(*depo->aktarilan))});
+  } else if (depo->yeni) {
+    // The certificates outlive a lost database: this folder was in use before.
     if (auto eski = DosyaOku(YolBirlestir(a.veri, "ca.pem")); eski && eski->has_value()) {
-      log->Uyari("durum dosyası yoktu: yeni sır üretildi, bilinen cihazların erişim kodları değişecek",
-                 {Alan("dosya", dosya.Yol())});
+      log->Uyari("veritabanında durum yoktu: yeni sır üretildi, bilinen cihazların erişim kodları değişecek",
+                 {Alan("veritabani", dbYolu)});
     } else {
-      log->Bilgi("yeni durum dosyası oluşturuldu", {Alan("dosya", dosya.Yol())});
+      log->Bilgi("yeni veritabanı oluşturuldu", {Alan("veritabani", dbYolu)});
     }
   }
   auto tls = GelistirmeSertifikalari(a.veri, a.relay.hostlar);
@@ -80,7 +83,7 @@ int calistir(const SunucuAyarlari& a, const GunlukcuPtr& log) {
 
   // The io_context outlives the core: connections the core still holds are dropped before it goes.
   boost::asio::io_context io(1);
-  Relay relay(a.relay, std::move(*durum), [&dosya](const Durum& d) { return dosya.Kaydet(d); }, log);
+  Relay relay(a.relay, std::move(depo->durum), std::shared_ptr<DurumDeposu>(std::move(depo->depo)), log);
   WsSunucu ws(io, tlsBaglami, relay, log);
   if (Hata h = ws.Dinle(*AdresCoz(a.dinle))) return hata(h);
   ApiIsleyici isleyici(relay, *jeton, [&ws] { return ws.Durum(); });

@@ -29,20 +29,27 @@ const Hata& ErrKomutListedeYok() {
   return h;
 }
 
-Relay::Relay(RelayAyarlari ayarlar, Durum durum, KaydetFn kaydet, GunlukcuPtr gunluk, SaatPtr saat)
+Relay::Relay(RelayAyarlari ayarlar, Durum durum, std::shared_ptr<DurumDeposu> depo, GunlukcuPtr gunluk,
+             SaatPtr saat)
     : ayarlar_(std::move(ayarlar)),
-      kaydet_(std::move(kaydet)),
+      depo_(std::move(depo)),
       log_(gunluk ? std::move(gunluk) : Gunlukcu::StandartHataya()),
       saat_(saat ? std::move(saat) : GercekSaat()),
       durum_(std::move(durum)) {
   const auto simdi = saat_->DuvarSimdi();
   for (auto& [pub, c] : durum_.cihazlar) {
-    if (c.sonGorulme == std::chrono::system_clock::time_point{}) c.sonGorulme = simdi;  // not known: from now
+    bool degisti = false;
+    if (c.sonGorulme == std::chrono::system_clock::time_point{}) {
+      c.sonGorulme = std::chrono::time_point_cast<std::chrono::seconds>(simdi);  // not known: from now
+      degisti = true;
+    }
     if (protokol::KodGecerli(c.takmaAd)) {
       // Kept by an older relay; it would read as another device's access code.
       log_->Uyari("kod biçimindeki takma ad bırakıldı", {Alan("takma_ad", c.takmaAd)});
       c.takmaAd.clear();
+      degisti = true;
     }
+    if (degisti) cihazYaz(c, nullptr);
     kodSahibi_[c.kod] = pub;
     if (!c.takmaAd.empty()) adSahibi_[c.takmaAd] = pub;
   }

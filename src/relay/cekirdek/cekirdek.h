@@ -55,8 +55,6 @@ struct RelayAyarlari {
   std::chrono::seconds kayitAraligi{3};
 };
 
-using KaydetFn = std::function<Hata(const Durum&)>;
-
 struct CihazBilgisi {
   std::string kod, takmaAd, ad, platform, surum;
   std::vector<std::string> yetenekler;
@@ -81,7 +79,9 @@ const Hata& ErrKomutListedeYok();   // "relay: komut istekte listelenmedi"
 
 class Relay {
  public:
-  Relay(RelayAyarlari ayarlar, Durum durum, KaydetFn kaydet, GunlukcuPtr gunluk, SaatPtr saat = GercekSaat());
+  // `durum` is what `depo` holds; the core keeps each change there as it makes it.
+  Relay(RelayAyarlari ayarlar, Durum durum, std::shared_ptr<DurumDeposu> depo, GunlukcuPtr gunluk,
+        SaatPtr saat = GercekSaat());
 
   // Transport side. `kaynak` names the peer's source address (registrations are limited per source).
   std::uint64_t Baglandi(std::shared_ptr<BaglantiUcu> ucu, std::string kaynak = {});
@@ -137,13 +137,14 @@ class Relay {
             const protokol::Mesaj* mesaj);
   Cihaz* cihazBul(std::string_view hedef);
   bool kayitHakkiAl(const std::string& kaynak);
+  void cihazYaz(const CihazKaydi& kayit, const CihazBeyani* beyan);
   bool anahtarYeriAc();
   std::map<std::string, CihazKaydi>::iterator anahtarUnut(std::map<std::string, CihazKaydi>::iterator it);
   Baglanti* baglantiBul(std::uint64_t id);
   Beklenen<std::string> yeniKimlik();
 
   const RelayAyarlari ayarlar_;
-  const KaydetFn kaydet_;
+  const std::shared_ptr<DurumDeposu> depo_;
   const GunlukcuPtr log_;
   const SaatPtr saat_;  // its wall-clock time dates records, windows and request deadlines
   OlayGunlugu olaylar_;

@@ -12,6 +12,17 @@ namespace {
 // registration.
 constexpr std::chrono::hours kGorulmeAdimi{24};
 
+// A fingerprint of what a device says of itself; equal words give equal prints within a process.
+std::size_t beyanIzi(const CihazBeyani& b) {
+  std::string s = b.ad + '\0' + b.platform + '\0' + b.surum + '\0' + (b.ui ? "1" : "0") + '\0' + b.anahtarOzeti;
+  if (b.yetenekler) {
+    s += '\1';
+    for (const std::string& y : *b.yetenekler) s += '\0' + y;
+  }
+  std::size_t iz = std::hash<std::string>{}(s);
+  return iz == 0 ? 1 : iz;  // 0 means "not yet"
+}
+
 }  // namespace
 
 void Relay::kayitGeldi(std::uint64_t id, Baglanti& b, const protokol::Kayit& k) {
@@ -74,19 +85,25 @@ void Relay::imzaGeldi(std::uint64_t id, Baglanti& b, const protokol::Imza& m) {
     return kapat(b);
   }
   const auto simdi = saat_->DuvarSimdi();
+  CihazBeyani beyan{b.kayit.Ad, b.kayit.Platform, b.kayit.Surum, b.kayit.Yetenekler, b.kayit.UI,
+                    b.kayit.AnahtarOzeti};
+  const std::size_t iz = beyanIzi(beyan);
   if (sahip == kodSahibi_.end()) {
     if (!anahtarYeriAc()) {
       reddet(b, "dolu");
       return kapat(b);
     }
-    durum_.cihazlar[pub] = CihazKaydi{pub, kod, "", simdi};
+    CihazKaydi& yeni = durum_.cihazlar[pub] = CihazKaydi{pub, kod, "", simdi, iz};
     kodSahibi_[kod] = pub;
     // The code follows from the key and the secret alone; a failed write only loses the collision
     // guard for this key across a restart, so the registration goes on.
-    if (Hata h = kaydet_(durum_)) log_->Hatali("durum yazılamadı", {HataAlani(h)});
-  } else if (CihazKaydi& bilinen = durum_.cihazlar[pub]; simdi - bilinen.sonGorulme >= kGorulmeAdimi) {
-    bilinen.sonGorulme = simdi;
-    if (Hata h = kaydet_(durum_)) log_->Hatali("durum yazılamadı", {HataAlani(h)});
+    cihazYaz(yeni, &beyan);
+  } else if (CihazKaydi& bilinen = durum_.cihazlar[pub];
+             simdi - bilinen.sonGorulme >= kGorulmeAdimi || bilinen.beyanIzi != iz) {
+    // Written when the recorded date is old or the device says something new of itself.
+    if (simdi - bilinen.sonGorulme >= kGorulmeAdimi) bilinen.sonGorulme = simdi;
+    bilinen.beyanIzi = iz;
+    cihazYaz(bilinen, &beyan);
   }
   if (mevcut != cihazlar_.end()) {
     // The same key registers again: the newer connection takes over.
@@ -126,7 +143,7 @@ void Relay::takmaAdGeldi(Baglanti& b, const protokol::TakmaAd& m) {
   } else {
     std::string eski = kayit.takmaAd;
     kayit.takmaAd = *yeni;
-    if (Hata h = kaydet_(durum_)) {
+    if (Hata h = depo_->CihazYaz(kayit)) {
       // Not kept across a restart, so not granted; but the alias is not at fault, and the agent's
       // answers have no word for a storage failure: it gets none, and the desk is told.
       kayit.takmaAd = eski;
@@ -196,7 +213,12 @@ std::map<std::string, CihazKaydi>::iterator Relay::anahtarUnut(std::map<std::str
   const CihazKaydi& c = it->second;
   if (auto k = kodSahibi_.find(c.kod); k != kodSahibi_.end() && k->second == c.pubkey) kodSahibi_.erase(k);
   if (auto a = adSahibi_.find(c.takmaAd); a != adSahibi_.end() && a->second == c.pubkey) adSahibi_.erase(a);
+  if (Hata h = depo_->CihazSil(c.pubkey)) log_->Hatali("durum yazılamadı", {HataAlani(h)});
   return durum_.cihazlar.erase(it);
+}
+
+void Relay::cihazYaz(const CihazKaydi& kayit, const CihazBeyani* beyan) {
+  if (Hata h = depo_->CihazYaz(kayit, beyan)) log_->Hatali("durum yazılamadı", {HataAlani(h)});
 }
 
 }  // namespace yorvel::relay

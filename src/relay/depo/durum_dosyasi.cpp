@@ -10,7 +10,6 @@
 #include "protokol/base64.h"
 #include "protokol/imza.h"
 #include "protokol/kurallar.h"
-#include "relay/depo/dosya.h"
 #include "relay/cekirdek/json.h"
 #include "relay/cekirdek/kod.h"
 
@@ -107,25 +106,6 @@ Beklenen<Durum> DurumCoz(std::string_view metinIcerik) {
     d.cihazlar.emplace(k.pubkey, std::move(k));
   }
   return d;
-}
-
-Beklenen<Durum> DurumDosyasi::Yukle(bool* yeni) const {
-  auto icerik = DosyaOku(yol_);
-  if (!icerik) return icerik.hata();
-  if (yeni != nullptr) *yeni = !icerik->has_value();
-  if (!icerik->has_value()) {
-    auto d = YeniDurum();
-    if (!d) return d.hata();
-    if (Hata h = Kaydet(*d)) return h;
-    return d;
-  }
-  auto d = DurumCoz(**icerik);
-  if (!d) return Hata::Sar("", d.hata(), " (" + yol_ + ")");
-  return d;
-}
-
-Hata DurumDosyasi::Kaydet(const Durum& durum) const {
-  return DosyaYazAtomik(yol_, DurumMetni(durum), 0600);
 }
 
 }  // namespace yorvel::relay

@@ -1,4 +1,4 @@
-// The state as a small JSON file in the data folder.
+// The state file earlier relays kept in the data folder (durum.json): read once, to import it.
 #pragma once
 
 #include <string>
@@ -9,21 +9,9 @@
 namespace yorvel::relay {
 
 // The file's text and back. DurumCoz checks every field and the uniqueness of codes and aliases,
-// and refuses a code that does not follow from the secret and the key.
+// and refuses a code that does not follow from the secret and the key. DurumMetni writes the same
+// format earlier relays wrote.
 std::string DurumMetni(const Durum& durum);
 Beklenen<Durum> DurumCoz(std::string_view metin);
-
-// The state file at a fixed path. Reading a missing file makes a new state and writes it, and says
-// so through `yeni`.
-class DurumDosyasi : public DurumDeposu {
- public:
-  explicit DurumDosyasi(std::string yol) : yol_(std::move(yol)) {}
-  Beklenen<Durum> Yukle(bool* yeni = nullptr) const override;
-  Hata Kaydet(const Durum& durum) const override;
-  const std::string& Yol() const { return yol_; }
-
- private:
-  std::string yol_;
-};
 
 }  // namespace yorvel::relay

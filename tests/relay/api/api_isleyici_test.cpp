@@ -14,7 +14,7 @@ const std::string kJeton(64, 'a');
 
 class ApiIsleyiciTest : public ::testing::Test {
  protected:
-  Relay relay_{RelayAyarlari{}, *YeniDurum(), [](const Durum&) { return Hata(); },
+  Relay relay_{RelayAyarlari{}, *YeniDurum(), std::make_shared<BellekDepo>(),
                std::make_shared<Gunlukcu>([](std::string_view) {})};
   ApiIsleyici api_{relay_, kJeton};
   SahteAjan ajan_;

@@ -13,20 +13,16 @@ namespace {
 class KayitTest : public ::testing::Test {
  protected:
   Durum durum_ = *YeniDurum();
-  std::vector<Durum> kayitlar_;
+  std::shared_ptr<BellekDepo> depo_ = std::make_shared<BellekDepo>();
   std::shared_ptr<SahteSaat> saat_ = std::make_shared<SahteSaat>();
   RelayAyarlari ayarlar_;
   std::unique_ptr<Relay> relay_;
 
   Relay& R() {
     if (!relay_) {
-      relay_ = std::make_unique<Relay>(
-          ayarlar_, durum_,
-          [this](const Durum& d) {
-            kayitlar_.push_back(d);
-            return Hata();
-          },
-          std::make_shared<Gunlukcu>([](std::string_view) {}), saat_);
+      depo_->durum = durum_;
+      relay_ = std::make_unique<Relay>(ayarlar_, durum_, depo_, std::make_shared<Gunlukcu>([](std::string_view) {}),
+                                       saat_);
     }
     return *relay_;
   }
@@ -53,8 +49,10 @@ TEST_F(KayitTest, KodAyniAnahtardaKaliyorYeniAnahtardaDegisiyor) {
   ASSERT_NE(ok, nullptr);
   EXPECT_EQ(ok->Kod, KodTuret(durum_.sir, ajan.anahtar.genel));
   EXPECT_EQ(ok->TakmaAd, "");
-  ASSERT_EQ(kayitlar_.size(), 1u);  // a new key is written down
-  EXPECT_EQ(kayitlar_.back().cihazlar.at(ajan.Pubkey()).kod, ok->Kod);
+  ASSERT_EQ(depo_->yazma, 1u);  // a new key is written down, with what the device said of itself
+  EXPECT_EQ(depo_->durum.cihazlar.at(ajan.Pubkey()).kod, ok->Kod);
+  ASSERT_TRUE(depo_->sonBeyan.has_value());
+  EXPECT_EQ(depo_->sonBeyan->ad, "PC-1");
 
   // Reconnecting with the same key: same code, a fresh nonce, the older connection is closed.
   auto eskiUc = ajan.uc;
@@ -67,7 +65,7 @@ TEST_F(KayitTest, KodAyniAnahtardaKaliyorYeniAnahtardaDegisiyor) {
   EXPECT_EQ(ok2->Kod, ok->Kod);
   EXPECT_TRUE(eskiUc->Kapandi());
   EXPECT_FALSE(ajan.uc->Kapandi());
-  EXPECT_EQ(kayitlar_.size(), 1u);
+  EXPECT_EQ(depo_->yazma, 1u);
   ASSERT_EQ(R().Cihazlar().size(), 1u);
   EXPECT_EQ(R().Cihazlar()[0].ad, "PC-1");
 
@@ -142,7 +140,7 @@ TEST_F(KayitTest, ReddedilenKayitlar) {
     EXPECT_TRUE(ajan.uc->Kapandi());
   }
   EXPECT_TRUE(R().Cihazlar().empty());
-  EXPECT_TRUE(kayitlar_.empty());
+  EXPECT_EQ(depo_->yazma, 0u);
 }
 
 TEST_F(KayitTest, EskiProtokoleGuncelle) {
@@ -219,13 +217,15 @@ TEST_F(KayitTest, GorulmeyenAnahtarlarUnutulurSinirdaEnEskisiYerVerir) {
   const auto basla = saat_->DuvarSimdi();
   auto kayitli = [&] {
     std::set<std::string> publer;
-    for (const auto& [pub, _] : kayitlar_.back().cihazlar) publer.insert(pub);
+    for (const auto& [pub, _] : depo_->durum.cihazlar) publer.insert(pub);
     return publer;
   };
 
-  a.Kod(R());  // a new key: the state is written without the 91-day-old one
+  R();  // the 91-day-old key is forgotten at the start, the undated one counted from then
+  EXPECT_EQ(kayitli(), (std::set<std::string>{tarihsiz.Pubkey()}));
+  EXPECT_EQ(depo_->durum.cihazlar.at(tarihsiz.Pubkey()).sonGorulme, basla);
+  a.Kod(R());
   EXPECT_EQ(kayitli(), (std::set<std::string>{tarihsiz.Pubkey(), a.Pubkey()}));
-  EXPECT_EQ(kayitlar_.back().cihazlar.at(tarihsiz.Pubkey()).sonGorulme, basla);  // counted from the start
   protokol::TakmaAd t;
   t.TakmaAd = "yardim";  // its alias is free again
   R().Geldi(a.id, Paket(t));
@@ -247,14 +247,19 @@ TEST_F(KayitTest, GorulmeyenAnahtarlarUnutulurSinirdaEnEskisiYerVerir) {
   EXPECT_EQ(hata->Neden, "dolu");
 
   // A known key's registration is written down once a day, not every time.
-  std::size_t yazilan = kayitlar_.size();
+  // A changed name or version is written at once.
+  std::size_t yazilan = depo_->yazma;
   saat_->Ilerlet(21h);  // 23 hours after its first
   a.Kod(R());
-  EXPECT_EQ(kayitlar_.size(), yazilan);
+  EXPECT_EQ(depo_->yazma, yazilan);
   saat_->Ilerlet(2h);
   a.Kod(R());
-  ASSERT_EQ(kayitlar_.size(), yazilan + 1);
-  EXPECT_EQ(kayitlar_.back().cihazlar.at(a.Pubkey()).sonGorulme, saat_->DuvarSimdi());
+  ASSERT_EQ(depo_->yazma, yazilan + 1);
+  EXPECT_EQ(depo_->durum.cihazlar.at(a.Pubkey()).sonGorulme, saat_->DuvarSimdi());
+  a.ad = "PC-2";
+  a.Kod(R());
+  ASSERT_EQ(depo_->yazma, yazilan + 2);
+  EXPECT_EQ(depo_->sonBeyan->ad, "PC-2");
 }
 
 TEST_F(KayitTest, KayitSuresiDolunca) {

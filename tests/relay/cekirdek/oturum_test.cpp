@@ -14,13 +14,8 @@ namespace {
 class OturumTest : public ::testing::Test {
  protected:
   std::shared_ptr<SahteSaat> saat_ = std::make_shared<SahteSaat>();
-  Durum son_;
-  Relay relay_{RelayAyarlari{}, *YeniDurum(),
-               [this](const Durum& d) {
-                 son_ = d;
-                 return Hata();
-               },
-               std::make_shared<Gunlukcu>([](std::string_view) {}), saat_};
+  std::shared_ptr<BellekDepo> depo_ = std::make_shared<BellekDepo>();
+  Relay relay_{RelayAyarlari{}, *YeniDurum(), depo_, std::make_shared<Gunlukcu>([](std::string_view) {}), saat_};
   SahteAjan ajan_;
   std::string kod_;
 
@@ -65,7 +60,7 @@ TEST_F(OturumTest, TakmaAdNormalizeBenzersizVeSilinebilir) {
   ASSERT_NE(s, nullptr);
   EXPECT_TRUE(s->Ok);
   EXPECT_EQ(s->TakmaAd, "cagrisen");
-  EXPECT_EQ(son_.cihazlar.at(ajan_.Pubkey()).takmaAd, "cagrisen");
+  EXPECT_EQ(depo_->durum.cihazlar.at(ajan_.Pubkey()).takmaAd, "cagrisen");
   EXPECT_EQ(relay_.Cihazlar().at(0).takmaAd, "cagrisen");
 
   SahteAjan baska;
@@ -109,7 +104,7 @@ TEST(HedefTest, AltiRakamKoddurTakmaAdDegil) {
   const std::string kod = KodTuret(durum.sir, sahibi.anahtar.genel);
   durum.cihazlar[taklitci.Pubkey()] =
       CihazKaydi{taklitci.Pubkey(), KodTuret(durum.sir, taklitci.anahtar.genel), kod, {}};
-  Relay relay(RelayAyarlari{}, durum, [](const Durum&) { return Hata(); },
+  Relay relay(RelayAyarlari{}, durum, std::make_shared<BellekDepo>(),
               std::make_shared<Gunlukcu>([](std::string_view) {}));
   ASSERT_EQ(sahibi.Kod(relay), kod);
   auto m = taklitci.KayitOl(relay);

@@ -1,5 +1,5 @@
 // Test helpers for the relay core: a connection end that keeps what the core sent, a settable clock,
-// and an agent that registers with a fresh key.
+// an agent that registers with a fresh key, and a store in memory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,7 @@ struct SahteAjan {
   std::uint64_t id = 0;
   std::string host = "127.0.0.1";
   std::string kaynak = "127.0.0.1";  // the source address the transport reports
+  std::string ad = "PC-1";           // the name it registers with
 
   SahteAjan() {
     auto a = protokol::AnahtarCiftiUret();
@@ -91,7 +93,7 @@ struct SahteAjan {
     k.Proto = 1;
     k.Pubkey = Pubkey();
     k.Platform = "windows";
-    k.Ad = "PC-1";
+    k.Ad = ad;
     k.Surum = "1.0.0";
     k.Yetenekler = std::vector<std::string>{"sistem_bilgisi", "disk_durumu", "ekran_goruntusu"};
     return k;
@@ -127,6 +129,33 @@ struct SahteAjan {
     auto* ok = dynamic_cast<protokol::KayitOk*>(m.get());
     EXPECT_NE(ok, nullptr);
     return ok ? ok->Kod : std::string();
+  }
+};
+
+// A state store in memory: it applies each change to `durum`, counts the writes and keeps the last
+// device words; with `hata` set, every change fails with it.
+struct BellekDepo : DurumDeposu {
+  Durum durum;
+  std::size_t yazma = 0;
+  std::optional<CihazBeyani> sonBeyan;
+  Hata hata;
+
+  Beklenen<Durum> Yukle(bool* yeni = nullptr) override {
+    if (yeni != nullptr) *yeni = false;
+    return durum;
+  }
+  Hata CihazYaz(const CihazKaydi& kayit, const CihazBeyani* beyan = nullptr) override {
+    if (hata) return hata;
+    ++yazma;
+    durum.cihazlar[kayit.pubkey] = kayit;
+    if (beyan != nullptr) sonBeyan = *beyan;
+    return {};
+  }
+  Hata CihazSil(const std::string& pubkey) override {
+    if (hata) return hata;
+    ++yazma;
+    durum.cihazlar.erase(pubkey);
+    return {};
   }
 };
 
