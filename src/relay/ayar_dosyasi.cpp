@@ -4,7 +4,7 @@
 #include <optional>
 #include <set>
 
-#include "relay/dosya.h"
+#include "relay/depo/dosya.h"
 
 namespace yorvel::relay {
 namespace {
@@ -136,10 +136,9 @@ Beklenen<SunucuAyarlari> AyarlariDosyaylaOku(const std::vector<std::string>& arg
   auto b = ayarBayraginiAyir(argumanlar);
   if (!b) return b.hata();
   if (!b->dosya) return AyarlariOku(b->kalan, ev, xdg);
-  auto metin = DosyaOku(*b->dosya);
+  auto metin = DosyaOku(*b->dosya, kEnBuyukDosya);
   if (!metin) return Hata::Sar("ayar dosyası: ", metin.hata());
   if (!metin->has_value()) return Hata::Yeni("ayar dosyası yok: " + *b->dosya);
-  if ((*metin)->size() > kEnBuyukDosya) return Hata::Yeni("ayar dosyası çok büyük: " + *b->dosya);
   return AyarlariMetinleOku(b->kalan, *b->dosya, **metin, ev, xdg);
 }
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "relay/cekirdek.h"
+#include "relay/cekirdek/cekirdek.h"
 #include "temel/beklenen.h"
 
 namespace yorvel::relay {

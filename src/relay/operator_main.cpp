@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "relay/ayarlar.h"
-#include "relay/jeton.h"
-#include "relay/json.h"
-#include "relay/operator_istemci.h"
+#include "relay/api/jeton.h"
+#include "relay/cekirdek/json.h"
+#include "relay/api/operator_istemci.h"
 #include "temel/cikti.h"
 
 namespace {

@@ -5,20 +5,21 @@
 #include <boost/asio/ssl/context.hpp>
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "relay/api_isleyici.h"
-#include "relay/api_sunucu.h"
+#include "relay/api/api_isleyici.h"
+#include "relay/api/api_sunucu.h"
 #include "relay/ayar_dosyasi.h"
 #include "relay/ayarlar.h"
-#include "relay/cekirdek.h"
-#include "relay/dosya.h"
-#include "relay/durum.h"
-#include "relay/jeton.h"
-#include "relay/tls.h"
-#include "relay/ws_sunucu.h"
+#include "relay/cekirdek/cekirdek.h"
+#include "relay/depo/dosya.h"
+#include "relay/depo/tasima.h"
+#include "relay/api/jeton.h"
+#include "relay/ag/tls.h"
+#include "relay/ag/ws_sunucu.h"
 #include "temel/cikti.h"
 
 namespace {
@@ -51,17 +52,20 @@ int calistir(const SunucuAyarlari& a, const GunlukcuPtr& log) {
     return 1;
   };
   if (Hata h = DizinHazirla(a.veri)) return hata(h);
-  DurumDosyasi dosya(YolBirlestir(a.veri, "durum.json"));
-  bool yeniDurum = false;
-  auto durum = dosya.Yukle(&yeniDurum);
-  if (!durum) return hata(durum.hata());
-  if (yeniDurum) {
-    // The certificates outlive a lost state file: this folder was in use before.
+  auto depo = DepoyuAc(a.veri, std::chrono::system_clock::now());
+  if (!depo) return hata(depo.hata());
+  const std::string dbYolu = YolBirlestir(a.veri, kVeritabaniAdi);
+  if (depo->aktarilan) {
+    log->Bilgi("durum.json veritabanına aktarıldı",
+               {Alan("dosya", YolBirlestir(a.veri, kTasinanDurumAdi)), Alan("veritabani", dbYolu),
+                Alan("cihaz", static_cast<std::int64_t>(*depo->aktarilan))});
+  } else if (depo->yeni) {
+    // The certificates outlive a lost database: this folder was in use before.
     if (auto eski = DosyaOku(YolBirlestir(a.veri, "ca.pem")); eski && eski->has_value()) {
-      log->Uyari("durum dosyası yoktu: yeni sır üretildi, bilinen cihazların erişim kodları değişecek",
-                 {Alan("dosya", dosya.Yol())});
+      log->Uyari("veritabanında durum yoktu: yeni sır üretildi, bilinen cihazların erişim kodları değişecek",
+                 {Alan("veritabani", dbYolu)});
     } else {
-      log->Bilgi("yeni durum dosyası oluşturuldu", {Alan("dosya", dosya.Yol())});
+      log->Bilgi("yeni veritabanı oluşturuldu", {Alan("veritabani", dbYolu)});
     }
   }
   auto tls = GelistirmeSertifikalari(a.veri, a.relay.hostlar);
@@ -80,7 +84,7 @@ int calistir(const SunucuAyarlari& a, const GunlukcuPtr& log) {
 
   // The io_context outlives the core: connections the core still holds are dropped before it goes.
   boost::asio::io_context io(1);
-  Relay relay(a.relay, std::move(*durum), [&dosya](const Durum& d) { return dosya.Kaydet(d); }, log);
+  Relay relay(a.relay, std::move(depo->durum), std::shared_ptr<DurumDeposu>(std::move(depo->depo)), log);
   WsSunucu ws(io, tlsBaglami, relay, log);
   if (Hata h = ws.Dinle(*AdresCoz(a.dinle))) return hata(h);
   ApiIsleyici isleyici(relay, *jeton, [&ws] { return ws.Durum(); });

@@ -101,6 +101,7 @@ TEST(AyarDosyasiTest, AyarBayragi) {
   } durumlar[] = {
       {{"--ayar", dizin.Yol() + "/yok.conf"}, "ayar dosyası yok: "},
       {{"--ayar", dizin.Yol()}, "ayar dosyası: "},  // a folder cannot be read as a file
+      {{"--ayar", "/dev/zero"}, "ayar dosyası: çok büyük"},  // endless: read only up to the limit
       {{"--ayar"}, "--ayar bir değer ister"},
       {{"--ayar="}, "--ayar boş olamaz"},
       {{"--ayar", yol, "--ayar", yol}, "--ayar bir kez verilebilir"},

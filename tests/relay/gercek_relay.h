@@ -32,9 +32,9 @@
 #include "protokol/base64.h"
 #include "protokol/imza.h"
 #include "protokol/mesaj.h"
-#include "relay/dosya.h"
-#include "relay/jeton.h"
-#include "relay/operator_istemci.h"
+#include "relay/depo/dosya.h"
+#include "relay/api/jeton.h"
+#include "relay/api/operator_istemci.h"
 
 namespace yorvel::relay::test {
 
@@ -68,8 +68,15 @@ class RelaySureci {
               std::string::npos);
   }
   ~RelaySureci() {
+    if (olduruldu_) return;
     surec_.SinyalGonder(SIGTERM);
     EXPECT_EQ(surec_.Bitir(), 0) << surec_.HataCiktisi();
+  }
+  // Ends it at once with SIGKILL, as a crash or a power cut of the process would.
+  void Oldur() {
+    surec_.SinyalGonder(SIGKILL);
+    surec_.Bitir();
+    olduruldu_ = true;
   }
   // Waits until the relay has logged the end of `adet` connections.
   bool KapananBaglantilar(size_t adet) {
@@ -81,18 +88,24 @@ class RelaySureci {
 
  private:
   Cocuk surec_;
+  bool olduruldu_ = false;
 };
 
 // A WebSocket client that trusts only the relay's CA and checks the address in its certificate.
 class Istemci {
  public:
-  Istemci(const std::string& port, const std::string& ca) : tls_(asio::ssl::context::tls_client), ws_(io_, tls_) {
+  // `kaynak`: the loopback address it connects from (127.0.0.2 and on), so that the relay's budget
+  // per source address does not limit a test of many registrations.
+  Istemci(const std::string& port, const std::string& ca, const std::string& kaynak = "127.0.0.1")
+      : tls_(asio::ssl::context::tls_client), ws_(io_, tls_) {
     tls_.load_verify_file(ca);
     tls_.set_verify_mode(asio::ssl::verify_peer);
     X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ws_.next_layer().native_handle()), "127.0.0.1");
-    asio::ip::tcp::resolver cozucu(io_);
     beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
-    beast::get_lowest_layer(ws_).connect(cozucu.resolve("127.0.0.1", port));
+    auto& soket = beast::get_lowest_layer(ws_).socket();
+    soket.open(asio::ip::tcp::v4());
+    soket.bind({asio::ip::make_address(kaynak), 0});
+    soket.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(std::stoi(port))});
     ws_.next_layer().handshake(asio::ssl::stream_base::client);
     beast::get_lowest_layer(ws_).expires_never();
     ws_.handshake("127.0.0.1:" + port, "/vori/ws");

@@ -8,9 +8,11 @@
 #include <sys/socket.h>
 
 #include "gercek_relay.h"
-#include "relay/durum.h"
-#include "relay/json.h"
-#include "relay/kod.h"
+#include "relay/cekirdek/durum.h"
+#include "relay/depo/durum_dosyasi.h"
+#include "relay/depo/sqlite.h"
+#include "relay/cekirdek/json.h"
+#include "relay/cekirdek/kod.h"
 
 namespace yorvel::relay::test {
 namespace {
@@ -171,7 +173,7 @@ TEST_F(SinirTest, BilinenAnahtarlarKayitHakkiHarcamaz) {
     std::string pub = protokol::PubkeyKodla(anahtarlar.back().genel);
     d.cihazlar[pub] = CihazKaydi{pub, KodTuret(d.sir, anahtarlar.back().genel), "", std::chrono::system_clock::now()};
   }
-  ASSERT_FALSE(DurumDosyasi(YolBirlestir(veri_, "durum.json")).Kaydet(d));
+  ASSERT_FALSE(DosyaYazAtomik(YolBirlestir(veri_, "durum.json"), DurumMetni(d), 0600));  // imported at start
   RelaySureci relay(veri_);
   ASSERT_FALSE(relay.port.empty());
   const std::string url = "wss://127.0.0.1:" + relay.port + "/vori/ws";
@@ -224,10 +226,9 @@ TEST_F(SinirTest, OlayTamponuTasincaOkuyucuBosluguGorur) {
       << izle.Cikti().substr(0, 500);
 }
 
-// A state file that cannot be written (its temporary name taken by a folder, as a full disk would
-// refuse it) makes an alias request a storage error, not an invalid alias; a state file that is
-// gone makes a new secret, and the log says so.
-TEST_F(SinirTest, DepolamaHatasiVeKayipDurumDosyasiSoylenir) {
+// A database that refuses a write (as a full disk would) makes an alias request a storage error,
+// not an invalid alias; a database that is gone makes a new secret, and the log says so.
+TEST_F(SinirTest, DepolamaHatasiVeKayipVeritabaniSoylenir) {
   {
     RelaySureci relay(veri_);
     ASSERT_FALSE(relay.port.empty());
@@ -235,27 +236,31 @@ TEST_F(SinirTest, DepolamaHatasiVeKayipDurumDosyasiSoylenir) {
     auto anahtar = *protokol::AnahtarCiftiUret();
     Istemci ajan(relay.port, relay.ca);
     ASSERT_EQ(kodu(kayitOl(ajan, anahtar, anahtar, "wss://127.0.0.1:" + relay.port + "/vori/ws")).size(), 6u);
-    std::filesystem::create_directory(std::filesystem::path(veri_) / "durum.json.yeni");
+    {
+      auto db = sqlite::Veritabani::Ac(YolBirlestir(veri_, "relay.db"));
+      ASSERT_TRUE(db.Tamam()) << db.hata().Metin();
+      ASSERT_FALSE(db->Calistir("PRAGMA busy_timeout = 5000; "
+                                "CREATE TRIGGER dolu BEFORE UPDATE ON cihazlar BEGIN SELECT RAISE(ABORT, 'disk dolu'); END"));
+    }
     protokol::TakmaAd t;
     t.TakmaAd = "yardimci";
     ajan.Gonder(t);
     std::uint64_t sonra = 0;
     auto neden = olayBekle(a, sonra, "depolama_hatasi");
     ASSERT_TRUE(neden.has_value());
-    EXPECT_NE(neden->find("durum.json"), std::string::npos) << *neden;
+    EXPECT_NE(neden->find("disk dolu"), std::string::npos) << *neden;
     // The next answer on the connection is to the next request: no "gecersiz" came in between.
     ajan.Gonder(kayitMesaji(anahtar));
     auto h = ajan.Bekle<protokol::KayitHata>();
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->Neden, "zaten_bagli");
     EXPECT_NE(relay.HataCiktisi().find("durum yazılamadı, takma ad kaydedilemedi"), std::string::npos);
-    EXPECT_EQ(relay.HataCiktisi().find("durum dosyası yoktu"), std::string::npos);
+    EXPECT_EQ(relay.HataCiktisi().find("durum yoktu"), std::string::npos);
   }
-  std::filesystem::remove(std::filesystem::path(veri_) / "durum.json.yeni");
-  std::filesystem::remove(std::filesystem::path(veri_) / "durum.json");
+  for (const char* ek : {"", "-wal", "-shm"}) std::filesystem::remove(YolBirlestir(veri_, std::string("relay.db") + ek));
   RelaySureci relay(veri_);
   ASSERT_FALSE(relay.port.empty());
-  EXPECT_TRUE(relay.GunlukBekle("durum dosyası yoktu: yeni sır üretildi")) << relay.HataCiktisi();
+  EXPECT_TRUE(relay.GunlukBekle("veritabanında durum yoktu: yeni sır üretildi")) << relay.HataCiktisi();
 }
 
 }  // namespace

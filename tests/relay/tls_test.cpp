@@ -86,7 +86,7 @@ TEST_F(TlsTest, KayitYenidenBaglanmaVeReddedilenler) {
       EXPECT_EQ(m, nullptr);
     }
     // Permissions of the secrets in the data folder.
-    for (const char* ad : {"durum.json", "api-jetonu", "ca-anahtar.pem", "sunucu-anahtar.pem"}) {
+    for (const char* ad : {"relay.db", "api-jetonu", "ca-anahtar.pem", "sunucu-anahtar.pem"}) {
       auto izin = std::filesystem::status(std::filesystem::path(veri) / ad).permissions();
       EXPECT_EQ(izin, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write) << ad;
     }

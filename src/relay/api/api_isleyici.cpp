@@ -1,0 +1,202 @@
+#include "relay/api/api_isleyici.h"
+
+#include <openssl/crypto.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <charconv>
+
+#include "relay/cekirdek/json.h"
+
+namespace yorvel::relay {
+namespace {
+
+using Yazici = rapidjson::Writer<rapidjson::StringBuffer>;
+
+void metin(Yazici& w, const char* anahtar, const std::string& s) {
+  w.Key(anahtar);
+  w.String(s.c_str(), static_cast<rapidjson::SizeType>(s.size()));
+}
+
+ApiCevap hata(int durum, const std::string& mesaj) {
+  rapidjson::StringBuffer b;
+  Yazici w(b);
+  w.StartObject();
+  metin(w, "hata", mesaj);
+  w.EndObject();
+  return {durum, b.GetString()};
+}
+
+ApiCevap hataCevabi(const Hata& h) {
+  int durum = 400;
+  if (h.Iceriyor(ErrCihazYok()) || h.Iceriyor(ErrOturumYok())) durum = 404;
+  if (h.Iceriyor(ErrIstekBekliyor()) || h.Iceriyor(ErrOturumKabulsuz())) durum = 409;
+  if (h.Iceriyor(ErrKomutListedeYok())) durum = 403;
+  return hata(durum, h.Metin());
+}
+
+ApiCevap tekAlan(const char* anahtar, const std::string& deger) {
+  rapidjson::StringBuffer b;
+  Yazici w(b);
+  w.StartObject();
+  metin(w, anahtar, deger);
+  w.EndObject();
+  return {200, b.GetString()};
+}
+
+// The body as a JSON object, or the error response.
+Beklenen<rapidjson::Document> nesneOku(const std::string& govde) {
+  rapidjson::Document d;
+  if (Hata h = JsonOku(govde, d)) return h;
+  if (!d.IsObject()) return Hata::Yeni("relay: gövde bir JSON nesnesi olmalı");
+  return d;
+}
+
+std::string metinAlani(const rapidjson::Value& d, const char* ad) {
+  const rapidjson::Value* v = Uye(d, ad);
+  if (v == nullptr || !v->IsString()) return {};
+  return std::string(v->GetString(), v->GetStringLength());
+}
+
+// The value of `ad` in a query text "a=1&b=2" (no escapes are needed for numbers).
+std::uint64_t sorguSayisi(const std::string& sorgu, std::string_view ad, std::uint64_t varsayilan) {
+  std::string_view s(sorgu);
+  while (!s.empty()) {
+    std::string_view parca = s.substr(0, s.find('&'));
+    s.remove_prefix(std::min(s.size(), parca.size() + 1));
+    if (parca.size() > ad.size() && parca.substr(0, ad.size()) == ad && parca[ad.size()] == '=') {
+      std::string_view deger = parca.substr(ad.size() + 1);
+      std::uint64_t n = 0;
+      auto [p, ec] = std::from_chars(deger.data(), deger.data() + deger.size(), n);
+      if (ec == std::errc() && p == deger.data() + deger.size()) return n;
+    }
+  }
+  return varsayilan;
+}
+
+}  // namespace
+
+ApiCevap ApiIsleyici::Isle(const ApiIstek& istek) {
+  const std::string beklenen = "Bearer " + jeton_;
+  if (jeton_.empty() || istek.yetki.size() != beklenen.size() ||
+      CRYPTO_memcmp(istek.yetki.data(), beklenen.data(), beklenen.size()) != 0) {
+    return hata(401, "relay: yetkisiz");
+  }
+  std::string yol = istek.hedef.substr(0, istek.hedef.find('?'));
+  std::string sorgu = yol.size() < istek.hedef.size() ? istek.hedef.substr(yol.size() + 1) : "";
+  if (istek.yontem == "GET" && yol == "/v1/cihazlar") return cihazlar();
+  if (istek.yontem == "GET" && yol == "/v1/olaylar") return olaylar(sorgu);
+  if (istek.yontem == "GET" && yol == "/v1/durum") return durum();
+  if (istek.yontem == "POST" && yol == "/v1/istek") return istekGonder(istek.govde);
+  if (istek.yontem == "POST" && yol == "/v1/komut") return komutGonder(istek.govde);
+  if (istek.yontem == "POST" && yol == "/v1/kapat") return kapat(istek.govde);
+  return hata(404, "relay: bilinmeyen adres " + istek.yontem + " " + yol);
+}
+
+ApiCevap ApiIsleyici::cihazlar() {
+  rapidjson::StringBuffer b;
+  Yazici w(b);
+  w.StartObject();
+  w.Key("cihazlar");
+  w.StartArray();
+  for (const CihazBilgisi& c : relay_.Cihazlar()) {
+    w.StartObject();
+    metin(w, "kod", c.kod);
+    metin(w, "takma_ad", c.takmaAd);
+    metin(w, "ad", c.ad);
+    metin(w, "platform", c.platform);
+    metin(w, "surum", c.surum);
+    w.Key("yetenekler");
+    w.StartArray();
+    for (const std::string& y : c.yetenekler) w.String(y.c_str(), static_cast<rapidjson::SizeType>(y.size()));
+    w.EndArray();
+    w.Key("ui");
+    w.Bool(c.ui);
+    metin(w, "baglandi", ZamanMetni(c.baglandi));
+    metin(w, "oturum", c.aktifOturum);
+    metin(w, "bekleyen", c.bekleyenOturum);
+    w.EndObject();
+  }
+  w.EndArray();
+  w.EndObject();
+  return {200, b.GetString()};
+}
+
+ApiCevap ApiIsleyici::istekGonder(const std::string& govde) {
+  auto d = nesneOku(govde);
+  if (!d) return hataCevabi(d.hata());
+  IstekTalebi t;
+  t.hedef = metinAlani(*d, "hedef");
+  t.metin = metinAlani(*d, "metin");
+  const rapidjson::Value* komutlar = Uye(*d, "komutlar");
+  if (komutlar != nullptr && komutlar->IsArray()) {
+    for (const auto& k : komutlar->GetArray()) {
+      if (!k.IsString()) return hata(400, "relay: komutlar metin listesi olmalı");
+      t.komutlar.emplace_back(k.GetString(), k.GetStringLength());
+    }
+  }
+  if (const rapidjson::Value* sure = Uye(*d, "sure")) {
+    if (!sure->IsInt64()) return hata(400, "relay: sure tam sayı olmalı");
+    t.sureSn = sure->GetInt64();
+  }
+  auto id = relay_.IstekGonder(t);
+  if (!id) return hataCevabi(id.hata());
+  return tekAlan("oturum", *id);
+}
+
+ApiCevap ApiIsleyici::komutGonder(const std::string& govde) {
+  auto d = nesneOku(govde);
+  if (!d) return hataCevabi(d.hata());
+  protokol::Harita parametreler;
+  const rapidjson::Value* p = Uye(*d, "parametreler");
+  if (p != nullptr && !p->IsNull()) {
+    if (!p->IsObject()) return hata(400, "relay: parametreler bir JSON nesnesi olmalı");
+    parametreler = *DegerYap(*p).Nesne();
+  }
+  auto id = relay_.KomutGonder(metinAlani(*d, "oturum"), metinAlani(*d, "komut"), std::move(parametreler));
+  if (!id) return hataCevabi(id.hata());
+  return tekAlan("komut_id", *id);
+}
+
+ApiCevap ApiIsleyici::kapat(const std::string& govde) {
+  auto d = nesneOku(govde);
+  if (!d) return hataCevabi(d.hata());
+  std::string oturum = metinAlani(*d, "oturum");
+  if (Hata h = relay_.OturumKapat(oturum)) return hataCevabi(h);
+  return tekAlan("oturum", oturum);
+}
+
+ApiCevap ApiIsleyici::olaylar(const std::string& sorgu) {
+  std::uint64_t sonra = sorguSayisi(sorgu, "sonra", 0);
+  std::uint64_t bekle = std::min<std::uint64_t>(sorguSayisi(sorgu, "bekle", 0), 30);
+  auto okunan = relay_.Olaylar().Oku(sonra, std::chrono::seconds(bekle));
+  const auto& liste = okunan.olaylar;
+  std::string govde = "{\"olaylar\":[";
+  std::uint64_t son = sonra;
+  for (std::size_t i = 0; i < liste.size(); ++i) {
+    if (i != 0) govde += ',';
+    govde += liste[i].json;
+    son = liste[i].no;
+  }
+  govde += "],\"son\":" + std::to_string(son) + ",\"kayip\":" + std::to_string(okunan.kayip) + "}";
+  return {200, std::move(govde)};
+}
+
+ApiCevap ApiIsleyici::durum() {
+  const WsDurumu d = sunucuDurumu_ ? sunucuDurumu_() : WsDurumu{};
+  rapidjson::StringBuffer b;
+  Yazici w(b);
+  w.StartObject();
+  w.Key("cihaz");
+  w.Uint64(relay_.Cihazlar().size());
+  w.Key("baglanti");
+  w.Uint64(d.baglanti);
+  w.Key("kayitsiz");
+  w.Uint64(d.kayitsiz);
+  w.Key("okuma_bayti");
+  w.Int64(d.okumaBayti);
+  w.EndObject();
+  return {200, b.GetString()};
+}
+
+}  // namespace yorvel::relay

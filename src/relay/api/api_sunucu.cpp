@@ -1,0 +1,154 @@
+#include "relay/api/api_sunucu.h"
+
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <boost/asio/post.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+namespace yorvel::relay {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+constexpr std::size_t kEnCokBaglanti = 32;
+constexpr std::uint64_t kEnBuyukGovde = 1u << 20;
+constexpr long kYetkisizSure = 5;  // seconds per read or write before an authorised request
+constexpr long kYetkiliSure = 35;  // above the longest poll
+}  // namespace
+
+ApiSunucu::ApiSunucu(ApiIsleyici& isleyici, OlayGunlugu& olaylar, GunlukcuPtr log)
+    : isleyici_(isleyici), olaylar_(olaylar), log_(std::move(log)), alici_(io_) {}
+
+ApiSunucu::~ApiSunucu() { Durdur(); }
+
+Hata ApiSunucu::Dinle(const tcp::endpoint& uc) {
+  if (!uc.address().is_loopback()) {
+    return Hata::Yeni("relay: operatör API'si yalnız yerel adreste dinler (127.0.0.1 ya da ::1): " +
+                      uc.address().to_string());
+  }
+  beast::error_code ec;
+  alici_.open(uc.protocol(), ec);
+  if (!ec) alici_.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) alici_.bind(uc, ec);
+  if (!ec) alici_.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) return Hata::Yeni("relay: API " + uc.address().to_string() + ":" + std::to_string(uc.port()) +
+                            " dinlenemedi: " + ec.message());
+  return {};
+}
+
+std::uint16_t ApiSunucu::Port() const {
+  beast::error_code ec;
+  return alici_.local_endpoint(ec).port();
+}
+
+void ApiSunucu::Baslat() {
+  kabulEt();
+  kabulcu_ = std::thread([this] { io_.run(); });
+}
+
+void ApiSunucu::kabulEt() {
+  alici_.async_accept([this](beast::error_code ec, tcp::socket soket) {
+    if (ec) return;  // closed at shutdown
+    std::lock_guard<std::mutex> k(kilit_);
+    if (durdu_) return;
+    isler_.remove_if([](Is& is) {
+      if (!is.bitti) return false;
+      is.t.join();
+      return true;
+    });
+    std::size_t acik = 0;
+    Is* kovulacak = nullptr;  // the oldest connection that is idle and has not been authorised
+    for (Is& is : isler_) {
+      if (is.kovuldu || is.bitti) continue;
+      ++acik;
+      if (kovulacak == nullptr && !is.yetkili && !is.isliyor) kovulacak = &is;
+    }
+    if (acik >= kEnCokBaglanti && kovulacak != nullptr) {
+      log_->Uyari("API bağlantı sınırı dolu, yetkisiz boşta bağlantı kesildi");
+      kovulacak->kovuldu = true;
+      ::shutdown(kovulacak->soket->native_handle(), SHUT_RDWR);
+      --acik;
+    }
+    if (acik >= kEnCokBaglanti) {
+      log_->Uyari("API bağlantı sınırı dolu, bağlantı kapatıldı");
+    } else {
+      Is& is = isler_.emplace_back();
+      is.soket = std::make_shared<tcp::socket>(std::move(soket));
+      is.t = std::thread([this, &is] {
+        hizmetEt(is);
+        is.bitti = true;
+      });
+    }
+    kabulEt();
+  });
+}
+
+void ApiSunucu::hizmetEt(Is& is) {
+  tcp::socket& s = *is.soket;
+  const auto sureKoy = [&s](long saniye) {
+    timeval zaman{};
+    zaman.tv_sec = saniye;
+    ::setsockopt(s.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &zaman, sizeof zaman);
+    ::setsockopt(s.native_handle(), SOL_SOCKET, SO_SNDTIMEO, &zaman, sizeof zaman);
+  };
+  sureKoy(kYetkisizSure);
+  beast::flat_buffer tampon;
+  for (;;) {
+    http::request_parser<http::string_body> ayristirici;
+    ayristirici.body_limit(kEnBuyukGovde);
+    beast::error_code ec;
+    http::read(s, tampon, ayristirici, ec);
+    if (ec) break;
+    is.isliyor = true;
+    const auto& istek = ayristirici.get();
+    ApiIstek a{std::string(istek.method_string()), std::string(istek.target()), istek.body(),
+               std::string(istek[http::field::authorization])};
+    ApiCevap c = isleyici_.Isle(a);
+    if (c.durum != 401 && !is.yetkili) {
+      is.yetkili = true;
+      sureKoy(kYetkiliSure);
+    }
+    log_->Bilgi("API isteği", {Alan("yontem", a.yontem), Alan("yol", a.hedef.substr(0, a.hedef.find('?'))),
+                              Alan("durum", c.durum)});
+    http::response<http::string_body> cevap{static_cast<http::status>(c.durum), istek.version()};
+    cevap.set(http::field::content_type, "application/json; charset=utf-8");
+    cevap.set(http::field::cache_control, "no-store");
+    cevap.keep_alive(istek.keep_alive());
+    cevap.body() = std::move(c.govde);
+    cevap.prepare_payload();
+    http::write(s, cevap, ec);
+    is.isliyor = false;
+    if (ec || !cevap.keep_alive()) break;
+  }
+  // Closed when the finished thread is reaped: the handle stays valid for Durdur until then.
+  beast::error_code ec;
+  s.shutdown(tcp::socket::shutdown_both, ec);
+}
+
+void ApiSunucu::Durdur() {
+  {
+    std::lock_guard<std::mutex> k(kilit_);
+    if (durdu_) return;
+    durdu_ = true;
+    // Wakes the threads blocked in a read or in a poll of the events.
+    for (Is& is : isler_) ::shutdown(is.soket->native_handle(), SHUT_RDWR);
+  }
+  olaylar_.Durdur();
+  asio::post(io_, [this] {
+    beast::error_code ec;
+    alici_.close(ec);
+  });
+  if (kabulcu_.joinable()) kabulcu_.join();
+  std::lock_guard<std::mutex> k(kilit_);
+  for (Is& is : isler_) {
+    if (is.t.joinable()) is.t.join();
+  }
+  isler_.clear();
+}
+
+}  // namespace yorvel::relay

@@ -1,0 +1,149 @@
+// The real vori-relay and its database: the state file of an earlier relay taken in on the first
+// start (or refused whole, the relay not starting), and a kill during a burst of registrations
+// that leaves a database that opens, checks clean and holds every answered registration.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "gercek_relay.h"
+#include "relay/cekirdek/kod.h"
+#include "relay/depo/durum_dosyasi.h"
+#include "relay/depo/sqlite.h"
+
+namespace yorvel::relay::test {
+namespace {
+
+// The handshake with no expectations of its own, as the relay may die at any step: the code, or
+// nothing.
+std::string kayitDene(Istemci& c, const protokol::AnahtarCifti& a, const std::string& url) {
+  c.Gonder(kayitMesaji(a));
+  auto m = c.Oku();
+  auto* meydan = dynamic_cast<protokol::Meydan*>(m.get());
+  if (meydan == nullptr) return {};
+  auto imza = protokol::Imzala(a.ozel, protokol::MeydanMesaji(*protokol::NonceCoz(meydan->Nonce),
+                                                              *protokol::RelayHost(url), meydan->Zaman));
+  protokol::Imza i;
+  i.Imza = *imza;
+  c.Gonder(i);
+  auto cevap = c.Oku();
+  auto* ok = dynamic_cast<protokol::KayitOk*>(cevap.get());
+  return ok != nullptr ? ok->Kod : std::string();
+}
+
+class DepoSureciTest : public ::testing::Test {
+ protected:
+  yorvel::test::GeciciDizin gecici_{"relay-depo-sureci"};
+  std::string veri_ = gecici_.Yol("veri");
+  std::string Yol(const char* ad) const { return YolBirlestir(veri_, ad); }
+  std::string Url(const RelaySureci& r) const { return "wss://127.0.0.1:" + r.port + "/vori/ws"; }
+};
+
+TEST_F(DepoSureciTest, EskiDurumDosyasiIlkAcilistaAktarilir) {
+  ASSERT_FALSE(DizinHazirla(veri_));
+  // A file as the earlier relay wrote it, one device without a last-seen date.
+  const std::string bozuk = R"({"surum":1,"sir":"AAAA","cihazlar":[]})";
+  ASSERT_FALSE(DosyaYazAtomik(Yol("durum.json"), bozuk, 0600));
+  auto ret = yorvel::test::Calistir(
+      {VORI_RELAY_YOLU, "--veri", veri_, "--dinle", "127.0.0.1:0", "--api", "127.0.0.1:0"}, {});
+  EXPECT_EQ(ret.kod, 1);
+  EXPECT_NE(ret.hata.find("vori-relay: relay: " + Yol("durum.json") + " aktarılamadı: relay: durum dosyası bozuk"),
+            std::string::npos)
+      << ret.hata;
+  EXPECT_EQ(*DosyaOku(Yol("durum.json")), bozuk);
+
+  Durum d = *YeniDurum();
+  std::vector<protokol::AnahtarCifti> anahtarlar;
+  for (int i = 0; i < 3; ++i) {
+    anahtarlar.push_back(*protokol::AnahtarCiftiUret());
+    std::string pub = protokol::PubkeyKodla(anahtarlar.back().genel);
+    d.cihazlar[pub] = CihazKaydi{pub, KodTuret(d.sir, anahtarlar.back().genel), i == 0 ? "kasa" : "",
+                                 i == 2 ? std::chrono::system_clock::time_point{} : std::chrono::system_clock::now()};
+  }
+  const std::string metin = DurumMetni(d);
+  ASSERT_FALSE(DosyaYazAtomik(Yol("durum.json"), metin, 0600));
+  {
+    RelaySureci relay(veri_);
+    ASSERT_FALSE(relay.port.empty());
+    EXPECT_NE(relay.HataCiktisi().find("durum.json veritabanına aktarıldı"), std::string::npos) << relay.HataCiktisi();
+    for (std::size_t i = 0; i < anahtarlar.size(); ++i) {
+      Istemci c(relay.port, relay.ca);
+      auto m = kayitOl(c, anahtarlar[i], anahtarlar[i], Url(relay));
+      auto* ok = dynamic_cast<protokol::KayitOk*>(m.get());
+      ASSERT_NE(ok, nullptr);
+      EXPECT_EQ(ok->Kod, KodTuret(d.sir, anahtarlar[i].genel));
+      EXPECT_EQ(ok->TakmaAd, i == 0 ? "kasa" : "");
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(Yol("durum.json")));
+  EXPECT_EQ(*DosyaOku(Yol("durum.json.tasindi")), metin);
+  // The next start opens the database alone; the codes stay.
+  RelaySureci relay(veri_);
+  ASSERT_FALSE(relay.port.empty());
+  Istemci c(relay.port, relay.ca);
+  EXPECT_EQ(kodu(kayitOl(c, anahtarlar[1], anahtarlar[1], Url(relay))), KodTuret(d.sir, anahtarlar[1].genel));
+}
+
+TEST_F(DepoSureciTest, KayitYagmurundaOldurulenRelayinVeritabaniSaglam) {
+  std::mutex kilit;
+  std::vector<std::pair<std::string, std::string>> yanitlanan;  // public key, code
+  std::string ca;
+  {
+    RelaySureci relay(veri_);
+    ASSERT_FALSE(relay.port.empty());
+    ca = relay.ca;
+    std::atomic<bool> dur{false};
+    std::vector<std::thread> iscilar;
+    for (int t = 0; t < 4; ++t) {
+      // Each from its own address, within the budget of one source.
+      iscilar.emplace_back([&, t] {
+        const std::string kaynak = "127.0.0." + std::to_string(2 + t);
+        for (int i = 0; i < 15 && !dur; ++i) {
+          try {
+            auto a = *protokol::AnahtarCiftiUret();
+            Istemci c(relay.port, relay.ca, kaynak);
+            std::string kod = kayitDene(c, a, Url(relay));
+            if (kod.empty()) return;
+            std::lock_guard<std::mutex> k(kilit);
+            yanitlanan.emplace_back(protokol::PubkeyKodla(a.genel), kod);
+          } catch (const std::exception&) {
+            return;  // the relay is gone
+          }
+        }
+      });
+    }
+    for (int i = 0; i < 2000; ++i) {
+      {
+        std::lock_guard<std::mutex> k(kilit);
+        if (yanitlanan.size() >= 25) break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    relay.Oldur();  // registrations are still under way
+    dur = true;
+    for (auto& t : iscilar) t.join();
+  }
+  ASSERT_GE(yanitlanan.size(), 25u);
+  {
+    auto db = sqlite::Veritabani::Ac(Yol("relay.db"));
+    ASSERT_TRUE(db.Tamam()) << db.hata().Metin();
+    EXPECT_EQ(*db->TekMetin("PRAGMA integrity_check"), "ok");
+    auto s = db->Hazirla("SELECT kod FROM cihazlar WHERE pubkey = ?1");
+    ASSERT_TRUE(s.Tamam()) << s.hata().Metin();
+    for (const auto& [pub, kod] : yanitlanan) {
+      s->Bagla(1, pub);
+      auto satir = s->Adim();
+      ASSERT_TRUE(satir.Tamam() && *satir) << "yanıtlanan kayıt yok: " << pub;
+      EXPECT_EQ(s->Metin(0), kod);
+      s->Sifirla();
+    }
+  }
+  // And the relay starts on it again.
+  RelaySureci relay(veri_);
+  ASSERT_FALSE(relay.port.empty());
+  EXPECT_EQ(relay.HataCiktisi().find("durum yoktu"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace yorvel::relay::test
