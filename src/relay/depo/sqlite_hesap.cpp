@@ -252,7 +252,7 @@ Hata SqliteOperatorDeposu::JetonEkle(std::string_view ad, const hesap::KayitliJe
     }
     if (Hata h = s->Yurut()) return h;
     olay = {std::string(yapan), "", "jeton-olusturuldu", std::string(ad), "", {}};
-    if (jeton.bitis) olay.ayrintilar["bitis"] = std::to_string(saniye(*jeton.bitis));
+    if (jeton.bitis) olay.ayrintilar["bitis"] = denetim::ZamanMetni(std::chrono::floor<std::chrono::seconds>(*jeton.bitis));
     return {};
   });
 }
