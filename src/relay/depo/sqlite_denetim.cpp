@@ -5,6 +5,7 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "relay/cekirdek/json.h"
 
@@ -44,7 +45,8 @@ DenetimKaydi satirOku(const sqlite::Ifade& s) {
   k.cihaz = s.Metin(6);
   rapidjson::Document d;
   if (!JsonOku(s.Metin(7), d) && d.IsObject()) {
-    for (const auto& m : d.GetObject()) {
+    // Read through a const view: clang finds the mutable iterator's != ambiguous.
+    for (const auto& m : std::as_const(d).GetObject()) {
       k.ayrintilar[std::string(m.name.GetString(), m.name.GetStringLength())] =
           m.value.IsString() ? std::string(m.value.GetString(), m.value.GetStringLength()) : std::string("?");
     }

@@ -3,8 +3,13 @@
 // digest until revoked, and the audit chain's store append-only and filtered like the in-memory one.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "ortak/gecici_dizin.h"
 #include "ortak/hata_eslesme.h"
 #include "ortak/sahte_saat.h"
 #include "relay/denetim/gunluk.h"
@@ -137,6 +142,38 @@ TEST(SqliteOperatorDeposuTest, TotpSirriVeritabanindaSifreliVeAnahtarsizAcilmaz)
   EXPECT_EQ((*o.ops->Bul("ayse"))->totpSonAdim, std::nullopt);
   ASSERT_TAMAM(o.ops->TotpAyarla("ayse", std::nullopt, "sistem"));
   EXPECT_EQ((*o.ops->Bul("ayse"))->totpSirri, std::nullopt);
+}
+
+TEST(GizliKutuTest, AnahtarDosyasiBirKezYapilirVeKorunur) {
+  yorvel::test::GeciciDizin dizin;
+  const std::string yol = dizin.Yol("gizli.anahtar");
+  auto a = GizliAnahtarHazirla(yol);
+  ASSERT_TAMAM(a);
+  struct stat st {};
+  ASSERT_EQ(::stat(yol.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  auto b = GizliAnahtarHazirla(yol);
+  ASSERT_TAMAM(b);
+  EXPECT_EQ(*a, *b);
+
+  auto kapali = GizliSifrele(*a, "JBSWY3DPEHPK3PXP", "totp:ayse");
+  ASSERT_TAMAM(kapali);
+  auto acik = GizliCoz(*a, *kapali, "totp:ayse");
+  ASSERT_TAMAM(acik);
+  EXPECT_EQ(*acik, "JBSWY3DPEHPK3PXP");
+  for (std::size_t i : {std::size_t{0}, std::size_t{1}, std::size_t{13}, kapali->size() - 1}) {
+    Baytlar bozuk = *kapali;
+    bozuk[i] ^= 1;
+    EXPECT_HATALI(GizliCoz(*a, bozuk, "totp:ayse")) << i;
+  }
+  EXPECT_HATALI(GizliCoz(*a, Baytlar(kapali->begin(), kapali->begin() + 20), "totp:ayse"));
+
+  // A key others can read, or of the wrong size, is refused rather than used.
+  ASSERT_EQ(::chmod(yol.c_str(), 0644), 0);
+  EXPECT_HATALI(GizliAnahtarHazirla(yol));
+  ASSERT_EQ(::chmod(yol.c_str(), 0600), 0);
+  std::ofstream(yol, std::ios::app) << "x";
+  EXPECT_HATALI(GizliAnahtarHazirla(yol));
 }
 
 TEST(SqliteOperatorDeposuTest, JetonOzetiyleBulunurIptaleVeSureyeKadar) {
