@@ -20,6 +20,7 @@
 #include "relay/api/jeton.h"
 #include "relay/ag/tls.h"
 #include "relay/ag/ws_sunucu.h"
+#include "relay/yonetim.h"
 #include "temel/cikti.h"
 
 namespace {
@@ -121,13 +122,14 @@ int calistir(const SunucuAyarlari& a, const GunlukcuPtr& log) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> argumanlar(argv + 1, argv + argc);
+  if (YonetimKomutuMu(argumanlar)) return YonetimCalistir(argumanlar, std::getenv("HOME"), std::getenv("XDG_DATA_HOME"));
   auto a = AyarlariDosyaylaOku(argumanlar, std::getenv("HOME"), std::getenv("XDG_DATA_HOME"));
   if (!a) {
     AkisaYaz(Akis::HataAkisi, "vori-relay: " + a.hata().Metin() + "\n" + KullanimMetni());
     return 2;
   }
   if (a->yardim) {
-    AkisaYaz(Akis::Cikti, KullanimMetni());
+    AkisaYaz(Akis::Cikti, KullanimMetni() + "\n" + YonetimKullanimi());
     return 0;
   }
   return calistir(*a, Gunlukcu::StandartHataya());

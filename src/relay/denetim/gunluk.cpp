@@ -4,9 +4,9 @@ namespace yorvel::relay::denetim {
 
 DenetimGunlugu::DenetimGunlugu(DenetimDeposu& depo, SaatPtr saat) : depo_(depo), saat_(std::move(saat)) {}
 
-Beklenen<DenetimKaydi> DenetimGunlugu::Yaz(const DenetimOlayi& olay) {
+Beklenen<DenetimKaydi> Zincirle(DenetimDeposu& depo, const DenetimOlayi& olay, DenetimAni zaman) {
   DenetimKaydi k;
-  k.zaman = std::chrono::floor<std::chrono::microseconds>(saat_->DuvarSimdi());
+  k.zaman = zaman;
   k.operatorAdi = olay.operatorAdi;
   k.adres = olay.adres;
   k.eylem = olay.eylem;
@@ -14,8 +14,7 @@ Beklenen<DenetimKaydi> DenetimGunlugu::Yaz(const DenetimOlayi& olay) {
   k.cihaz = olay.cihaz;
   k.ayrintilar = olay.ayrintilar;
   if (Hata h = KayitGecerli(k)) return h;
-  std::lock_guard kilit(kilit_);
-  auto son = depo_.Son();
+  auto son = depo.Son();
   if (!son) return Hata::Sar("denetim günlüğü okunamadı: ", son.hata());
   if (*son) {
     k.sira = (*son)->sira + 1;
@@ -24,8 +23,14 @@ Beklenen<DenetimKaydi> DenetimGunlugu::Yaz(const DenetimOlayi& olay) {
     k.sira = 1;
   }
   k.ozet = ZincirOzeti(k);
-  if (Hata h = depo_.Ekle(k)) return Hata::Sar("denetim kaydı yazılamadı: ", h);
+  if (Hata h = depo.Ekle(k)) return Hata::Sar("denetim kaydı yazılamadı: ", h);
   return k;
+}
+
+Beklenen<DenetimKaydi> DenetimGunlugu::Yaz(const DenetimOlayi& olay) {
+  const auto zaman = std::chrono::floor<std::chrono::microseconds>(saat_->DuvarSimdi());
+  std::lock_guard kilit(kilit_);
+  return Zincirle(depo_, olay, zaman);
 }
 
 Beklenen<DogrulamaSonucu> ZinciriDogrula(const DenetimDeposu& depo) {

@@ -23,6 +23,10 @@ struct DenetimOlayi {
   std::map<std::string, std::string> ayrintilar;
 };
 
+// Appends `olay` at `zaman` after the last record of `depo`, numbered and chained, and gives the record
+// as stored. Not serialised: the caller holds a lock, or runs it inside a transaction of the store.
+Beklenen<DenetimKaydi> Zincirle(DenetimDeposu& depo, const DenetimOlayi& olay, DenetimAni zaman);
+
 class DenetimGunlugu {
  public:
   DenetimGunlugu(DenetimDeposu& depo, SaatPtr saat);

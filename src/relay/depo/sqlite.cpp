@@ -31,6 +31,8 @@ Hata Veritabani::Calistir(const char* sql) {
   return {};
 }
 
+int Veritabani::Degisen() const { return sqlite3_changes(db_.get()); }
+
 Beklenen<Ifade> Veritabani::Hazirla(std::string_view sql) {
   sqlite3_stmt* s = nullptr;
   if (sqlite3_prepare_v2(db_.get(), sql.data(), static_cast<int>(sql.size()), &s, nullptr) != SQLITE_OK) {

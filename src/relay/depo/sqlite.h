@@ -31,6 +31,8 @@ class Veritabani {
   Beklenen<Ifade> Hazirla(std::string_view sql);
   // The first column of the first row of a fixed query, as text ("" when there is no row).
   Beklenen<std::string> TekMetin(const char* sql);
+  // Rows changed by the last INSERT, UPDATE or DELETE.
+  int Degisen() const;
   sqlite3* Ham() const { return db_.get(); }
 
  private:

@@ -1,0 +1,120 @@
+#include "relay/depo/gizli_kutu.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "relay/depo/dosya.h"
+
+namespace yorvel::relay {
+namespace {
+
+constexpr std::uint8_t kSurum = 1;
+constexpr int kNonceBoyu = 12;
+constexpr int kEtiketBoyu = 16;
+
+struct BaglamSilici {
+  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+using Sifreleyici = std::unique_ptr<EVP_CIPHER_CTX, BaglamSilici>;
+
+Hata sistemHatasi(const std::string& ne, const std::string& yol) {
+  return Hata::Yeni("relay: gizli anahtar " + ne + " " + yol + ": " + std::strerror(errno));
+}
+
+Beklenen<Baytlar> anahtarOku(const std::string& yol) {
+  struct stat st {};
+  if (::stat(yol.c_str(), &st) != 0) return sistemHatasi("okunamadı", yol);
+  if ((st.st_mode & 077) != 0) {
+    return Hata::Yeni("relay: gizli anahtar dosyasını sahibinden başkası okuyabiliyor (chmod 600 " + yol + ")");
+  }
+  auto icerik = DosyaOku(yol, kGizliAnahtarBoyu + 1);
+  if (!icerik) return icerik.hata();
+  if (!*icerik || (*icerik)->size() != kGizliAnahtarBoyu) {
+    return Hata::Yeni("relay: gizli anahtar dosyası bozuk (32 bayt olmalı): " + yol);
+  }
+  return Baytlar((*icerik)->begin(), (*icerik)->end());
+}
+
+}  // namespace
+
+Beklenen<Baytlar> GizliAnahtarHazirla(const std::string& yol) {
+  if (::access(yol.c_str(), F_OK) == 0) return anahtarOku(yol);
+  // Written whole under a private name, then linked into place: link() fails when another process
+  // got there first, and then its key is the one.
+  const std::string gecici = yol + ".yeni." + std::to_string(::getpid());
+  int fd = ::open(gecici.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return sistemHatasi("yazılamadı", gecici);
+  Baytlar anahtar(kGizliAnahtarBoyu);
+  bool tamam = RAND_bytes(anahtar.data(), static_cast<int>(anahtar.size())) == 1 &&
+               ::write(fd, anahtar.data(), anahtar.size()) == static_cast<ssize_t>(anahtar.size()) &&
+               ::fsync(fd) == 0;
+  ::close(fd);
+  if (!tamam) {
+    Hata h = sistemHatasi("yazılamadı", gecici);
+    ::unlink(gecici.c_str());
+    return h;
+  }
+  int rc = ::link(gecici.c_str(), yol.c_str());
+  int hataNo = errno;
+  ::unlink(gecici.c_str());
+  if (rc != 0) {
+    errno = hataNo;
+    if (hataNo == EEXIST) return anahtarOku(yol);
+    return sistemHatasi("yazılamadı", yol);
+  }
+  return anahtar;
+}
+
+Beklenen<Baytlar> GizliSifrele(BaytGorunum anahtar, std::string_view acik, std::string_view baglam) {
+  if (anahtar.size() != kGizliAnahtarBoyu) return Hata::Yeni("relay: gizli anahtar 32 bayt olmalı");
+  Baytlar cikti(1 + kNonceBoyu + acik.size() + kEtiketBoyu);
+  cikti[0] = kSurum;
+  std::uint8_t* nonce = cikti.data() + 1;
+  std::uint8_t* kapali = nonce + kNonceBoyu;
+  if (RAND_bytes(nonce, kNonceBoyu) != 1) return Hata::Yeni("relay: rastgele sayı üretilemedi");
+  Sifreleyici c(EVP_CIPHER_CTX_new());
+  int n = 0;
+  bool tamam = c && EVP_EncryptInit_ex(c.get(), EVP_aes_256_gcm(), nullptr, anahtar.data(), nonce) == 1 &&
+               EVP_EncryptUpdate(c.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(baglam.data()),
+                                 static_cast<int>(baglam.size())) == 1 &&
+               EVP_EncryptUpdate(c.get(), kapali, &n, reinterpret_cast<const unsigned char*>(acik.data()),
+                                 static_cast<int>(acik.size())) == 1 &&
+               EVP_EncryptFinal_ex(c.get(), kapali + n, &n) == 1 &&
+               EVP_CIPHER_CTX_ctrl(c.get(), EVP_CTRL_GCM_GET_TAG, kEtiketBoyu, kapali + acik.size()) == 1;
+  if (!tamam) return Hata::Yeni("relay: şifrelenemedi");
+  return cikti;
+}
+
+Beklenen<std::string> GizliCoz(BaytGorunum anahtar, BaytGorunum kapali, std::string_view baglam) {
+  if (anahtar.size() != kGizliAnahtarBoyu) return Hata::Yeni("relay: gizli anahtar 32 bayt olmalı");
+  if (kapali.size() < 1 + kNonceBoyu + kEtiketBoyu || kapali[0] != kSurum) {
+    return Hata::Yeni("relay: şifreli değer bozuk");
+  }
+  const std::uint8_t* nonce = kapali.data() + 1;
+  const std::uint8_t* veri = nonce + kNonceBoyu;
+  const std::size_t boy = kapali.size() - 1 - kNonceBoyu - kEtiketBoyu;
+  std::string acik(boy, '\0');
+  Baytlar etiket(veri + boy, veri + boy + kEtiketBoyu);
+  Sifreleyici c(EVP_CIPHER_CTX_new());
+  int n = 0;
+  bool tamam = c && EVP_DecryptInit_ex(c.get(), EVP_aes_256_gcm(), nullptr, anahtar.data(), nonce) == 1 &&
+               EVP_DecryptUpdate(c.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(baglam.data()),
+                                 static_cast<int>(baglam.size())) == 1 &&
+               EVP_DecryptUpdate(c.get(), reinterpret_cast<unsigned char*>(acik.data()), &n, veri,
+                                 static_cast<int>(boy)) == 1 &&
+               EVP_CIPHER_CTX_ctrl(c.get(), EVP_CTRL_GCM_SET_TAG, kEtiketBoyu, etiket.data()) == 1 &&
+               EVP_DecryptFinal_ex(c.get(), reinterpret_cast<unsigned char*>(acik.data()) + n, &n) == 1;
+  if (!tamam) {
+    return Hata::Yeni("relay: şifreli değer açılamadı (gizli anahtar bu veritabanının değil ya da değer bozuk)");
+  }
+  return acik;
+}
+
+}  // namespace yorvel::relay

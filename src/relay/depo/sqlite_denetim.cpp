@@ -1,0 +1,126 @@
+#include "relay/depo/sqlite_denetim.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "relay/cekirdek/json.h"
+
+namespace yorvel::relay {
+namespace {
+
+using denetim::DenetimAni;
+using denetim::DenetimKaydi;
+
+constexpr const char* kSutunlar =
+    "SELECT sira, zaman, operator, adres, eylem, konu, cihaz, ayrintilar, onceki, ozet FROM denetim_kayitlari ";
+
+std::string ayrintiMetni(const std::map<std::string, std::string>& a) {
+  rapidjson::StringBuffer tampon;
+  rapidjson::Writer<rapidjson::StringBuffer> w(tampon);
+  w.StartObject();
+  for (const auto& [ad, deger] : a) {
+    w.Key(ad.c_str(), static_cast<rapidjson::SizeType>(ad.size()));
+    w.String(deger.c_str(), static_cast<rapidjson::SizeType>(deger.size()));
+  }
+  w.EndObject();
+  return std::string(tampon.GetString(), tampon.GetSize());
+}
+
+Baytlar ozetBaytlari(const denetim::Ozet& o) { return Baytlar(o.begin(), o.end()); }
+
+// A row as stored; a row whose columns do not fit a record (a digest of the wrong size, details that
+// are not a JSON object of texts) is read as far as it goes, so that verification names it broken.
+DenetimKaydi satirOku(const sqlite::Ifade& s) {
+  DenetimKaydi k;
+  k.sira = static_cast<std::uint64_t>(s.Tamsayi(0));
+  k.zaman = DenetimAni(std::chrono::microseconds(s.Tamsayi(1)));
+  k.operatorAdi = s.Metin(2);
+  k.adres = s.Metin(3);
+  k.eylem = s.Metin(4);
+  k.konu = s.Metin(5);
+  k.cihaz = s.Metin(6);
+  rapidjson::Document d;
+  if (!JsonOku(s.Metin(7), d) && d.IsObject()) {
+    // Read through a const view: clang finds the mutable iterator's != ambiguous.
+    for (const auto& m : std::as_const(d).GetObject()) {
+      k.ayrintilar[std::string(m.name.GetString(), m.name.GetStringLength())] =
+          m.value.IsString() ? std::string(m.value.GetString(), m.value.GetStringLength()) : std::string("?");
+    }
+  } else {
+    k.ayrintilar["?"] = s.Metin(7);
+  }
+  Baytlar onceki = s.BaytlarAl(8), ozet = s.BaytlarAl(9);
+  std::copy_n(onceki.begin(), std::min(onceki.size(), k.onceki.size()), k.onceki.begin());
+  std::copy_n(ozet.begin(), std::min(ozet.size(), k.ozet.size()), k.ozet.begin());
+  if (ozet.size() != k.ozet.size()) k.ozet[0] ^= 0xff;  // never matches its content's digest
+  return k;
+}
+
+Hata satirlar(sqlite::Ifade& s, const denetim::KayitIsleyici& isleyici) {
+  for (;;) {
+    auto satir = s.Adim();
+    if (!satir) return satir.hata();
+    if (!*satir) return {};
+    if (Hata h = isleyici(satirOku(s))) return h;
+  }
+}
+
+}  // namespace
+
+Hata SqliteDenetimDeposu::Ekle(const DenetimKaydi& k) {
+  auto s = db_.Hazirla(
+      "INSERT INTO denetim_kayitlari (sira, zaman, operator, adres, eylem, konu, cihaz, ayrintilar, onceki, ozet) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+  if (!s) return s.hata();
+  s->Bagla(1, static_cast<std::int64_t>(k.sira))
+      .Bagla(2, static_cast<std::int64_t>(k.zaman.time_since_epoch().count()))
+      .Bagla(3, k.operatorAdi)
+      .Bagla(4, k.adres)
+      .Bagla(5, k.eylem)
+      .Bagla(6, k.konu)
+      .Bagla(7, k.cihaz)
+      .Bagla(8, ayrintiMetni(k.ayrintilar))
+      .BaglaBaytlar(9, ozetBaytlari(k.onceki))
+      .BaglaBaytlar(10, ozetBaytlari(k.ozet));
+  return s->Yurut();
+}
+
+Beklenen<std::optional<DenetimKaydi>> SqliteDenetimDeposu::Son() const {
+  auto s = db_.Hazirla(std::string(kSutunlar) + "ORDER BY sira DESC LIMIT 1");
+  if (!s) return s.hata();
+  auto satir = s->Adim();
+  if (!satir) return satir.hata();
+  if (!*satir) return std::optional<DenetimKaydi>();
+  return std::optional<DenetimKaydi>(satirOku(*s));
+}
+
+Hata SqliteDenetimDeposu::Oku(const denetim::KayitIsleyici& isleyici) const {
+  auto s = db_.Hazirla(std::string(kSutunlar) + "ORDER BY sira");
+  if (!s) return s.hata();
+  return satirlar(*s, isleyici);
+}
+
+Hata SqliteDenetimDeposu::Suz(const denetim::DenetimSuzgeci& suzgec, const denetim::KayitIsleyici& isleyici) const {
+  // Empty filter fields match everything; the bounds are microseconds, as stored.
+  auto s = db_.Hazirla(std::string(kSutunlar) +
+                       "WHERE (?1 = '' OR cihaz = ?1) AND (?2 = '' OR operator = ?2) "
+                       "AND (?3 IS NULL OR zaman >= ?3) AND (?4 IS NULL OR zaman < ?4) ORDER BY sira");
+  if (!s) return s.hata();
+  s->Bagla(1, suzgec.cihaz).Bagla(2, suzgec.operatorAdi);
+  auto sinir = [&](int no, const std::optional<DenetimAni>& an) {
+    if (an) {
+      s->Bagla(no, static_cast<std::int64_t>(an->time_since_epoch().count()));
+    } else {
+      s->BaglaBos(no);
+    }
+  };
+  sinir(3, suzgec.sonra);
+  sinir(4, suzgec.once);
+  return satirlar(*s, isleyici);
+}
+
+}  // namespace yorvel::relay

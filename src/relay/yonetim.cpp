@@ -1,0 +1,361 @@
+#include "relay/yonetim.h"
+
+#include <charconv>
+#include <chrono>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "relay/ayar_dosyasi.h"
+#include "relay/denetim/disa_aktar.h"
+#include "relay/denetim/gunluk.h"
+#include "relay/depo/dosya.h"
+#include "relay/depo/gizli_kutu.h"
+#include "relay/depo/sqlite_denetim.h"
+#include "relay/depo/sqlite_hesap.h"
+#include "relay/depo/tasima.h"
+#include "relay/hesap/kisisel_jeton.h"
+#include "relay/hesap/parola.h"
+#include "relay/hesap/totp.h"
+#include "temel/cikti.h"
+
+#include <unistd.h>
+
+namespace yorvel::relay {
+namespace {
+
+constexpr int kTamam = 0;
+constexpr int kBasarisiz = 1;
+constexpr int kKullanim = 2;
+constexpr const char* kDuzenleyen = "vori-relay";
+constexpr int kEnUzunJetonGunu = 3650;
+
+// A parsed command line: the two command words, the positional words after them, the flags.
+struct Komut {
+  std::string grup, ad;
+  std::vector<std::string> konumlar;
+  std::map<std::string, std::string> bayraklar;  // "--totp" has the value ""
+};
+
+// What each command takes: its positional words and its flags (those taking a value and switches).
+struct Tanim {
+  const char* grup;
+  const char* ad;
+  std::size_t konum;
+  std::set<std::string> degerli;
+  std::set<std::string> anahtar;
+};
+
+const Tanim kTanimlar[] = {
+    {"operator", "ekle", 1, {"rol", "gorunen-ad"}, {"totp"}},
+    {"operator", "listele", 0, {}, {}},
+    {"operator", "sil", 1, {}, {}},
+    {"operator", "parola", 1, {}, {}},
+    {"operator", "totp", 1, {}, {}},
+    {"operator", "jeton", 1, {"sure"}, {}},
+    {"operator", "jeton-sil", 1, {}, {}},
+    {"denetim", "dogrula", 0, {}, {}},
+    {"denetim", "disa-aktar", 0, {"bicim", "cihaz", "operator", "sonra", "once"}, {}},
+};
+
+Beklenen<Komut> coz(const std::vector<std::string>& arg, const Tanim** tanim) {
+  if (arg.size() < 2) return Hata::Yeni("komut eksik");
+  Komut k{arg[0], arg[1], {}, {}};
+  const Tanim* t = nullptr;
+  for (const Tanim& d : kTanimlar) {
+    if (k.grup == d.grup && k.ad == d.ad) t = &d;
+  }
+  if (t == nullptr) return Hata::Yeni("bilinmeyen komut: " + k.grup + " " + k.ad);
+  for (std::size_t i = 2; i < arg.size(); ++i) {
+    const std::string& a = arg[i];
+    if (a.rfind("--", 0) != 0) {
+      k.konumlar.push_back(a);
+      continue;
+    }
+    std::string ad = a.substr(2), deger;
+    const auto esit = ad.find('=');
+    const bool esitli = esit != std::string::npos;
+    if (esitli) {
+      deger = ad.substr(esit + 1);
+      ad.resize(esit);
+    }
+    const bool ortak = ad == "veri" || ad == "ayar";
+    if (t->anahtar.count(ad) != 0) {
+      if (esitli) return Hata::Yeni("--" + ad + " değer almaz");
+    } else if (ortak || t->degerli.count(ad) != 0) {
+      if (!esitli) {
+        if (i + 1 >= arg.size()) return Hata::Yeni("--" + ad + " bir değer ister");
+        deger = arg[++i];
+      }
+    } else {
+      return Hata::Yeni("bilinmeyen bayrak: --" + ad);
+    }
+    if (k.bayraklar.count(ad) != 0) return Hata::Yeni("--" + ad + " iki kez verildi");
+    k.bayraklar[ad] = deger;
+  }
+  if (k.konumlar.size() != t->konum) {
+    return Hata::Yeni(k.grup + " " + k.ad + (t->konum == 1 ? " bir operatör adı ister" : " ek kelime almaz"));
+  }
+  *tanim = t;
+  return k;
+}
+
+// "2026-12-17", "2026-12-17T09:30:00Z" or with fractions of a second ("...:00.250Z"), as UTC.
+Beklenen<denetim::DenetimAni> zamanCoz(const std::string& m) {
+  const Hata hata = Hata::Yeni("zaman ISO 8601 UTC olmalı (2026-12-17 ya da 2026-12-17T09:30:00Z): " + m);
+  auto sayi = [&](std::size_t bas, std::size_t boy, int& deger) {
+    if (bas + boy > m.size()) return false;
+    for (std::size_t i = bas; i < bas + boy; ++i) {
+      if (m[i] < '0' || m[i] > '9') return false;
+    }
+    std::from_chars(m.data() + bas, m.data() + bas + boy, deger);
+    return true;
+  };
+  int y = 0, ay = 0, g = 0, sa = 0, dk = 0, sn = 0;
+  if (!sayi(0, 4, y) || m.size() < 10 || m[4] != '-' || !sayi(5, 2, ay) || m[7] != '-' || !sayi(8, 2, g)) return hata;
+  const std::chrono::year_month_day gun{std::chrono::year(y), std::chrono::month(static_cast<unsigned>(ay)),
+                                        std::chrono::day(static_cast<unsigned>(g))};
+  if (!gun.ok()) return hata;
+  std::chrono::microseconds kesir{0};
+  if (m.size() > 10) {
+    if (m.size() < 20 || m[10] != 'T' || !sayi(11, 2, sa) || m[13] != ':' || !sayi(14, 2, dk) || m[16] != ':' ||
+        !sayi(17, 2, sn) || m.back() != 'Z' || sa > 23 || dk > 59 || sn > 59) {
+      return hata;
+    }
+    std::size_t i = 19;
+    if (m[i] == '.') {
+      long long carpan = 100000;
+      for (++i; i + 1 < m.size(); ++i) {
+        if (m[i] < '0' || m[i] > '9') return hata;
+        kesir += std::chrono::microseconds((m[i] - '0') * carpan);
+        carpan /= 10;
+      }
+      if (i == 20) return hata;
+    }
+    if (i != m.size() - 1) return hata;
+  }
+  return denetim::DenetimAni(std::chrono::sys_days(gun)) + std::chrono::hours(sa) + std::chrono::minutes(dk) +
+         std::chrono::seconds(sn) + kesir;
+}
+
+void yaz(const std::string& metin) { AkisaYaz(Akis::Cikti, metin); }
+
+int basarisiz(const Hata& h) {
+  AkisaYaz(Akis::HataAkisi, "vori-relay: " + h.Metin() + "\n");
+  return kBasarisiz;
+}
+
+struct Veri {
+  std::unique_ptr<SqliteDepo> depo;
+  std::unique_ptr<SqliteOperatorDeposu> operatorler;
+};
+
+Beklenen<Veri> veriAc(const std::string& klasor, bool olustur) {
+  const std::string yol = YolBirlestir(klasor, kVeritabaniAdi);
+  if (!olustur && ::access(yol.c_str(), F_OK) != 0) {
+    return Hata::Yeni("veritabanı yok: " + yol + " (--veri ile relay'in veri klasörünü verin)");
+  }
+  if (Hata h = DizinHazirla(klasor)) return h;
+  auto depo = SqliteDepo::Ac(yol);
+  if (!depo) return depo.hata();
+  Veri v{std::move(*depo), nullptr};
+  const std::string anahtarYolu = YolBirlestir(klasor, kGizliAnahtarAdi);
+  v.operatorler = std::make_unique<SqliteOperatorDeposu>(
+      v.depo->Veritabani(), [anahtarYolu] { return GizliAnahtarHazirla(anahtarYolu); }, GercekSaat());
+  return v;
+}
+
+// A new TOTP secret for `ad`: the secret and its otpauth URI.
+Beklenen<std::pair<std::string, std::string>> yeniTotp(const std::string& ad) {
+  auto sir = hesap::TotpSirUret();
+  if (!sir) return sir.hata();
+  return std::pair{*sir, hesap::OtpauthUri(kDuzenleyen, ad, *sir)};
+}
+
+Beklenen<std::pair<std::string, std::string>> yeniParola() {
+  auto parola = hesap::TekSeferlikParola();
+  if (!parola) return parola.hata();
+  auto ozet = hesap::ParolaOzetle(*parola);
+  if (!ozet) return ozet.hata();
+  return std::pair{*parola, *ozet};
+}
+
+int operatorKomutu(const Komut& k, Veri& v) {
+  auto& ops = *v.operatorler;
+  const std::string ad = k.konumlar.empty() ? std::string() : k.konumlar[0];
+  const std::string yapan = denetim::kSistem;
+  if (k.ad == "ekle") {
+    hesap::Operator op;
+    op.ad = ad;
+    op.gorunenAd = k.bayraklar.count("gorunen-ad") != 0 ? k.bayraklar.at("gorunen-ad") : "";
+    auto rol = hesap::RolCoz(k.bayraklar.at("rol"));
+    if (!rol) return basarisiz(rol.hata());
+    op.rol = *rol;
+    std::optional<std::pair<std::string, std::string>> totp;
+    if (op.rol == hesap::Rol::yonetici || k.bayraklar.count("totp") != 0) {
+      auto t = yeniTotp(op.ad);
+      if (!t) return basarisiz(t.hata());
+      totp = *t;
+      op.totpSirri = totp->first;
+    }
+    auto parola = yeniParola();
+    if (!parola) return basarisiz(parola.hata());
+    op.parolaOzeti = parola->second;
+    if (Hata h = ops.Ekle(op, yapan)) return basarisiz(h);
+    yaz("operatör eklendi: " + op.ad + " (" + hesap::RolAdi(op.rol) + ")\nparola: " + parola->first + "\n" +
+        (totp ? "totp: " + totp->second + "\n" : std::string()));
+    return kTamam;
+  }
+  if (k.ad == "listele") {
+    auto liste = ops.Listele();
+    if (!liste) return basarisiz(liste.hata());
+    std::string m = "ad\tgörünen ad\trol\ttotp\tjeton\n";
+    for (const auto& o : *liste) {
+      m += o.ad + "\t" + o.gorunenAd + "\t" + hesap::RolAdi(o.rol) + "\t" + (o.totp ? "evet" : "hayır") + "\t" +
+           std::to_string(o.jetonSayisi) + "\n";
+    }
+    yaz(m);
+    return kTamam;
+  }
+  if (k.ad == "sil") {
+    if (Hata h = ops.Sil(ad, yapan)) return basarisiz(h);
+    yaz("operatör silindi: " + ad + "\n");
+    return kTamam;
+  }
+  if (k.ad == "parola") {
+    auto parola = yeniParola();
+    if (!parola) return basarisiz(parola.hata());
+    if (Hata h = ops.ParolaDegistir(ad, parola->second, yapan)) return basarisiz(h);
+    yaz("parola: " + parola->first + "\n");
+    return kTamam;
+  }
+  if (k.ad == "totp") {
+    auto t = yeniTotp(ad);
+    if (!t) return basarisiz(t.hata());
+    if (Hata h = ops.TotpAyarla(ad, t->first, yapan)) return basarisiz(h);
+    yaz("totp: " + t->second + "\n");
+    return kTamam;
+  }
+  if (k.ad == "jeton") {
+    std::optional<Saat::DuvarAni> bitis;
+    if (k.bayraklar.count("sure") != 0) {
+      const std::string& s = k.bayraklar.at("sure");
+      int gun = 0;
+      auto [son, hata] = std::from_chars(s.data(), s.data() + s.size(), gun);
+      if (hata != std::errc() || son != s.data() + s.size() || gun < 1 || gun > kEnUzunJetonGunu) {
+        AkisaYaz(Akis::HataAkisi, "vori-relay: --sure 1 ile " + std::to_string(kEnUzunJetonGunu) +
+                                      " arası bir gün sayısı olmalı: " + s + "\n");
+        return kKullanim;
+      }
+      bitis = GercekSaat()->DuvarSimdi() + std::chrono::days(gun);
+    }
+    auto j = hesap::JetonUret(bitis);
+    if (!j) return basarisiz(j.hata());
+    if (Hata h = ops.JetonEkle(ad, j->kayit, yapan)) return basarisiz(h);
+    std::string m = "jeton: " + j->metin + "\n";
+    if (bitis) {
+      m += "bitiş: " + denetim::ZamanMetni(std::chrono::floor<std::chrono::microseconds>(*bitis)) + "\n";
+    }
+    yaz(m);
+    return kTamam;
+  }
+  // jeton-sil
+  auto n = ops.JetonlariSil(ad, yapan);
+  if (!n) return basarisiz(n.hata());
+  yaz(std::to_string(*n) + " jeton iptal edildi: " + ad + "\n");
+  return kTamam;
+}
+
+int denetimKomutu(const Komut& k, Veri& v) {
+  SqliteDenetimDeposu kayitlar(v.depo->Veritabani());
+  if (k.ad == "dogrula") {
+    auto s = denetim::ZinciriDogrula(kayitlar);
+    if (!s) return basarisiz(s.hata());
+    if (s->kirilma) {
+      yaz("bozuk: kayıt " + std::to_string(s->kirilma->sira) + " (" + std::to_string(s->kirilma->konum) +
+          ". sırada): " + s->kirilma->neden + "\n");
+      return kBasarisiz;
+    }
+    yaz("tamam " + std::to_string(s->kayitSayisi) + " kayıt\n");
+    return kTamam;
+  }
+  // disa-aktar; the flags were checked before the database was opened.
+  auto bicim = denetim::BicimCoz(k.bayraklar.at("bicim"));
+  denetim::DenetimSuzgeci suzgec;
+  if (k.bayraklar.count("cihaz") != 0) suzgec.cihaz = k.bayraklar.at("cihaz");
+  if (k.bayraklar.count("operator") != 0) suzgec.operatorAdi = k.bayraklar.at("operator");
+  if (k.bayraklar.count("sonra") != 0) suzgec.sonra = *zamanCoz(k.bayraklar.at("sonra"));
+  if (k.bayraklar.count("once") != 0) suzgec.once = *zamanCoz(k.bayraklar.at("once"));
+  Hata h = denetim::DisaAktar(kayitlar, suzgec, *bicim, [](std::string_view parca) {
+    return AkisaYaz(Akis::Cikti, parca) ? Hata() : Hata::Yeni("standart çıktıya yazılamadı");
+  });
+  if (h) return basarisiz(h);
+  return kTamam;
+}
+
+// Flag values that can be checked without the database.
+Hata bayraklariDenetle(const Komut& k) {
+  if (!k.konumlar.empty()) {
+    if (Hata h = hesap::OperatorAdiGecerli(k.konumlar[0])) return h;
+  }
+  if (k.grup == "operator" && k.ad == "ekle") {
+    if (k.bayraklar.count("rol") == 0) return Hata::Yeni("operator ekle --rol ister (yonetici, teknisyen, denetci)");
+    if (auto r = hesap::RolCoz(k.bayraklar.at("rol")); !r) return r.hata();
+    if (k.bayraklar.count("gorunen-ad") != 0) {
+      if (Hata h = hesap::GorunenAdGecerli(k.bayraklar.at("gorunen-ad"))) return h;
+    }
+  }
+  if (k.grup == "denetim" && k.ad == "disa-aktar") {
+    if (k.bayraklar.count("bicim") == 0) return Hata::Yeni("denetim disa-aktar --bicim ister (csv ya da jsonl)");
+    if (auto b = denetim::BicimCoz(k.bayraklar.at("bicim")); !b) return b.hata();
+    for (const char* ad : {"sonra", "once"}) {
+      if (k.bayraklar.count(ad) == 0) continue;
+      if (auto t = zamanCoz(k.bayraklar.at(ad)); !t) return Hata::Sar("--" + std::string(ad) + ": ", t.hata());
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+bool YonetimKomutuMu(const std::vector<std::string>& argumanlar) {
+  return !argumanlar.empty() && (argumanlar[0] == "operator" || argumanlar[0] == "denetim");
+}
+
+std::string YonetimKullanimi() {
+  return "kullanım: vori-relay operator|denetim KOMUT [--veri KLASÖR | --ayar DOSYA]\n"
+         "  operator ekle AD --rol yonetici|teknisyen|denetci [--gorunen-ad AD] [--totp]\n"
+         "  operator listele\n"
+         "  operator sil AD\n"
+         "  operator parola AD\n"
+         "  operator totp AD\n"
+         "  operator jeton AD [--sure GÜN]\n"
+         "  operator jeton-sil AD\n"
+         "  denetim dogrula\n"
+         "  denetim disa-aktar --bicim csv|jsonl [--cihaz KOD] [--operator AD] [--sonra ZAMAN] [--once ZAMAN]\n"
+         "ZAMAN: ISO 8601 UTC (2026-12-17 ya da 2026-12-17T09:30:00Z)\n";
+}
+
+int YonetimCalistir(const std::vector<std::string>& argumanlar, const char* ev, const char* xdg) {
+  const Tanim* tanim = nullptr;
+  auto k = coz(argumanlar, &tanim);
+  Hata h = k ? bayraklariDenetle(*k) : k.hata();
+  // The data folder as the server finds it: --veri, the configuration file, the default.
+  std::vector<std::string> sunucu;
+  if (k) {
+    for (const char* ad : {"veri", "ayar"}) {
+      if (k->bayraklar.count(ad) != 0) sunucu.insert(sunucu.end(), {std::string("--") + ad, k->bayraklar.at(ad)});
+    }
+  }
+  auto ayarlar = AyarlariDosyaylaOku(sunucu, ev, xdg);
+  if (!h && !ayarlar) h = ayarlar.hata();
+  if (h) {
+    AkisaYaz(Akis::HataAkisi, "vori-relay: " + h.Metin() + "\n" + YonetimKullanimi());
+    return kKullanim;
+  }
+  auto v = veriAc(ayarlar->veri, k->grup == "operator");
+  if (!v) return basarisiz(v.hata());
+  return k->grup == "operator" ? operatorKomutu(*k, *v) : denetimKomutu(*k, *v);
+}
+
+}  // namespace yorvel::relay
