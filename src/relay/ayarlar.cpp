@@ -31,7 +31,8 @@ std::string KullanimMetni() {
          "  --api ADRES:PORT     operatör API'si, yalnız yerel adres (varsayılan 127.0.0.1:8444)\n"
          "  --host AD            ajanın bağlandığı ve imzaladığı ad; tekrarlanabilir (varsayılan 127.0.0.1 ve localhost)\n"
          "  --en-az-proto N      daha eski protokolle gelen ajana \"guncelle\" (varsayılan 1)\n"
-         "  --en-cok-cihaz N     aynı anda bağlı cihaz sınırı (varsayılan 1000)\n";
+         "  --en-cok-cihaz N     aynı anda bağlı cihaz sınırı (varsayılan 1000)\n"
+         "  --saklama-gun N      oturum sonuçları ve ekran görüntüleri kaç gün saklanır (varsayılan 30)\n";
 }
 
 Beklenen<SunucuAyarlari> AyarlariOku(const std::vector<std::string>& argumanlar, const char* ev,
@@ -74,6 +75,11 @@ Beklenen<SunucuAyarlari> AyarlariOku(const std::vector<std::string>& argumanlar,
       auto n = sayiOku(ad, deger, 1);
       if (!n) return n.hata();
       a.relay.enCokCihaz = static_cast<std::size_t>(*n);
+    } else if (ad == "saklama-gun") {
+      auto n = sayiOku(ad, deger, 1);
+      if (!n) return n.hata();
+      if (*n > 36500) return Hata::Yeni("--saklama-gun en çok 36500 olabilir");
+      a.saklamaGun = static_cast<int>(*n);
     } else {
       return Hata::Yeni("bilinmeyen bayrak: --" + ad);
     }

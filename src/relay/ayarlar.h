@@ -17,6 +17,7 @@ struct SunucuAyarlari {
   std::string dinle = "127.0.0.1:8443"; // agents' TLS WebSocket endpoint
   std::string api = "127.0.0.1:8444";   // operator API (loopback only)
   RelayAyarlari relay;
+  int saklamaGun = 30;                  // days results and screenshots are kept
   bool yardim = false;
 };
 

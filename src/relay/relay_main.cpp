@@ -16,6 +16,7 @@
 #include "relay/ayarlar.h"
 #include "relay/cekirdek/cekirdek.h"
 #include "relay/depo/dosya.h"
+#include "relay/depo/saklama.h"
 #include "relay/depo/tasima.h"
 #include "relay/api/jeton.h"
 #include "relay/ag/tls.h"
@@ -86,6 +87,11 @@ int calistir(const SunucuAyarlari& a, const GunlukcuPtr& log) {
   // The io_context outlives the core: connections the core still holds are dropped before it goes.
   boost::asio::io_context io(1);
   Relay relay(a.relay, std::move(depo->durum), std::shared_ptr<DurumDeposu>(std::move(depo->depo)), log);
+  auto gecmis = SqliteGecmis::Ac(dbYolu, YolBirlestir(a.veri, kEkranDizini));
+  if (!gecmis) return hata(gecmis.hata());
+  std::shared_ptr<SqliteGecmis> gecmisPtr = std::move(*gecmis);
+  relay.GecmisBagla(gecmisPtr);
+  auto supurge = SaklamaSupurgesi::Baslat(gecmisPtr, std::chrono::days(a.saklamaGun), GercekSaat(), log);
   WsSunucu ws(io, tlsBaglami, relay, log);
   if (Hata h = ws.Dinle(*AdresCoz(a.dinle))) return hata(h);
   ApiIsleyici isleyici(relay, *jeton, [&ws] { return ws.Durum(); });

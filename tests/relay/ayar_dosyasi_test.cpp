@@ -22,6 +22,7 @@ constexpr const char* kDosya =
     "host = Relay.Example.COM\n"
     "host = 192.0.2.7\n"
     "en-az-proto = 3\n"
+    "saklama-gun = 90\n"
     "en-cok-cihaz = 50";  // no newline at the end
 
 TEST(AyarDosyasiTest, DosyaHerBayragiVerirKomutSatiriUstunGelir) {
@@ -33,6 +34,7 @@ TEST(AyarDosyasiTest, DosyaHerBayragiVerirKomutSatiriUstunGelir) {
   EXPECT_EQ(a->relay.hostlar, (std::vector<std::string>{"relay.example.com", "192.0.2.7"}));
   EXPECT_EQ(a->relay.enAzProto, 3);
   EXPECT_EQ(a->relay.enCokCihaz, 50u);
+  EXPECT_EQ(a->saklamaGun, 90);
 
   // A flag on the command line replaces the file's value, and all of them for a repeatable one.
   auto b = AyarlariMetinleOku({"--host", "yerel.test", "--en-cok-cihaz=7", "--veri", "/tmp/v"}, "r.conf", kDosya,

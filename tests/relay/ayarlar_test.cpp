@@ -13,16 +13,18 @@ TEST(AyarlarTest, VarsayilanlarVeBayraklar) {
   EXPECT_EQ(a->dinle, "127.0.0.1:8443");
   EXPECT_EQ(a->api, "127.0.0.1:8444");
   EXPECT_EQ(a->relay.hostlar, (std::vector<std::string>{"127.0.0.1", "localhost"}));
+  EXPECT_EQ(a->saklamaGun, 30);
   EXPECT_EQ(VarsayilanVeriDizini("/home/ali", "/x/data"), "/x/data/vori-relay");
 
   auto b = AyarlariOku({"--veri", "/tmp/v", "--dinle=0.0.0.0:0", "--api", "[::1]:0", "--host", "Relay.Local",
-                        "--en-az-proto", "2", "--en-cok-cihaz=5"},
+                        "--en-az-proto", "2", "--en-cok-cihaz=5", "--saklama-gun", "7"},
                        nullptr, nullptr);
   ASSERT_TRUE(b.Tamam()) << b.hata().Metin();
   EXPECT_EQ(b->veri, "/tmp/v");
   EXPECT_EQ(b->relay.hostlar, std::vector<std::string>{"relay.local"});
   EXPECT_EQ(b->relay.enAzProto, 2);
   EXPECT_EQ(b->relay.enCokCihaz, 5u);
+  EXPECT_EQ(b->saklamaGun, 7);
   EXPECT_EQ(AdresCoz(b->api)->address().to_string(), "::1");
 }
 
@@ -31,6 +33,7 @@ TEST(AyarlarTest, Reddedilenler) {
       {"--dinle", "127.0.0.1"},          {"--dinle", "127.0.0.1:70000"}, {"--api", "host.example:1"},
       {"--en-cok-cihaz", "0"},           {"--en-az-proto", "x"},         {"--bilinmeyen", "1"},
       {"--veri"},                        {"fazla"},                      {"--host", ""},
+      {"--saklama-gun", "0"},            {"--saklama-gun", "99999"},
   };
   for (const auto& d : durumlar) {
     SCOPED_TRACE(::testing::PrintToString(d));

@@ -11,9 +11,13 @@
 #include "relay/cekirdek/kod.h"
 #include "relay/depo/durum_dosyasi.h"
 #include "relay/depo/sqlite.h"
+#include "relay/depo/sqlite_depo.h"
+#include "relay/depo/sqlite_gecmis.h"
 
 namespace yorvel::relay::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 // The handshake with no expectations of its own, as the relay may die at any step: the code, or
 // nothing.
@@ -143,6 +147,41 @@ TEST_F(DepoSureciTest, KayitYagmurundaOldurulenRelayinVeritabaniSaglam) {
   RelaySureci relay(veri_);
   ASSERT_FALSE(relay.port.empty());
   EXPECT_EQ(relay.HataCiktisi().find("durum yoktu"), std::string::npos);
+}
+
+// The relay sweeps at start: a result past the default 30 days goes with its screenshot, a newer
+// one stays; a session's own row stays.
+TEST_F(DepoSureciTest, SaklamaSuresiniGecenSonucAcilistaSilinir) {
+  ASSERT_FALSE(DizinHazirla(veri_));
+  ASSERT_TRUE(SqliteDepo::Ac(Yol("relay.db")).Tamam());
+  const auto simdi = std::chrono::system_clock::now();
+  {
+    auto g = SqliteGecmis::Ac(Yol("relay.db"), Yol(kEkranDizini));
+    ASSERT_TRUE(g.Tamam()) << g.hata().Metin();
+    ASSERT_FALSE((*g)->IstekYaz({"o1", "123456", "", "", "Destek", {"ekran_goruntusu"}, 60, simdi - 40 * 24h}));
+    for (auto [veri, yas] : {std::pair{"eski", 40 * 24h}, std::pair{"yeni", 24h}}) {
+      protokol::Sonuc s;
+      s.OturumID = "o1";
+      s.KomutID = "k1";
+      s.Ok = true;
+      s.VeriB64 = protokol::Base64Kodla(BaytGorunum(reinterpret_cast<const std::uint8_t*>(veri), 4));
+      ASSERT_FALSE((*g)->SonucYaz(s, simdi - yas));
+    }
+  }
+  auto dosyalar = [&] {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(Yol(kEkranDizini))) ++n;
+    return n;
+  };
+  ASSERT_EQ(dosyalar(), 2u);
+  {
+    RelaySureci relay(veri_);
+    ASSERT_FALSE(relay.port.empty());
+  }
+  EXPECT_EQ(dosyalar(), 1u);
+  auto db = sqlite::Veritabani::Ac(Yol("relay.db"));
+  ASSERT_TRUE(db.Tamam());
+  EXPECT_EQ(*db->TekMetin("SELECT count(*) || '/' || (SELECT count(*) FROM oturumlar) FROM sonuclar"), "1/1");
 }
 
 }  // namespace

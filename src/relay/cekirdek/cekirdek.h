@@ -19,6 +19,7 @@
 #include "protokol/deger.h"
 #include "protokol/mesaj.h"
 #include "relay/cekirdek/durum.h"
+#include "relay/cekirdek/gecmis.h"
 #include "relay/cekirdek/olay.h"
 #include "temel/beklenen.h"
 #include "temel/gunluk.h"
@@ -98,6 +99,8 @@ class Relay {
                                     protokol::Harita parametreler);  // the command's identifier
   Hata OturumKapat(std::string_view oturum);
   OlayGunlugu& Olaylar() { return olaylar_; }
+  // Where sessions are written down from now on (none: they are not).
+  void GecmisBagla(std::shared_ptr<OturumGecmisi> gecmis);
 
  private:
   enum class Asama { KayitBekleniyor, ImzaBekleniyor, Kayitli, Kapali };
@@ -138,6 +141,7 @@ class Relay {
   Cihaz* cihazBul(std::string_view hedef);
   bool kayitHakkiAl(const std::string& kaynak);
   void cihazYaz(const CihazKaydi& kayit, const CihazBeyani* beyan);
+  void gecmiseYazildi(const Hata& h, const std::string& oturum);
   bool anahtarYeriAc();
   std::map<std::string, CihazKaydi>::iterator anahtarUnut(std::map<std::string, CihazKaydi>::iterator it);
   Baglanti* baglantiBul(std::uint64_t id);
@@ -148,6 +152,7 @@ class Relay {
   const GunlukcuPtr log_;
   const SaatPtr saat_;  // its wall-clock time dates records, windows and request deadlines
   OlayGunlugu olaylar_;
+  std::shared_ptr<OturumGecmisi> gecmis_;  // under kilit_
 
   mutable std::mutex kilit_;
   Durum durum_;

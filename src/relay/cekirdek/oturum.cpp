@@ -18,6 +18,16 @@ void Relay::oturumBitir(Cihaz& c, const std::string& oturum, std::string_view ne
   std::string kod = b != baglantilar_.end() ? b->second.kod : std::string();
   log_->Bilgi("oturum bitti", {Alan("oturum", id), Alan("neden", neden)});
   olay("oturum_bitti", kod, id, std::string(neden), nullptr);
+  if (gecmis_) gecmiseYazildi(gecmis_->BitisYaz(id, std::string(neden), saat_->DuvarSimdi()), id);
+}
+
+void Relay::GecmisBagla(std::shared_ptr<OturumGecmisi> gecmis) {
+  std::lock_guard<std::mutex> k(kilit_);
+  gecmis_ = std::move(gecmis);
+}
+
+void Relay::gecmiseYazildi(const Hata& h, const std::string& oturum) {
+  if (h) log_->Hatali("oturum geçmişi yazılamadı", {Alan("oturum", oturum), HataAlani(h)});
 }
 
 void Relay::cihazOturumlariniBitir(Cihaz& c, std::string_view neden) {
@@ -57,6 +67,11 @@ void Relay::kararGeldi(Baglanti& b, const protokol::Karar& m) {
   c.bekleyen.clear();
   log_->Bilgi("karar geldi", {Alan("oturum", m.OturumID), Alan("onay", m.Onay), Alan("neden", m.Neden)});
   olay("karar", b.kod, m.OturumID, "", &m);
+  if (gecmis_) {
+    const auto simdi = saat_->DuvarSimdi();
+    gecmiseYazildi(gecmis_->KararYaz(m.OturumID, m.Onay, m.Neden, simdi), m.OturumID);
+    if (!m.Onay) gecmiseYazildi(gecmis_->BitisYaz(m.OturumID, "reddedildi", simdi), m.OturumID);
+  }
   if (!m.Onay) {
     oturumlar_.erase(m.OturumID);
     return;
@@ -75,6 +90,7 @@ void Relay::sonucGeldi(Baglanti& b, const protokol::Sonuc& m) {
   }
   log_->Bilgi("sonuç geldi", {Alan("oturum", m.OturumID), Alan("komut_id", m.KomutID), Alan("ok", m.Ok)});
   olay("sonuc", b.kod, m.OturumID, "", &m);
+  if (gecmis_) gecmiseYazildi(gecmis_->SonucYaz(m, saat_->DuvarSimdi()), m.OturumID);
 }
 
 void Relay::kapatGeldi(Baglanti& b, const protokol::Kapat& m) {
@@ -143,6 +159,11 @@ Beklenen<std::string> Relay::IstekGonder(const IstekTalebi& talep) {
   log_->Bilgi("istek gönderildi", {Alan("oturum", *id), Alan("kod", protokol::KodMaskele(b.kod)),
                                   Alan("komutlar", talep.komutlar)});
   olay("istek", b.kod, *id, "", &istek);
+  if (gecmis_) {
+    GecmisIstek kayit{*id, b.kod, b.kayit.Pubkey, "", talep.metin, talep.komutlar, talep.sureSn,
+                      saat_->DuvarSimdi()};
+    gecmiseYazildi(gecmis_->IstekYaz(kayit), *id);
+  }
   return *id;
 }
 
@@ -165,6 +186,7 @@ Beklenen<std::string> Relay::KomutGonder(std::string_view oturum, std::string_vi
   log_->Bilgi("komut gönderildi", {Alan("oturum", komut.OturumID), Alan("komut", komut.Komut),
                                   Alan("komut_id", komut.KomutID)});
   olay("komut", b.kod, komut.OturumID, "", &komut);
+  if (gecmis_) gecmiseYazildi(gecmis_->KomutYaz(komut, saat_->DuvarSimdi()), komut.OturumID);
   return komut.KomutID;
 }
 
