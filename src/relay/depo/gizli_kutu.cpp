@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <memory>
 
 #include "relay/depo/dosya.h"
+#include "relay/hesap/rastgele.h"
 
 namespace yorvel::relay {
 namespace {
@@ -49,11 +49,12 @@ Beklenen<Baytlar> GizliAnahtarHazirla(const std::string& yol) {
   // Written whole under a private name, then linked into place: link() fails when another process
   // got there first, and then its key is the one.
   const std::string gecici = yol + ".yeni." + std::to_string(::getpid());
+  auto uretilen = hesap::RastgeleBaytlar(kGizliAnahtarBoyu);
+  if (!uretilen) return uretilen.hata();
+  Baytlar anahtar = std::move(*uretilen);
   int fd = ::open(gecici.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return sistemHatasi("yazılamadı", gecici);
-  Baytlar anahtar(kGizliAnahtarBoyu);
-  bool tamam = RAND_bytes(anahtar.data(), static_cast<int>(anahtar.size())) == 1 &&
-               ::write(fd, anahtar.data(), anahtar.size()) == static_cast<ssize_t>(anahtar.size()) &&
+  bool tamam = ::write(fd, anahtar.data(), anahtar.size()) == static_cast<ssize_t>(anahtar.size()) &&
                ::fsync(fd) == 0;
   ::close(fd);
   if (!tamam) {
@@ -78,7 +79,9 @@ Beklenen<Baytlar> GizliSifrele(BaytGorunum anahtar, std::string_view acik, std::
   cikti[0] = kSurum;
   std::uint8_t* nonce = cikti.data() + 1;
   std::uint8_t* kapali = nonce + kNonceBoyu;
-  if (RAND_bytes(nonce, kNonceBoyu) != 1) return Hata::Yeni("relay: rastgele sayı üretilemedi");
+  auto rastgele = hesap::RastgeleBaytlar(kNonceBoyu);
+  if (!rastgele) return rastgele.hata();
+  std::memcpy(nonce, rastgele->data(), kNonceBoyu);
   Sifreleyici c(EVP_CIPHER_CTX_new());
   int n = 0;
   bool tamam = c && EVP_EncryptInit_ex(c.get(), EVP_aes_256_gcm(), nullptr, anahtar.data(), nonce) == 1 &&
