@@ -16,6 +16,9 @@
 #include "relay/ayarlar.h"
 #include "relay/cekirdek/cekirdek.h"
 #include "relay/depo/dosya.h"
+#include "relay/depo/gizli_kutu.h"
+#include "relay/depo/sqlite_depo.h"
+#include "relay/depo/sqlite_hesap.h"
 #include "relay/depo/saklama.h"
 #include "relay/depo/tasima.h"
 #include "relay/api/jeton.h"
@@ -94,7 +97,14 @@ int calistir(const SunucuAyarlari& a, const GunlukcuPtr& log) {
   auto supurge = SaklamaSupurgesi::Baslat(gecmisPtr, std::chrono::days(a.saklamaGun), GercekSaat(), log);
   WsSunucu ws(io, tlsBaglami, relay, log);
   if (Hata h = ws.Dinle(*AdresCoz(a.dinle))) return hata(h);
-  ApiIsleyici isleyici(relay, *jeton, [&ws] { return ws.Durum(); });
+  // Operators' tokens are read on a connection of the API's own (each connection runs its own
+  // transactions). The API listens on loopback only, so the shared token is kept for development.
+  auto hesapDb = SqliteDepo::Ac(dbYolu);
+  if (!hesapDb) return hata(hesapDb.hata());
+  const std::string anahtarYolu = YolBirlestir(a.veri, kGizliAnahtarAdi);
+  auto operatorler = std::make_shared<SqliteOperatorDeposu>(
+      (*hesapDb)->Veritabani(), [anahtarYolu] { return GizliAnahtarHazirla(anahtarYolu); }, GercekSaat());
+  ApiIsleyici isleyici(relay, ApiYetki{operatorler, *jeton, GercekSaat()}, [&ws] { return ws.Durum(); });
   ApiSunucu api(isleyici, relay.Olaylar(), log);
   if (Hata h = api.Dinle(*AdresCoz(a.api))) return hata(h);
 

@@ -5,8 +5,11 @@
 #include <rapidjson/writer.h>
 
 #include <charconv>
+#include <functional>
+#include <string_view>
 
 #include "relay/cekirdek/json.h"
+#include "relay/hesap/kisisel_jeton.h"
 
 namespace yorvel::relay {
 namespace {
@@ -76,20 +79,57 @@ std::uint64_t sorguSayisi(const std::string& sorgu, std::string_view ad, std::ui
 
 }  // namespace
 
-ApiCevap ApiIsleyici::Isle(const ApiIstek& istek) {
-  const std::string beklenen = "Bearer " + jeton_;
-  if (jeton_.empty() || istek.yetki.size() != beklenen.size() ||
-      CRYPTO_memcmp(istek.yetki.data(), beklenen.data(), beklenen.size()) != 0) {
-    return hata(401, "relay: yetkisiz");
+std::optional<ApiKimlik> ApiIsleyici::Tani(const std::string& yetki, const std::string& adres) {
+  constexpr std::string_view kOnek = "Bearer ";
+  if (yetki.size() <= kOnek.size() || std::string_view(yetki).substr(0, kOnek.size()) != kOnek) return std::nullopt;
+  const std::string_view sunulan = std::string_view(yetki).substr(kOnek.size());
+  if (hesap::JetonBicimli(sunulan)) {
+    if (!yetki_.operatorler) return std::nullopt;
+    auto sahip = yetki_.operatorler->JetonBul(hesap::JetonOzetle(sunulan));
+    if (!sahip || !*sahip) return std::nullopt;
+    if (hesap::JetonDogrula(sunulan, (*sahip)->jeton, yetki_.saat->DuvarSimdi())) return std::nullopt;
+    // A token whose first use cannot be recorded is not used: the audit log would miss it.
+    if ((*sahip)->kullanilmadi && yetki_.operatorler->JetonKullanildi((*sahip)->jeton.ozet, adres)) {
+      return std::nullopt;
+    }
+    return ApiKimlik{(*sahip)->operatorAdi, (*sahip)->rol};
   }
+  const std::string& ortak = yetki_.gelistirmeJetonu;
+  if (ortak.empty() || sunulan.size() != ortak.size() ||
+      CRYPTO_memcmp(sunulan.data(), ortak.data(), ortak.size()) != 0) {
+    return std::nullopt;
+  }
+  return ApiKimlik{kGelistirmeOperatoru, hesap::Rol::yonetici};
+}
+
+ApiCevap ApiIsleyici::Isle(const ApiIstek& istek) {
+  const std::optional<ApiKimlik> kim = Tani(istek.yetki, istek.adres);
+  if (!kim) return hata(401, "relay: yetkisiz");
   std::string yol = istek.hedef.substr(0, istek.hedef.find('?'));
   std::string sorgu = yol.size() < istek.hedef.size() ? istek.hedef.substr(yol.size() + 1) : "";
-  if (istek.yontem == "GET" && yol == "/v1/cihazlar") return cihazlar();
-  if (istek.yontem == "GET" && yol == "/v1/olaylar") return olaylar(sorgu);
-  if (istek.yontem == "GET" && yol == "/v1/durum") return durum();
-  if (istek.yontem == "POST" && yol == "/v1/istek") return istekGonder(istek.govde);
-  if (istek.yontem == "POST" && yol == "/v1/komut") return komutGonder(istek.govde);
-  if (istek.yontem == "POST" && yol == "/v1/kapat") return kapat(istek.govde);
+  using hesap::Eylem;
+  struct Rota {
+    const char* yontem;
+    const char* yol;
+    Eylem eylem;
+    std::function<ApiCevap()> isle;
+  };
+  const Rota rotalar[] = {
+      {"GET", "/v1/cihazlar", Eylem::cihazlariGor, [&] { return cihazlar(); }},
+      {"GET", "/v1/durum", Eylem::cihazlariGor, [&] { return durum(); }},
+      {"GET", "/v1/olaylar", Eylem::sonucOku, [&] { return olaylar(sorgu); }},
+      {"POST", "/v1/istek", Eylem::istekGonder, [&] { return istekGonder(istek.govde); }},
+      {"POST", "/v1/komut", Eylem::komutGonder, [&] { return komutGonder(istek.govde); }},
+      {"POST", "/v1/kapat", Eylem::komutGonder, [&] { return kapat(istek.govde); }},
+  };
+  for (const Rota& r : rotalar) {
+    if (istek.yontem != r.yontem || yol != r.yol) continue;
+    // Every session's results pass through the event stream: "someone else's" is the safe reading.
+    if (!hesap::Izinli(kim->rol, r.eylem, hesap::Sahiplik::baskasinin)) {
+      return hata(403, std::string("relay: rol ") + hesap::RolAdi(kim->rol) + " bunu yapamaz");
+    }
+    return r.isle();
+  }
   return hata(404, "relay: bilinmeyen adres " + istek.yontem + " " + yol);
 }
 

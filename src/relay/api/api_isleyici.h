@@ -1,5 +1,18 @@
 // The operator's HTTP JSON API, without sockets: one request in, one response out. Every request
-// must carry the API token ("Authorization: Bearer <token>").
+// names its operator ("Authorization: Bearer vori_<64 hex>", a personal token looked up by digest;
+// an expired or revoked one is refused) and each route is checked against that operator's role:
+//
+//   route            action (hesap::Eylem)        yonetici teknisyen denetci
+//   GET  cihazlar    cihazlariGor                     x        x
+//   GET  durum       cihazlariGor                     x        x
+//   POST istek       istekGonder                      x        x
+//   POST komut       komutGonder                      x        x
+//   POST kapat       komutGonder                      x        x
+//   GET  olaylar     sonucOku of every session        x
+//
+// The event stream carries every session's results, so it is the yonetici's only until it can be
+// filtered to the caller's own sessions. A loopback API for development may also accept the data
+// folder's shared token (api-jetonu); it acts as a yonetici named "gelistirme".
 //
 //   GET  /v1/cihazlar                      connected devices
 //   POST /v1/istek   {"hedef","metin","komutlar":[..],"sure":60}   -> {"oturum"}
@@ -12,10 +25,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "relay/cekirdek/cekirdek.h"
 #include "relay/ag/ws_sunucu.h"
+#include "relay/hesap/operator_deposu.h"
+#include "temel/saat.h"
 
 namespace yorvel::relay {
 
@@ -24,6 +41,7 @@ struct ApiIstek {
   std::string hedef;   // path and query
   std::string govde;
   std::string yetki;   // the Authorization header
+  std::string adres;   // the caller's address, for the audit log
 };
 
 struct ApiCevap {
@@ -31,11 +49,35 @@ struct ApiCevap {
   std::string govde;  // JSON
 };
 
+// How callers are recognised.
+struct ApiYetki {
+  // Personal tokens are looked up here; none: only the shared token is known.
+  std::shared_ptr<hesap::OperatorDeposu> operatorler;
+  // The shared development token; empty refuses it (an API outside loopback must leave it empty).
+  std::string gelistirmeJetonu;
+  SaatPtr saat;  // a token's expiry is checked against its wall time
+};
+
+// Who made a call.
+struct ApiKimlik {
+  std::string operatorAdi;
+  hesap::Rol rol = hesap::Rol::denetci;
+};
+
+inline constexpr const char* kGelistirmeOperatoru = "gelistirme";
+
 class ApiIsleyici {
  public:
+  ApiIsleyici(Relay& relay, ApiYetki yetki, std::function<WsDurumu()> sunucuDurumu = {})
+      : relay_(relay), yetki_(std::move(yetki)), sunucuDurumu_(std::move(sunucuDurumu)) {}
+  // Only the shared token (tests and the development road).
   ApiIsleyici(Relay& relay, std::string jeton, std::function<WsDurumu()> sunucuDurumu = {})
-      : relay_(relay), jeton_(std::move(jeton)), sunucuDurumu_(std::move(sunucuDurumu)) {}
+      : ApiIsleyici(relay, ApiYetki{nullptr, std::move(jeton), GercekSaat()}, std::move(sunucuDurumu)) {}
   ApiCevap Isle(const ApiIstek& istek);
+  // The caller an Authorization header names, or none (an unknown, expired or revoked token, or a
+  // store that could not be read: the caller is refused either way).
+  // A personal token's first use is recorded with `adres`.
+  std::optional<ApiKimlik> Tani(const std::string& yetki, const std::string& adres = {});
 
  private:
   ApiCevap cihazlar();
@@ -46,7 +88,7 @@ class ApiIsleyici {
   ApiCevap durum();
 
   Relay& relay_;
-  const std::string jeton_;
+  const ApiYetki yetki_;
   const std::function<WsDurumu()> sunucuDurumu_;
 };
 

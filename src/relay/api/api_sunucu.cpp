@@ -97,6 +97,9 @@ void ApiSunucu::hizmetEt(Is& is) {
     ::setsockopt(s.native_handle(), SOL_SOCKET, SO_SNDTIMEO, &zaman, sizeof zaman);
   };
   sureKoy(kYetkisizSure);
+  boost::system::error_code uzakHata;
+  const auto uzak = s.remote_endpoint(uzakHata);
+  const std::string uzakAdres = uzakHata ? std::string() : uzak.address().to_string();
   beast::flat_buffer tampon;
   for (;;) {
     http::request_parser<http::string_body> ayristirici;
@@ -107,7 +110,7 @@ void ApiSunucu::hizmetEt(Is& is) {
     is.isliyor = true;
     const auto& istek = ayristirici.get();
     ApiIstek a{std::string(istek.method_string()), std::string(istek.target()), istek.body(),
-               std::string(istek[http::field::authorization])};
+               std::string(istek[http::field::authorization]), uzakAdres};
     ApiCevap c = isleyici_.Isle(a);
     if (c.durum != 401 && !is.yetkili) {
       is.yetkili = true;

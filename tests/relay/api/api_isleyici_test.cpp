@@ -22,7 +22,7 @@ class ApiIsleyiciTest : public ::testing::Test {
 
   ApiCevap Isle(const std::string& yontem, const std::string& hedef, const std::string& govde = "",
                 const std::string& yetki = "Bearer " + kJeton) {
-    ApiCevap c = api_.Isle({yontem, hedef, govde, yetki});
+    ApiCevap c = api_.Isle({yontem, hedef, govde, yetki, ""});
     rapidjson::Document d;
     d.Parse(c.govde.c_str());
     EXPECT_TRUE(d.IsObject()) << c.govde;  // every answer is a JSON object

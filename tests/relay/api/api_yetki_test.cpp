@@ -1,0 +1,137 @@
+// Who may call which route: personal tokens resolved through the operators' store to a role, every
+// route checked against it, expired and revoked tokens refused, a token's first use recorded once,
+// and the shared development token accepted only where it is given.
+#include <gtest/gtest.h>
+
+#include "ortak/hata_eslesme.h"
+#include "ortak/sahte_saat.h"
+#include "relay/api/api_isleyici.h"
+#include "relay/cekirdek/sahte_ajan.h"
+#include "relay/depo/gizli_kutu.h"
+#include "relay/depo/sqlite_depo.h"
+#include "relay/depo/sqlite_hesap.h"
+
+namespace yorvel::relay::test {
+namespace {
+
+using hesap::Rol;
+using yorvel::test::SahteSaat;
+
+const std::string kOrtak(64, 'a');
+
+class ApiYetkiTest : public ::testing::Test {
+ protected:
+  ApiYetkiTest() {
+    auto d = SqliteDepo::Ac(":memory:");
+    EXPECT_TAMAM(d);
+    db_ = std::move(*d);
+    saat_->DuvarAyarla(Saat::DuvarAni(std::chrono::seconds(1'800'000'000)));
+    ops_ = std::make_shared<SqliteOperatorDeposu>(
+        db_->Veritabani(), [] { return Beklenen<Baytlar>(Baytlar(kGizliAnahtarBoyu, 7)); }, saat_);
+  }
+
+  // An operator with one token; `gun` days of validity, none for no expiry.
+  std::string operatorVeJeton(const std::string& ad, Rol rol, std::optional<int> gun = std::nullopt) {
+    EXPECT_TAMAM(ops_->Ekle({ad, "", rol, "$argon2id$sahte", std::nullopt, std::nullopt}, "sistem"));
+    std::optional<Saat::DuvarAni> bitis;
+    if (gun) bitis = saat_->DuvarSimdi() + std::chrono::days(*gun);
+    auto j = hesap::JetonUret(bitis);
+    EXPECT_TAMAM(j);
+    EXPECT_TAMAM(ops_->JetonEkle(ad, j->kayit, "sistem"));
+    return j->metin;
+  }
+
+  std::int64_t sayi(const char* sql) {
+    auto s = db_->Veritabani().TekMetin(sql);
+    EXPECT_TAMAM(s);
+    return s && !s->empty() ? std::stoll(*s) : -1;
+  }
+
+  std::unique_ptr<SqliteDepo> db_;
+  std::shared_ptr<SahteSaat> saat_ = std::make_shared<SahteSaat>();
+  std::shared_ptr<SqliteOperatorDeposu> ops_;
+  Relay relay_{RelayAyarlari{}, *YeniDurum(), std::make_shared<BellekDepo>(),
+               std::make_shared<Gunlukcu>([](std::string_view) {})};
+  SahteAjan ajan_;
+  std::string kod_ = ajan_.Kod(relay_);
+};
+
+TEST_F(ApiYetkiTest, HerRotaRoleGoreDenetlenir) {
+  const std::string yonetici = operatorVeJeton("ayse", Rol::yonetici);
+  const std::string teknisyen = operatorVeJeton("can", Rol::teknisyen);
+  const std::string denetci = operatorVeJeton("deniz", Rol::denetci);
+  ApiIsleyici api(relay_, ApiYetki{ops_, "", saat_});
+  const std::string istek = R"({"hedef":")" + kod_ + R"(","metin":"x","komutlar":["sistem_bilgisi"]})";
+  // Allowed means the route ran (its own answer, whatever it is); refused means 403 before it ran.
+  const struct {
+    const char* yontem;
+    const char* hedef;
+    std::string govde;
+    bool yonetici, teknisyen, denetci;
+  } rotalar[] = {
+      {"GET", "/v1/cihazlar", "", true, true, false},
+      {"GET", "/v1/durum", "", true, true, false},
+      {"GET", "/v1/olaylar?sonra=0&bekle=0", "", true, false, false},
+      {"POST", "/v1/istek", istek, true, true, false},
+      {"POST", "/v1/komut", "{}", true, true, false},
+      {"POST", "/v1/kapat", "{}", true, true, false},
+  };
+  for (const auto& r : rotalar) {
+    for (const auto& [jeton, izinli] : {std::pair{yonetici, r.yonetici}, std::pair{teknisyen, r.teknisyen},
+                                        std::pair{denetci, r.denetci}}) {
+      ApiCevap c = api.Isle({r.yontem, r.hedef, r.govde, "Bearer " + jeton, "127.0.0.1"});
+      EXPECT_NE(c.durum, 401) << r.hedef;
+      EXPECT_EQ(c.durum == 403, !izinli) << r.yontem << " " << r.hedef << " " << jeton << ": " << c.govde;
+    }
+  }
+  // Only the yonetici's request reached the device; the denetci's was stopped before the core.
+  EXPECT_EQ(ajan_.uc->Al().size(), 1u);
+  // The shared token is unknown to an API not given it.
+  EXPECT_EQ(api.Isle({"GET", "/v1/cihazlar", "", "Bearer " + kOrtak, ""}).durum, 401);
+}
+
+TEST_F(ApiYetkiTest, SuresiDolanSilinenVeBilinmeyenJetonReddedilir) {
+  const std::string kisa = operatorVeJeton("ayse", Rol::yonetici, 1);
+  const std::string silinecek = operatorVeJeton("can", Rol::teknisyen);
+  ApiIsleyici api(relay_, ApiYetki{ops_, kOrtak, saat_});
+  auto durum = [&](const std::string& yetki) { return api.Isle({"GET", "/v1/cihazlar", "", yetki, "::1"}).durum; };
+
+  EXPECT_EQ(durum("Bearer " + kisa), 200);
+  EXPECT_EQ(durum("Bearer " + silinecek), 200);
+  ASSERT_TAMAM(ops_->JetonlariSil("can", "sistem"));
+  EXPECT_EQ(durum("Bearer " + silinecek), 401);
+  saat_->DuvarAyarla(saat_->DuvarSimdi() + std::chrono::days(1));
+  EXPECT_EQ(durum("Bearer " + kisa), 401);
+
+  auto baska = hesap::JetonUret();
+  ASSERT_TAMAM(baska);
+  for (const std::string& yetki : std::vector<std::string>{"Bearer " + baska->metin, "Bearer " + kisa.substr(0, kisa.size() - 1),
+                                   "bearer " + kOrtak, kOrtak, "Bearer ", ""}) {
+    EXPECT_EQ(durum(yetki), 401) << yetki;
+  }
+  // The development token, where given, acts as a yonetici.
+  EXPECT_EQ(durum("Bearer " + kOrtak), 200);
+  auto kim = api.Tani("Bearer " + kOrtak);
+  ASSERT_TRUE(kim);
+  EXPECT_EQ(kim->operatorAdi, kGelistirmeOperatoru);
+  EXPECT_EQ(kim->rol, Rol::yonetici);
+}
+
+TEST_F(ApiYetkiTest, IlkKullanimBirKezKaydedilir) {
+  const std::string jeton = operatorVeJeton("can", Rol::teknisyen);
+  ApiIsleyici api(relay_, ApiYetki{ops_, "", saat_});
+  EXPECT_EQ(sayi("SELECT count(*) FROM jetonlar WHERE ilk_kullanim IS NOT NULL"), 0);
+  for (int i = 0; i < 3; ++i) {
+    auto kim = api.Tani("Bearer " + jeton, "192.0.2.7");
+    ASSERT_TRUE(kim);
+    EXPECT_EQ(kim->operatorAdi, "can");
+    EXPECT_EQ(kim->rol, Rol::teknisyen);
+  }
+  EXPECT_EQ(sayi("SELECT count(*) FROM jetonlar WHERE ilk_kullanim = 1800000000"), 1);
+  EXPECT_EQ(sayi("SELECT count(*) FROM denetim_kayitlari WHERE eylem = 'jeton-ilk-kullanildi' AND operator = 'can' "
+                 "AND adres = '192.0.2.7'"),
+            1);
+}
+
+}  // namespace
+}  // namespace yorvel::relay::test
