@@ -3,13 +3,9 @@
 // and the shared development token accepted only where it is given.
 #include <gtest/gtest.h>
 
-#include "ortak/hata_eslesme.h"
-#include "ortak/sahte_saat.h"
 #include "relay/api/api_isleyici.h"
 #include "relay/cekirdek/sahte_ajan.h"
-#include "relay/depo/gizli_kutu.h"
-#include "relay/depo/sqlite_depo.h"
-#include "relay/depo/sqlite_hesap.h"
+#include "relay/depo/hesap_ortami.h"
 
 namespace yorvel::relay::test {
 namespace {
@@ -21,14 +17,6 @@ const std::string kOrtak(64, 'a');
 
 class ApiYetkiTest : public ::testing::Test {
  protected:
-  ApiYetkiTest() {
-    auto d = SqliteDepo::Ac(":memory:");
-    EXPECT_TAMAM(d);
-    db_ = std::move(*d);
-    saat_->DuvarAyarla(Saat::DuvarAni(std::chrono::seconds(1'800'000'000)));
-    ops_ = std::make_shared<SqliteOperatorDeposu>(
-        db_->Veritabani(), [] { return Beklenen<Baytlar>(Baytlar(kGizliAnahtarBoyu, 7)); }, saat_);
-  }
 
   // An operator with one token; `gun` days of validity, none for no expiry.
   std::string operatorVeJeton(const std::string& ad, Rol rol, std::optional<int> gun = std::nullopt) {
@@ -47,9 +35,10 @@ class ApiYetkiTest : public ::testing::Test {
     return s && !s->empty() ? std::stoll(*s) : -1;
   }
 
-  std::unique_ptr<SqliteDepo> db_;
-  std::shared_ptr<SahteSaat> saat_ = std::make_shared<SahteSaat>();
-  std::shared_ptr<SqliteOperatorDeposu> ops_;
+  HesapOrtami ortam_;
+  std::unique_ptr<SqliteDepo>& db_ = ortam_.depo;
+  std::shared_ptr<SahteSaat>& saat_ = ortam_.saat;
+  std::shared_ptr<SqliteOperatorDeposu>& ops_ = ortam_.ops;
   Relay relay_{RelayAyarlari{}, *YeniDurum(), std::make_shared<BellekDepo>(),
                std::make_shared<Gunlukcu>([](std::string_view) {})};
   SahteAjan ajan_;

@@ -3,11 +3,7 @@
 // in the same words.
 #include <gtest/gtest.h>
 
-#include "ortak/hata_eslesme.h"
-#include "ortak/sahte_saat.h"
-#include "relay/depo/gizli_kutu.h"
-#include "relay/depo/sqlite_depo.h"
-#include "relay/depo/sqlite_hesap.h"
+#include "relay/depo/hesap_ortami.h"
 #include "relay/hesap/giris.h"
 #include "relay/hesap/parola.h"
 #include "relay/hesap/rastgele.h"
@@ -21,12 +17,6 @@ using yorvel::test::SahteSaat;
 class GirisTest : public ::testing::Test {
  protected:
   GirisTest() {
-    auto d = SqliteDepo::Ac(":memory:");
-    EXPECT_TAMAM(d);
-    db_ = std::move(*d);
-    saat_->DuvarAyarla(Saat::DuvarAni(std::chrono::seconds(1'800'000'010)));
-    ops_ = std::make_unique<SqliteOperatorDeposu>(
-        db_->Veritabani(), [] { return Beklenen<Baytlar>(Baytlar(kGizliAnahtarBoyu, 7)); }, saat_);
     auto ozet = ParolaOzetle("dogru parola", ParolaMaliyeti{1024, 1, 1});
     EXPECT_TAMAM(ozet);
     EXPECT_TAMAM(ops_->Ekle({"ayse", "Ayşe K.", Rol::yonetici, *ozet, kSir, std::nullopt}, "sistem"));
@@ -45,9 +35,9 @@ class GirisTest : public ::testing::Test {
   }
 
   static constexpr const char* kSir = "JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP";
-  std::unique_ptr<SqliteDepo> db_;
-  std::shared_ptr<SahteSaat> saat_ = std::make_shared<SahteSaat>();
-  std::unique_ptr<SqliteOperatorDeposu> ops_;
+  relay::test::HesapOrtami ortam_;
+  std::shared_ptr<SahteSaat>& saat_ = ortam_.saat;
+  std::shared_ptr<SqliteOperatorDeposu>& ops_ = ortam_.ops;
   GirisSiniri sinir_{saat_, GirisSiniriAyarlari{.esik = 3}};
 };
 
