@@ -104,7 +104,9 @@ int calistir(const SunucuAyarlari& a, const GunlukcuPtr& log) {
   const std::string anahtarYolu = YolBirlestir(a.veri, kGizliAnahtarAdi);
   auto operatorler = std::make_shared<SqliteOperatorDeposu>(
       (*hesapDb)->Veritabani(), [anahtarYolu] { return GizliAnahtarHazirla(anahtarYolu); }, GercekSaat());
-  ApiIsleyici isleyici(relay, ApiYetki{operatorler, *jeton, GercekSaat()}, [&ws] { return ws.Durum(); });
+  ApiYetki yetki{operatorler, *jeton, GercekSaat(), std::make_shared<hesap::GirisSiniri>(GercekSaat()),
+                 std::make_shared<hesap::CerezOturumlari>(GercekSaat())};
+  ApiIsleyici isleyici(relay, std::move(yetki), [&ws] { return ws.Durum(); });
   ApiSunucu api(isleyici, relay.Olaylar(), log);
   if (Hata h = api.Dinle(*AdresCoz(a.api))) return hata(h);
 

@@ -4,11 +4,14 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <functional>
 #include <string_view>
 
 #include "relay/cekirdek/json.h"
+#include "relay/hesap/giris.h"
 #include "relay/hesap/kisisel_jeton.h"
 
 namespace yorvel::relay {
@@ -77,7 +80,63 @@ std::uint64_t sorguSayisi(const std::string& sorgu, std::string_view ad, std::ui
   return varsayilan;
 }
 
+// The value of cookie `ad` in a Cookie header ("a=1; b=2"), or empty.
+std::string cerezDegeri(std::string_view baslik, std::string_view ad) {
+  while (!baslik.empty()) {
+    std::string_view parca = baslik.substr(0, baslik.find(';'));
+    baslik.remove_prefix(std::min(baslik.size(), parca.size() + 1));
+    while (!parca.empty() && parca.front() == ' ') parca.remove_prefix(1);
+    if (parca.size() > ad.size() && parca.substr(0, ad.size()) == ad && parca[ad.size()] == '=') {
+      return std::string(parca.substr(ad.size() + 1));
+    }
+  }
+  return {};
+}
+
+std::string oturumCerezi(const std::string& deger, std::chrono::seconds omur, bool tls) {
+  std::string c = std::string(kOturumCerezi) + "=" + deger + "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" +
+                  std::to_string(omur.count());
+  if (tls) c += "; Secure";
+  return c;
+}
+
 }  // namespace
+
+ApiCevap ApiIsleyici::giris(const ApiIstek& istek) {
+  if (!yetki_.sinir || !yetki_.cerezler || !yetki_.operatorler) return hata(404, "relay: bu API'de giriş yok");
+  auto d = nesneOku(istek.govde);
+  if (!d) return hataCevabi(d.hata());
+  hesap::GirisBilgisi b{metinAlani(*d, "ad"), metinAlani(*d, "parola"), metinAlani(*d, "totp"), istek.adres};
+  auto kim = hesap::GirisYap(*yetki_.operatorler, *yetki_.sinir, *yetki_.saat, b);
+  if (!kim) {
+    if (kim.hata().Iceriyor(hesap::ErrGirisBasarisiz())) return hata(401, kim.hata().Metin());
+    if (kim.hata().Iceriyor(hesap::ErrGirisBekle())) return hata(429, kim.hata().Metin());
+    return hata(500, "relay: giriş denetlenemedi");
+  }
+  auto c = yetki_.cerezler->Ac(kim->ad);
+  if (!c) return hata(500, "relay: oturum açılamadı");
+  rapidjson::StringBuffer tampon;
+  Yazici w(tampon);
+  w.StartObject();
+  metin(w, "operator", kim->ad);
+  metin(w, "gorunen_ad", kim->gorunenAd);
+  metin(w, "rol", hesap::RolAdi(kim->rol));
+  metin(w, "csrf", c->csrf);
+  w.EndObject();
+  ApiCevap cevap(200, tampon.GetString());
+  cevap.basliklar.emplace_back("Set-Cookie", oturumCerezi(c->cerez, std::chrono::hours(8), istek.tls));
+  return cevap;
+}
+
+ApiCevap ApiIsleyici::cikis(const ApiIstek& istek) {
+  const std::string cerez = cerezDegeri(istek.cerez, kOturumCerezi);
+  // Only a cookie session ends here; a bearer token is revoked on the relay's host.
+  if (!istek.yetki.empty() || cerez.empty() || !yetki_.cerezler) return hata(400, "relay: çerez oturumu yok");
+  yetki_.cerezler->Kapat(cerez);
+  ApiCevap cevap = tekAlan("cikis", "tamam");
+  cevap.basliklar.emplace_back("Set-Cookie", oturumCerezi("", std::chrono::seconds(0), istek.tls));
+  return cevap;
+}
 
 std::optional<ApiKimlik> ApiIsleyici::Tani(const std::string& yetki, const std::string& adres) {
   constexpr std::string_view kOnek = "Bearer ";
@@ -102,11 +161,28 @@ std::optional<ApiKimlik> ApiIsleyici::Tani(const std::string& yetki, const std::
   return ApiKimlik{kGelistirmeOperatoru, hesap::Rol::yonetici};
 }
 
+std::optional<ApiKimlik> ApiIsleyici::Tani(const ApiIstek& istek) {
+  if (!istek.yetki.empty()) return Tani(istek.yetki, istek.adres);
+  if (!yetki_.cerezler || !yetki_.operatorler) return std::nullopt;
+  const std::string cerez = cerezDegeri(istek.cerez, kOturumCerezi);
+  if (cerez.empty()) return std::nullopt;
+  auto ad = yetki_.cerezler->Bul(cerez);
+  if (!ad) return std::nullopt;
+  // A cookie is sent by the browser on its own: a state-changing call must prove it comes from the console.
+  if (istek.yontem != "GET" && !yetki_.cerezler->CsrfDogru(cerez, istek.csrf)) return std::nullopt;
+  // The role is read afresh: a removed operator or a changed role takes effect on the next call.
+  auto op = yetki_.operatorler->Bul(*ad);
+  if (!op || !*op) return std::nullopt;
+  return ApiKimlik{(*op)->ad, (*op)->rol};
+}
+
 ApiCevap ApiIsleyici::Isle(const ApiIstek& istek) {
-  const std::optional<ApiKimlik> kim = Tani(istek.yetki, istek.adres);
-  if (!kim) return hata(401, "relay: yetkisiz");
   std::string yol = istek.hedef.substr(0, istek.hedef.find('?'));
   std::string sorgu = yol.size() < istek.hedef.size() ? istek.hedef.substr(yol.size() + 1) : "";
+  if (istek.yontem == "POST" && yol == "/v1/giris") return giris(istek);
+  const std::optional<ApiKimlik> kim = Tani(istek);
+  if (!kim) return hata(401, "relay: yetkisiz");
+  if (istek.yontem == "POST" && yol == "/v1/cikis") return cikis(istek);
   using hesap::Eylem;
   struct Rota {
     const char* yontem;

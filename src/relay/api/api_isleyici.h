@@ -9,6 +9,13 @@
 //   POST komut       komutGonder                      x        x
 //   POST kapat       komutGonder                      x        x
 //   GET  olaylar     sonucOku of every session        x
+//   POST giris       (none: it is the login)          x        x        x
+//   POST cikis       (a cookie session's own)         x        x        x
+//
+// The console logs in with POST /v1/giris {"ad","parola","totp"} and gets a session cookie
+// (vori_oturum: HttpOnly, SameSite=Strict, Secure over TLS; 8 h from login, 30 min idle) and a CSRF
+// token ({"operator","rol","csrf"}) to send as X-CSRF-Token with every POST made with the cookie.
+// A refused login is 401 with one sentence whatever was wrong; too many failures give 429.
 //
 // The event stream carries every session's results, so it is the yonetici's only until it can be
 // filtered to the caller's own sessions. A loopback API for development may also accept the data
@@ -28,9 +35,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "relay/cekirdek/cekirdek.h"
 #include "relay/ag/ws_sunucu.h"
+#include "relay/hesap/cerez_oturumu.h"
+#include "relay/hesap/giris_siniri.h"
 #include "relay/hesap/operator_deposu.h"
 #include "temel/saat.h"
 
@@ -41,12 +52,17 @@ struct ApiIstek {
   std::string hedef;   // path and query
   std::string govde;
   std::string yetki;   // the Authorization header
-  std::string adres;   // the caller's address, for the audit log
+  std::string adres;   // the caller's address, for the audit log and the login limits
+  std::string cerez;   // the Cookie header
+  std::string csrf;    // the X-CSRF-Token header
+  bool tls = false;    // whether it came over TLS (the session cookie is then marked Secure)
 };
 
 struct ApiCevap {
+  ApiCevap(int d = 200, std::string g = {}) : durum(d), govde(std::move(g)) {}
   int durum = 200;
   std::string govde;  // JSON
+  std::vector<std::pair<std::string, std::string>> basliklar;  // further headers (Set-Cookie)
 };
 
 // How callers are recognised.
@@ -56,6 +72,9 @@ struct ApiYetki {
   // The shared development token; empty refuses it (an API outside loopback must leave it empty).
   std::string gelistirmeJetonu;
   SaatPtr saat;  // a token's expiry is checked against its wall time
+  // Login with password and TOTP, and the console's cookie sessions; none: /v1/giris is not offered.
+  std::shared_ptr<hesap::GirisSiniri> sinir;
+  std::shared_ptr<hesap::CerezOturumlari> cerezler;
 };
 
 // Who made a call.
@@ -65,6 +84,7 @@ struct ApiKimlik {
 };
 
 inline constexpr const char* kGelistirmeOperatoru = "gelistirme";
+inline constexpr const char* kOturumCerezi = "vori_oturum";
 
 class ApiIsleyici {
  public:
@@ -72,12 +92,15 @@ class ApiIsleyici {
       : relay_(relay), yetki_(std::move(yetki)), sunucuDurumu_(std::move(sunucuDurumu)) {}
   // Only the shared token (tests and the development road).
   ApiIsleyici(Relay& relay, std::string jeton, std::function<WsDurumu()> sunucuDurumu = {})
-      : ApiIsleyici(relay, ApiYetki{nullptr, std::move(jeton), GercekSaat()}, std::move(sunucuDurumu)) {}
+      : ApiIsleyici(relay, ApiYetki{nullptr, std::move(jeton), GercekSaat(), nullptr, nullptr}, std::move(sunucuDurumu)) {}
   ApiCevap Isle(const ApiIstek& istek);
   // The caller an Authorization header names, or none (an unknown, expired or revoked token, or a
   // store that could not be read: the caller is refused either way).
   // A personal token's first use is recorded with `adres`.
   std::optional<ApiKimlik> Tani(const std::string& yetki, const std::string& adres = {});
+  // The caller of a request: its bearer token, or else its session cookie (which, on a POST, must come
+  // with the session's CSRF token).
+  std::optional<ApiKimlik> Tani(const ApiIstek& istek);
 
  private:
   ApiCevap cihazlar();
@@ -86,6 +109,8 @@ class ApiIsleyici {
   ApiCevap kapat(const std::string& govde);
   ApiCevap olaylar(const std::string& sorgu);
   ApiCevap durum();
+  ApiCevap giris(const ApiIstek& istek);
+  ApiCevap cikis(const ApiIstek& istek);
 
   Relay& relay_;
   const ApiYetki yetki_;

@@ -110,7 +110,8 @@ void ApiSunucu::hizmetEt(Is& is) {
     is.isliyor = true;
     const auto& istek = ayristirici.get();
     ApiIstek a{std::string(istek.method_string()), std::string(istek.target()), istek.body(),
-               std::string(istek[http::field::authorization]), uzakAdres};
+               std::string(istek[http::field::authorization]), uzakAdres, std::string(istek[http::field::cookie]),
+               std::string(istek["X-CSRF-Token"]), false};
     ApiCevap c = isleyici_.Isle(a);
     if (c.durum != 401 && !is.yetkili) {
       is.yetkili = true;
@@ -121,6 +122,7 @@ void ApiSunucu::hizmetEt(Is& is) {
     http::response<http::string_body> cevap{static_cast<http::status>(c.durum), istek.version()};
     cevap.set(http::field::content_type, "application/json; charset=utf-8");
     cevap.set(http::field::cache_control, "no-store");
+    for (const auto& [ad, deger] : c.basliklar) cevap.insert(ad, deger);
     cevap.keep_alive(istek.keep_alive());
     cevap.body() = std::move(c.govde);
     cevap.prepare_payload();

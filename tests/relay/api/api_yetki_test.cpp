@@ -3,9 +3,14 @@
 // and the shared development token accepted only where it is given.
 #include <gtest/gtest.h>
 
+#include <rapidjson/document.h>
+
 #include "relay/api/api_isleyici.h"
+#include "relay/api/api_istegi.h"
 #include "relay/cekirdek/sahte_ajan.h"
 #include "relay/depo/hesap_ortami.h"
+#include "relay/hesap/giris.h"
+#include "relay/hesap/parola.h"
 
 namespace yorvel::relay::test {
 namespace {
@@ -49,7 +54,7 @@ TEST_F(ApiYetkiTest, HerRotaRoleGoreDenetlenir) {
   const std::string yonetici = operatorVeJeton("ayse", Rol::yonetici);
   const std::string teknisyen = operatorVeJeton("can", Rol::teknisyen);
   const std::string denetci = operatorVeJeton("deniz", Rol::denetci);
-  ApiIsleyici api(relay_, ApiYetki{ops_, "", saat_});
+  ApiIsleyici api(relay_, ApiYetki{ops_, "", saat_, nullptr, nullptr});
   const std::string istek = R"({"hedef":")" + kod_ + R"(","metin":"x","komutlar":["sistem_bilgisi"]})";
   // Allowed means the route ran (its own answer, whatever it is); refused means 403 before it ran.
   const struct {
@@ -68,7 +73,7 @@ TEST_F(ApiYetkiTest, HerRotaRoleGoreDenetlenir) {
   for (const auto& r : rotalar) {
     for (const auto& [jeton, izinli] : {std::pair{yonetici, r.yonetici}, std::pair{teknisyen, r.teknisyen},
                                         std::pair{denetci, r.denetci}}) {
-      ApiCevap c = api.Isle({r.yontem, r.hedef, r.govde, "Bearer " + jeton, "127.0.0.1"});
+      ApiCevap c = api.Isle(ApiIstegi(r.yontem, r.hedef, r.govde, "Bearer " + jeton));
       EXPECT_NE(c.durum, 401) << r.hedef;
       EXPECT_EQ(c.durum == 403, !izinli) << r.yontem << " " << r.hedef << " " << jeton << ": " << c.govde;
     }
@@ -76,14 +81,14 @@ TEST_F(ApiYetkiTest, HerRotaRoleGoreDenetlenir) {
   // Only the yonetici's request reached the device; the denetci's was stopped before the core.
   EXPECT_EQ(ajan_.uc->Al().size(), 1u);
   // The shared token is unknown to an API not given it.
-  EXPECT_EQ(api.Isle({"GET", "/v1/cihazlar", "", "Bearer " + kOrtak, ""}).durum, 401);
+  EXPECT_EQ(api.Isle(ApiIstegi("GET", "/v1/cihazlar", "", "Bearer " + kOrtak)).durum, 401);
 }
 
 TEST_F(ApiYetkiTest, SuresiDolanSilinenVeBilinmeyenJetonReddedilir) {
   const std::string kisa = operatorVeJeton("ayse", Rol::yonetici, 1);
   const std::string silinecek = operatorVeJeton("can", Rol::teknisyen);
-  ApiIsleyici api(relay_, ApiYetki{ops_, kOrtak, saat_});
-  auto durum = [&](const std::string& yetki) { return api.Isle({"GET", "/v1/cihazlar", "", yetki, "::1"}).durum; };
+  ApiIsleyici api(relay_, ApiYetki{ops_, kOrtak, saat_, nullptr, nullptr});
+  auto durum = [&](const std::string& yetki) { return api.Isle(ApiIstegi("GET", "/v1/cihazlar", "", yetki)).durum; };
 
   EXPECT_EQ(durum("Bearer " + kisa), 200);
   EXPECT_EQ(durum("Bearer " + silinecek), 200);
@@ -108,7 +113,7 @@ TEST_F(ApiYetkiTest, SuresiDolanSilinenVeBilinmeyenJetonReddedilir) {
 
 TEST_F(ApiYetkiTest, IlkKullanimBirKezKaydedilir) {
   const std::string jeton = operatorVeJeton("can", Rol::teknisyen);
-  ApiIsleyici api(relay_, ApiYetki{ops_, "", saat_});
+  ApiIsleyici api(relay_, ApiYetki{ops_, "", saat_, nullptr, nullptr});
   EXPECT_EQ(sayi("SELECT count(*) FROM jetonlar WHERE ilk_kullanim IS NOT NULL"), 0);
   for (int i = 0; i < 3; ++i) {
     auto kim = api.Tani("Bearer " + jeton, "192.0.2.7");
@@ -120,6 +125,75 @@ TEST_F(ApiYetkiTest, IlkKullanimBirKezKaydedilir) {
   EXPECT_EQ(sayi("SELECT count(*) FROM denetim_kayitlari WHERE eylem = 'jeton-ilk-kullanildi' AND operator = 'can' "
                  "AND adres = '192.0.2.7'"),
             1);
+}
+
+TEST_F(ApiYetkiTest, CerezOturumuGirisCsrfVeCikis) {
+  auto ozet = hesap::ParolaOzetle("dogru parola", hesap::ParolaMaliyeti{1024, 1, 1});
+  ASSERT_TAMAM(ozet);
+  ASSERT_TAMAM(ops_->Ekle({"can", "Can T.", Rol::teknisyen, *ozet, std::nullopt, std::nullopt}, "sistem"));
+  ApiIsleyici api(relay_, ApiYetki{ops_, "", saat_, std::make_shared<hesap::GirisSiniri>(saat_),
+                                   std::make_shared<hesap::CerezOturumlari>(saat_)});
+  auto gir = [&](const std::string& parola, bool tls) {
+    ApiIstek i = ApiIstegi("POST", "/v1/giris", R"({"ad":"can","parola":")" + parola + R"("})");
+    i.tls = tls;
+    return api.Isle(i);
+  };
+  auto cerezli = [&](const char* yontem, const char* hedef, const std::string& govde, const std::string& cerez,
+                     const std::string& csrf) {
+    ApiIstek i = ApiIstegi(yontem, hedef, govde);
+    i.cerez = "dil=tr; " + std::string(kOturumCerezi) + "=" + cerez;
+    i.csrf = csrf;
+    return api.Isle(i);
+  };
+  // The cookie and the CSRF token of a successful login.
+  auto oturum = [&](const ApiCevap& c) {
+    EXPECT_EQ(c.durum, 200) << c.govde;
+    rapidjson::Document d;
+    d.Parse(c.govde.c_str());
+    EXPECT_TRUE(d.IsObject() && d.HasMember("csrf")) << c.govde;
+    EXPECT_EQ(c.basliklar.size(), 1u);
+    const std::string& baslik = c.basliklar.empty() ? std::string() : c.basliklar[0].second;
+    const std::string onek = std::string(kOturumCerezi) + "=";
+    const std::string cerez = baslik.substr(onek.size(), baslik.find(';') - onek.size());
+    EXPECT_EQ(cerez.size(), 64u) << baslik;
+    return std::pair{cerez, d.IsObject() && d.HasMember("csrf") ? std::string(d["csrf"].GetString()) : ""};
+  };
+
+  ApiCevap yanlis = gir("yanlis", false);
+  EXPECT_EQ(yanlis.durum, 401);
+  EXPECT_NE(yanlis.govde.find(hesap::ErrGirisBasarisiz().Metin()), std::string::npos) << yanlis.govde;
+  EXPECT_TRUE(yanlis.basliklar.empty());
+
+  ApiCevap tls = gir("dogru parola", true);
+  ASSERT_EQ(tls.basliklar.size(), 1u);
+  EXPECT_EQ(tls.basliklar[0].first, "Set-Cookie");
+  for (const char* parca : {"; Path=/", "; HttpOnly", "; SameSite=Strict", "; Max-Age=28800", "; Secure"}) {
+    EXPECT_NE(tls.basliklar[0].second.find(parca), std::string::npos) << parca;
+  }
+  ApiCevap duz = gir("dogru parola", false);
+  EXPECT_EQ(duz.basliklar[0].second.find("Secure"), std::string::npos);  // a loopback API without TLS
+  const auto [cerez, csrf] = oturum(duz);
+  const auto [cerez2, csrf2] = oturum(tls);
+
+  EXPECT_EQ(cerezli("GET", "/v1/cihazlar", "", cerez, "").durum, 200);
+  // A state-changing call with the cookie needs the session's own CSRF token.
+  const std::string istek = R"({"hedef":")" + kod_ + R"(","metin":"x","komutlar":["sistem_bilgisi"]})";
+  EXPECT_EQ(cerezli("POST", "/v1/istek", istek, cerez, "").durum, 401);
+  EXPECT_EQ(cerezli("POST", "/v1/istek", istek, cerez, csrf2).durum, 401);
+  EXPECT_TRUE(ajan_.uc->Al().empty());
+  EXPECT_EQ(cerezli("POST", "/v1/istek", istek, cerez, csrf).durum, 200);
+  // The role is the operator's: the event stream stays closed to a teknisyen.
+  EXPECT_EQ(cerezli("GET", "/v1/olaylar", "", cerez, "").durum, 403);
+
+  ApiCevap cikis = cerezli("POST", "/v1/cikis", "", cerez, csrf);
+  EXPECT_EQ(cikis.durum, 200);
+  ASSERT_EQ(cikis.basliklar.size(), 1u);
+  EXPECT_NE(cikis.basliklar[0].second.find("Max-Age=0"), std::string::npos);
+  EXPECT_EQ(cerezli("GET", "/v1/cihazlar", "", cerez, "").durum, 401);
+  // A removed operator's other session ends with them.
+  EXPECT_EQ(cerezli("GET", "/v1/cihazlar", "", cerez2, "").durum, 200);
+  ASSERT_TAMAM(ops_->Sil("can", "sistem"));
+  EXPECT_EQ(cerezli("GET", "/v1/cihazlar", "", cerez2, "").durum, 401);
 }
 
 }  // namespace
