@@ -125,6 +125,7 @@ ApiCevap ApiIsleyici::giris(const ApiIstek& istek) {
   w.EndObject();
   ApiCevap cevap(200, tampon.GetString());
   cevap.basliklar.emplace_back("Set-Cookie", oturumCerezi(c->cerez, std::chrono::hours(8), istek.tls));
+  cevap.tanindi = true;
   return cevap;
 }
 
@@ -182,6 +183,13 @@ ApiCevap ApiIsleyici::Isle(const ApiIstek& istek) {
   if (istek.yontem == "POST" && yol == "/v1/giris") return giris(istek);
   const std::optional<ApiKimlik> kim = Tani(istek);
   if (!kim) return hata(401, "relay: yetkisiz");
+  ApiCevap c = rota(istek, *kim, yol, sorgu);
+  c.tanindi = true;
+  return c;
+}
+
+ApiCevap ApiIsleyici::rota(const ApiIstek& istek, const ApiKimlik& kim, const std::string& yol,
+                           const std::string& sorgu) {
   if (istek.yontem == "POST" && yol == "/v1/cikis") return cikis(istek);
   using hesap::Eylem;
   struct Rota {
@@ -201,8 +209,8 @@ ApiCevap ApiIsleyici::Isle(const ApiIstek& istek) {
   for (const Rota& r : rotalar) {
     if (istek.yontem != r.yontem || yol != r.yol) continue;
     // Every session's results pass through the event stream: "someone else's" is the safe reading.
-    if (!hesap::Izinli(kim->rol, r.eylem, hesap::Sahiplik::baskasinin)) {
-      return hata(403, std::string("relay: rol ") + hesap::RolAdi(kim->rol) + " bunu yapamaz");
+    if (!hesap::Izinli(kim.rol, r.eylem, hesap::Sahiplik::baskasinin)) {
+      return hata(403, std::string("relay: rol ") + hesap::RolAdi(kim.rol) + " bunu yapamaz");
     }
     return r.isle();
   }

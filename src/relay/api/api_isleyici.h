@@ -63,6 +63,7 @@ struct ApiCevap {
   int durum = 200;
   std::string govde;  // JSON
   std::vector<std::pair<std::string, std::string>> basliklar;  // further headers (Set-Cookie)
+  bool tanindi = false;  // the caller was recognised (or has just logged in)
 };
 
 // How callers are recognised.
@@ -110,6 +111,7 @@ class ApiIsleyici {
   ApiCevap olaylar(const std::string& sorgu);
   ApiCevap durum();
   ApiCevap giris(const ApiIstek& istek);
+  ApiCevap rota(const ApiIstek& istek, const ApiKimlik& kim, const std::string& yol, const std::string& sorgu);
   ApiCevap cikis(const ApiIstek& istek);
 
   Relay& relay_;

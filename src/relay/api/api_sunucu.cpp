@@ -105,7 +105,7 @@ void ApiSunucu::sun(Is& is, Akis& akis, const std::string& uzakAdres, bool tls, 
                std::string(istek[http::field::authorization]), uzakAdres, std::string(istek[http::field::cookie]),
                std::string(istek["X-CSRF-Token"]), tls};
     ApiCevap c = isleyici_.Isle(a);
-    if (c.durum != 401 && !is.yetkili) {
+    if (c.tanindi && !is.yetkili) {
       is.yetkili = true;
       sureKoy(kYetkiliSure);
     }

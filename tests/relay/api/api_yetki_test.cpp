@@ -75,6 +75,7 @@ TEST_F(ApiYetkiTest, HerRotaRoleGoreDenetlenir) {
                                         std::pair{denetci, r.denetci}}) {
       ApiCevap c = api.Isle(ApiIstegi(r.yontem, r.hedef, r.govde, "Bearer " + jeton));
       EXPECT_NE(c.durum, 401) << r.hedef;
+      EXPECT_TRUE(c.tanindi) << r.hedef;  // a refused role is still a known caller
       EXPECT_EQ(c.durum == 403, !izinli) << r.yontem << " " << r.hedef << " " << jeton << ": " << c.govde;
     }
   }
@@ -163,6 +164,9 @@ TEST_F(ApiYetkiTest, CerezOturumuGirisCsrfVeCikis) {
   EXPECT_EQ(yanlis.durum, 401);
   EXPECT_NE(yanlis.govde.find(hesap::ErrGirisBasarisiz().Metin()), std::string::npos) << yanlis.govde;
   EXPECT_TRUE(yanlis.basliklar.empty());
+  // A failed login does not make its connection a known caller's (the server keeps its short limits).
+  EXPECT_FALSE(yanlis.tanindi);
+  EXPECT_FALSE(api.Isle(ApiIstegi("POST", "/v1/giris", "[]")).tanindi);
 
   ApiCevap tls = gir("dogru parola", true);
   ASSERT_EQ(tls.basliklar.size(), 1u);
@@ -170,6 +174,7 @@ TEST_F(ApiYetkiTest, CerezOturumuGirisCsrfVeCikis) {
   for (const char* parca : {"; Path=/", "; HttpOnly", "; SameSite=Strict", "; Max-Age=28800", "; Secure"}) {
     EXPECT_NE(tls.basliklar[0].second.find(parca), std::string::npos) << parca;
   }
+  EXPECT_TRUE(tls.tanindi);
   ApiCevap duz = gir("dogru parola", false);
   EXPECT_EQ(duz.basliklar[0].second.find("Secure"), std::string::npos);  // a loopback API without TLS
   const auto [cerez, csrf] = oturum(duz);
