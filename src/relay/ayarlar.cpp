@@ -28,7 +28,10 @@ std::string KullanimMetni() {
          "                       komut satırındaki bayrak dosyadakinin yerine geçer\n"
          "  --veri KLASÖR        durum, sertifikalar ve API jetonu (varsayılan ~/.local/share/vori-relay)\n"
          "  --dinle ADRES:PORT   ajanların TLS WebSocket adresi (varsayılan 127.0.0.1:8443; port 0: boş bir port)\n"
-         "  --api ADRES:PORT     operatör API'si, yalnız yerel adres (varsayılan 127.0.0.1:8444)\n"
+         "  --api ADRES:PORT     operatör API'si (varsayılan 127.0.0.1:8444); yerel olmayan adreste yalnız HTTPS ve hesaplar\n"
+         "  --api-sertifika DOSYA, --api-anahtar DOSYA\n"
+         "                       API'nin TLS sertifika zinciri ve anahtarı (PEM, ikisi birlikte); verilince API yerel\n"
+         "                       adreste de yalnız HTTPS ve hesaplarla çalışır (yoksa relay'in sertifikası kullanılır)\n"
          "  --host AD            ajanın bağlandığı ve imzaladığı ad; tekrarlanabilir (varsayılan 127.0.0.1 ve localhost)\n"
          "  --en-az-proto N      daha eski protokolle gelen ajana \"guncelle\" (varsayılan 1)\n"
          "  --en-cok-cihaz N     aynı anda bağlı cihaz sınırı (varsayılan 1000)\n"
@@ -63,6 +66,9 @@ Beklenen<SunucuAyarlari> AyarlariOku(const std::vector<std::string>& argumanlar,
       a.dinle = deger;
     } else if (ad == "api") {
       a.api = deger;
+    } else if (ad == "api-sertifika" || ad == "api-anahtar") {
+      if (deger.empty()) return Hata::Yeni("--" + ad + " boş olamaz");
+      (ad == "api-sertifika" ? a.apiSertifika : a.apiAnahtar) = deger;
     } else if (ad == "host") {
       if (deger.empty()) return Hata::Yeni("--host boş olamaz");
       for (char& c : deger) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -85,6 +91,9 @@ Beklenen<SunucuAyarlari> AyarlariOku(const std::vector<std::string>& argumanlar,
     }
   }
   if (!hostlar.empty()) a.relay.hostlar = hostlar;
+  if (a.apiSertifika.empty() != a.apiAnahtar.empty()) {
+    return Hata::Yeni("--api-sertifika ve --api-anahtar birlikte verilmeli");
+  }
   for (const std::string* adres : {&a.dinle, &a.api}) {
     if (auto uc = AdresCoz(*adres); !uc) return uc.hata();
   }

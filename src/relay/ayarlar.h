@@ -15,7 +15,12 @@ namespace yorvel::relay {
 struct SunucuAyarlari {
   std::string veri;                     // data folder
   std::string dinle = "127.0.0.1:8443"; // agents' TLS WebSocket endpoint
-  std::string api = "127.0.0.1:8444";   // operator API (loopback only)
+  std::string api = "127.0.0.1:8444";   // operator API
+  // The API's certificate chain and key (PEM): both or neither. With them, or on an address outside
+  // loopback (then with the relay's own certificate when not given), the API speaks only HTTPS and
+  // only to accounts.
+  std::string apiSertifika;
+  std::string apiAnahtar;
   RelayAyarlari relay;
   int saklamaGun = 30;                  // days results and screenshots are kept
   bool yardim = false;

@@ -16,6 +16,9 @@
 #include "relay/ayarlar.h"
 #include "relay/cekirdek/cekirdek.h"
 #include "relay/depo/dosya.h"
+#include "relay/depo/gizli_kutu.h"
+#include "relay/depo/sqlite_depo.h"
+#include "relay/depo/sqlite_hesap.h"
 #include "relay/depo/saklama.h"
 #include "relay/depo/tasima.h"
 #include "relay/api/jeton.h"
@@ -94,12 +97,35 @@ int calistir(const SunucuAyarlari& a, const GunlukcuPtr& log) {
   auto supurge = SaklamaSupurgesi::Baslat(gecmisPtr, std::chrono::days(a.saklamaGun), GercekSaat(), log);
   WsSunucu ws(io, tlsBaglami, relay, log);
   if (Hata h = ws.Dinle(*AdresCoz(a.dinle))) return hata(h);
-  ApiIsleyici isleyici(relay, *jeton, [&ws] { return ws.Durum(); });
+  // The API speaks HTTPS to accounts only on an address outside loopback or when given a certificate;
+  // a plain loopback API also takes the data folder's shared token (development, calistir.sh).
+  const auto apiUc = *AdresCoz(a.api);
+  const bool apiTls = !apiUc.address().is_loopback() || !a.apiSertifika.empty();
+  boost::asio::ssl::context apiTlsBaglami(boost::asio::ssl::context::tls_server);
+  if (apiTls) {
+    apiTlsBaglami.set_options(boost::asio::ssl::context::default_workarounds | boost::asio::ssl::context::no_sslv2 |
+                              boost::asio::ssl::context::no_sslv3 | boost::asio::ssl::context::no_tlsv1 |
+                              boost::asio::ssl::context::no_tlsv1_1);
+    const std::string& zincir = a.apiSertifika.empty() ? tls->sunucuZinciri : a.apiSertifika;
+    const std::string& anahtar = a.apiAnahtar.empty() ? tls->sunucuAnahtari : a.apiAnahtar;
+    apiTlsBaglami.use_certificate_chain_file(zincir, ec);
+    if (!ec) apiTlsBaglami.use_private_key_file(anahtar, boost::asio::ssl::context::pem, ec);
+    if (ec) return hata(Hata::Yeni("relay: API'nin TLS'i ayarlanamadı (" + zincir + ", " + anahtar + "): " + ec.message()));
+  }
+  // Operators' tokens are read on a connection of the API's own (each connection runs its own
+  // transactions).
+  auto hesapDb = SqliteDepo::Ac(dbYolu);
+  if (!hesapDb) return hata(hesapDb.hata());
+  const std::string anahtarYolu = YolBirlestir(a.veri, kGizliAnahtarAdi);
+  auto operatorler = std::make_shared<SqliteOperatorDeposu>(
+      (*hesapDb)->Veritabani(), [anahtarYolu] { return GizliAnahtarHazirla(anahtarYolu); }, GercekSaat());
+  ApiYetki yetki{operatorler, apiTls ? std::string() : *jeton, GercekSaat(), std::make_shared<hesap::GirisSiniri>(GercekSaat()),
+                 std::make_shared<hesap::CerezOturumlari>(GercekSaat())};
+  ApiIsleyici isleyici(relay, std::move(yetki), [&ws] { return ws.Durum(); });
   ApiSunucu api(isleyici, relay.Olaylar(), log);
-  if (Hata h = api.Dinle(*AdresCoz(a.api))) return hata(h);
+  if (Hata h = api.Dinle(apiUc, apiTls ? &apiTlsBaglami : nullptr)) return hata(h);
 
-  auto apiUc = *AdresCoz(a.api);
-  std::string apiAdresi = "http://" + hostUrlde(apiUc.address().to_string()) + ":" + std::to_string(api.Port());
+  std::string apiAdresi = (apiTls ? "https://" : "http://") + hostUrlde(apiUc.address().to_string()) + ":" + std::to_string(api.Port());
   std::string relayAdresi =
       "wss://" + hostUrlde(a.relay.hostlar.front()) + ":" + std::to_string(ws.Port()) + kWsYolu;
   if (Hata h = AdresYaz(a.veri, apiAdresi)) return hata(h);

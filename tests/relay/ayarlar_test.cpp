@@ -17,7 +17,8 @@ TEST(AyarlarTest, VarsayilanlarVeBayraklar) {
   EXPECT_EQ(VarsayilanVeriDizini("/home/ali", "/x/data"), "/x/data/vori-relay");
 
   auto b = AyarlariOku({"--veri", "/tmp/v", "--dinle=0.0.0.0:0", "--api", "[::1]:0", "--host", "Relay.Local",
-                        "--en-az-proto", "2", "--en-cok-cihaz=5", "--saklama-gun", "7"},
+                        "--en-az-proto", "2", "--en-cok-cihaz=5", "--saklama-gun", "7", "--api-sertifika", "/x/s.pem",
+                        "--api-anahtar=/x/a.pem"},
                        nullptr, nullptr);
   ASSERT_TRUE(b.Tamam()) << b.hata().Metin();
   EXPECT_EQ(b->veri, "/tmp/v");
@@ -25,6 +26,8 @@ TEST(AyarlarTest, VarsayilanlarVeBayraklar) {
   EXPECT_EQ(b->relay.enAzProto, 2);
   EXPECT_EQ(b->relay.enCokCihaz, 5u);
   EXPECT_EQ(b->saklamaGun, 7);
+  EXPECT_EQ(b->apiSertifika, "/x/s.pem");
+  EXPECT_EQ(b->apiAnahtar, "/x/a.pem");
   EXPECT_EQ(AdresCoz(b->api)->address().to_string(), "::1");
 }
 
@@ -34,6 +37,7 @@ TEST(AyarlarTest, Reddedilenler) {
       {"--en-cok-cihaz", "0"},           {"--en-az-proto", "x"},         {"--bilinmeyen", "1"},
       {"--veri"},                        {"fazla"},                      {"--host", ""},
       {"--saklama-gun", "0"},            {"--saklama-gun", "99999"},
+      {"--api-sertifika", "/x/s.pem"},   {"--api-anahtar", "/x/a.pem"},  {"--api-sertifika", ""},
   };
   for (const auto& d : durumlar) {
     SCOPED_TRACE(::testing::PrintToString(d));

@@ -54,8 +54,9 @@ inline std::pair<int, std::string> calistir(const std::vector<std::string>& arg)
 // vori-relay as a child process; its "hazir" line gives the addresses, its log is kept.
 class RelaySureci {
  public:
-  explicit RelaySureci(const std::string& veri)
-      : surec_({VORI_RELAY_YOLU, "--veri", veri, "--dinle", "127.0.0.1:0", "--api", "127.0.0.1:0"}, {}) {
+  // `ek`: further flags.
+  explicit RelaySureci(const std::string& veri, const std::vector<std::string>& ek = {})
+      : surec_(argumanlar(veri, ek), {}) {
     auto m = surec_.Bekle(std::regex(R"(hazir relay=wss://127\.0\.0\.1:(\d+)/vori/ws api=(\S+) ca=(\S+)\n)"),
                           Akis::Cikti, std::chrono::seconds(20));
     EXPECT_TRUE(m.has_value()) << "hazir satırı gelmedi: " << surec_.Cikti() << surec_.HataCiktisi();
@@ -87,6 +88,11 @@ class RelaySureci {
   std::string port, api, ca;
 
  private:
+  static std::vector<std::string> argumanlar(const std::string& veri, const std::vector<std::string>& ek) {
+    std::vector<std::string> a{VORI_RELAY_YOLU, "--veri", veri, "--dinle", "127.0.0.1:0", "--api", "127.0.0.1:0"};
+    a.insert(a.end(), ek.begin(), ek.end());
+    return a;
+  }
   Cocuk surec_;
   bool olduruldu_ = false;
 };

@@ -4,9 +4,15 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <functional>
+#include <string_view>
 
 #include "relay/cekirdek/json.h"
+#include "relay/hesap/giris.h"
+#include "relay/hesap/kisisel_jeton.h"
 
 namespace yorvel::relay {
 namespace {
@@ -74,22 +80,140 @@ std::uint64_t sorguSayisi(const std::string& sorgu, std::string_view ad, std::ui
   return varsayilan;
 }
 
+// The value of cookie `ad` in a Cookie header ("a=1; b=2"), or empty.
+std::string cerezDegeri(std::string_view baslik, std::string_view ad) {
+  while (!baslik.empty()) {
+    std::string_view parca = baslik.substr(0, baslik.find(';'));
+    baslik.remove_prefix(std::min(baslik.size(), parca.size() + 1));
+    while (!parca.empty() && parca.front() == ' ') parca.remove_prefix(1);
+    if (parca.size() > ad.size() && parca.substr(0, ad.size()) == ad && parca[ad.size()] == '=') {
+      return std::string(parca.substr(ad.size() + 1));
+    }
+  }
+  return {};
+}
+
+std::string oturumCerezi(const std::string& deger, std::chrono::seconds omur, bool tls) {
+  std::string c = std::string(kOturumCerezi) + "=" + deger + "; Path=/; HttpOnly; SameSite=Strict; Max-Age=" +
+                  std::to_string(omur.count());
+  if (tls) c += "; Secure";
+  return c;
+}
+
 }  // namespace
 
-ApiCevap ApiIsleyici::Isle(const ApiIstek& istek) {
-  const std::string beklenen = "Bearer " + jeton_;
-  if (jeton_.empty() || istek.yetki.size() != beklenen.size() ||
-      CRYPTO_memcmp(istek.yetki.data(), beklenen.data(), beklenen.size()) != 0) {
-    return hata(401, "relay: yetkisiz");
+ApiCevap ApiIsleyici::giris(const ApiIstek& istek) {
+  if (!yetki_.sinir || !yetki_.cerezler || !yetki_.operatorler) return hata(404, "relay: bu API'de giriş yok");
+  auto d = nesneOku(istek.govde);
+  if (!d) return hataCevabi(d.hata());
+  hesap::GirisBilgisi b{metinAlani(*d, "ad"), metinAlani(*d, "parola"), metinAlani(*d, "totp"), istek.adres};
+  auto kim = hesap::GirisYap(*yetki_.operatorler, *yetki_.sinir, *yetki_.saat, b);
+  if (!kim) {
+    if (kim.hata().Iceriyor(hesap::ErrGirisBasarisiz())) return hata(401, kim.hata().Metin());
+    if (kim.hata().Iceriyor(hesap::ErrGirisBekle())) return hata(429, kim.hata().Metin());
+    return hata(500, "relay: giriş denetlenemedi");
   }
+  auto c = yetki_.cerezler->Ac(kim->ad);
+  if (!c) return hata(500, "relay: oturum açılamadı");
+  rapidjson::StringBuffer tampon;
+  Yazici w(tampon);
+  w.StartObject();
+  metin(w, "operator", kim->ad);
+  metin(w, "gorunen_ad", kim->gorunenAd);
+  metin(w, "rol", hesap::RolAdi(kim->rol));
+  metin(w, "csrf", c->csrf);
+  w.EndObject();
+  ApiCevap cevap(200, tampon.GetString());
+  cevap.basliklar.emplace_back("Set-Cookie", oturumCerezi(c->cerez, std::chrono::hours(8), istek.tls));
+  cevap.tanindi = true;
+  return cevap;
+}
+
+ApiCevap ApiIsleyici::cikis(const ApiIstek& istek) {
+  const std::string cerez = cerezDegeri(istek.cerez, kOturumCerezi);
+  // Only a cookie session ends here; a bearer token is revoked on the relay's host.
+  if (!istek.yetki.empty() || cerez.empty() || !yetki_.cerezler) return hata(400, "relay: çerez oturumu yok");
+  yetki_.cerezler->Kapat(cerez);
+  ApiCevap cevap = tekAlan("cikis", "tamam");
+  cevap.basliklar.emplace_back("Set-Cookie", oturumCerezi("", std::chrono::seconds(0), istek.tls));
+  return cevap;
+}
+
+std::optional<ApiKimlik> ApiIsleyici::Tani(const std::string& yetki, const std::string& adres) {
+  constexpr std::string_view kOnek = "Bearer ";
+  if (yetki.size() <= kOnek.size() || std::string_view(yetki).substr(0, kOnek.size()) != kOnek) return std::nullopt;
+  const std::string_view sunulan = std::string_view(yetki).substr(kOnek.size());
+  if (hesap::JetonBicimli(sunulan)) {
+    if (!yetki_.operatorler) return std::nullopt;
+    auto sahip = yetki_.operatorler->JetonBul(hesap::JetonOzetle(sunulan));
+    if (!sahip || !*sahip) return std::nullopt;
+    if (hesap::JetonDogrula(sunulan, (*sahip)->jeton, yetki_.saat->DuvarSimdi())) return std::nullopt;
+    // A token whose first use cannot be recorded is not used: the audit log would miss it.
+    if ((*sahip)->kullanilmadi && yetki_.operatorler->JetonKullanildi((*sahip)->jeton.ozet, adres)) {
+      return std::nullopt;
+    }
+    return ApiKimlik{(*sahip)->operatorAdi, (*sahip)->rol};
+  }
+  const std::string& ortak = yetki_.gelistirmeJetonu;
+  if (ortak.empty() || sunulan.size() != ortak.size() ||
+      CRYPTO_memcmp(sunulan.data(), ortak.data(), ortak.size()) != 0) {
+    return std::nullopt;
+  }
+  return ApiKimlik{kGelistirmeOperatoru, hesap::Rol::yonetici};
+}
+
+std::optional<ApiKimlik> ApiIsleyici::Tani(const ApiIstek& istek) {
+  if (!istek.yetki.empty()) return Tani(istek.yetki, istek.adres);
+  if (!yetki_.cerezler || !yetki_.operatorler) return std::nullopt;
+  const std::string cerez = cerezDegeri(istek.cerez, kOturumCerezi);
+  if (cerez.empty()) return std::nullopt;
+  auto ad = yetki_.cerezler->Bul(cerez);
+  if (!ad) return std::nullopt;
+  // A cookie is sent by the browser on its own: a state-changing call must prove it comes from the console.
+  if (istek.yontem != "GET" && !yetki_.cerezler->CsrfDogru(cerez, istek.csrf)) return std::nullopt;
+  // The role is read afresh: a removed operator or a changed role takes effect on the next call.
+  auto op = yetki_.operatorler->Bul(*ad);
+  if (!op || !*op) return std::nullopt;
+  return ApiKimlik{(*op)->ad, (*op)->rol};
+}
+
+ApiCevap ApiIsleyici::Isle(const ApiIstek& istek) {
   std::string yol = istek.hedef.substr(0, istek.hedef.find('?'));
   std::string sorgu = yol.size() < istek.hedef.size() ? istek.hedef.substr(yol.size() + 1) : "";
-  if (istek.yontem == "GET" && yol == "/v1/cihazlar") return cihazlar();
-  if (istek.yontem == "GET" && yol == "/v1/olaylar") return olaylar(sorgu);
-  if (istek.yontem == "GET" && yol == "/v1/durum") return durum();
-  if (istek.yontem == "POST" && yol == "/v1/istek") return istekGonder(istek.govde);
-  if (istek.yontem == "POST" && yol == "/v1/komut") return komutGonder(istek.govde);
-  if (istek.yontem == "POST" && yol == "/v1/kapat") return kapat(istek.govde);
+  if (istek.yontem == "POST" && yol == "/v1/giris") return giris(istek);
+  const std::optional<ApiKimlik> kim = Tani(istek);
+  if (!kim) return hata(401, "relay: yetkisiz");
+  ApiCevap c = rota(istek, *kim, yol, sorgu);
+  c.tanindi = true;
+  return c;
+}
+
+ApiCevap ApiIsleyici::rota(const ApiIstek& istek, const ApiKimlik& kim, const std::string& yol,
+                           const std::string& sorgu) {
+  if (istek.yontem == "POST" && yol == "/v1/cikis") return cikis(istek);
+  using hesap::Eylem;
+  struct Rota {
+    const char* yontem;
+    const char* yol;
+    Eylem eylem;
+    std::function<ApiCevap()> isle;
+  };
+  const Rota rotalar[] = {
+      {"GET", "/v1/cihazlar", Eylem::cihazlariGor, [&] { return cihazlar(); }},
+      {"GET", "/v1/durum", Eylem::cihazlariGor, [&] { return durum(); }},
+      {"GET", "/v1/olaylar", Eylem::sonucOku, [&] { return olaylar(sorgu); }},
+      {"POST", "/v1/istek", Eylem::istekGonder, [&] { return istekGonder(istek.govde); }},
+      {"POST", "/v1/komut", Eylem::komutGonder, [&] { return komutGonder(istek.govde); }},
+      {"POST", "/v1/kapat", Eylem::komutGonder, [&] { return kapat(istek.govde); }},
+  };
+  for (const Rota& r : rotalar) {
+    if (istek.yontem != r.yontem || yol != r.yol) continue;
+    // Every session's results pass through the event stream: "someone else's" is the safe reading.
+    if (!hesap::Izinli(kim.rol, r.eylem, hesap::Sahiplik::baskasinin)) {
+      return hata(403, std::string("relay: rol ") + hesap::RolAdi(kim.rol) + " bunu yapamaz");
+    }
+    return r.isle();
+  }
   return hata(404, "relay: bilinmeyen adres " + istek.yontem + " " + yol);
 }
 

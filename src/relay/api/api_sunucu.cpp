@@ -4,6 +4,7 @@
 #include <sys/time.h>
 
 #include <boost/asio/post.hpp>
+#include <boost/asio/ssl/stream.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
@@ -26,11 +27,12 @@ ApiSunucu::ApiSunucu(ApiIsleyici& isleyici, OlayGunlugu& olaylar, GunlukcuPtr lo
 
 ApiSunucu::~ApiSunucu() { Durdur(); }
 
-Hata ApiSunucu::Dinle(const tcp::endpoint& uc) {
-  if (!uc.address().is_loopback()) {
-    return Hata::Yeni("relay: operatör API'si yalnız yerel adreste dinler (127.0.0.1 ya da ::1): " +
-                      uc.address().to_string());
+Hata ApiSunucu::Dinle(const tcp::endpoint& uc, asio::ssl::context* tls) {
+  if (tls == nullptr && !uc.address().is_loopback()) {
+    return Hata::Yeni("relay: yerel olmayan adreste (" + uc.address().to_string() +
+                      ") operatör API'si yalnız TLS ile dinler");
   }
+  tls_ = tls;
   beast::error_code ec;
   alici_.open(uc.protocol(), ec);
   if (!ec) alici_.set_option(asio::socket_base::reuse_address(true), ec);
@@ -88,6 +90,40 @@ void ApiSunucu::kabulEt() {
   });
 }
 
+template <class Akis, class SureKoy>
+void ApiSunucu::sun(Is& is, Akis& akis, const std::string& uzakAdres, bool tls, const SureKoy& sureKoy) {
+  beast::flat_buffer tampon;
+  for (;;) {
+    http::request_parser<http::string_body> ayristirici;
+    ayristirici.body_limit(kEnBuyukGovde);
+    beast::error_code ec;
+    http::read(akis, tampon, ayristirici, ec);
+    if (ec) break;
+    is.isliyor = true;
+    const auto& istek = ayristirici.get();
+    ApiIstek a{std::string(istek.method_string()), std::string(istek.target()), istek.body(),
+               std::string(istek[http::field::authorization]), uzakAdres, std::string(istek[http::field::cookie]),
+               std::string(istek["X-CSRF-Token"]), tls};
+    ApiCevap c = isleyici_.Isle(a);
+    if (c.tanindi && !is.yetkili) {
+      is.yetkili = true;
+      sureKoy(kYetkiliSure);
+    }
+    log_->Bilgi("API isteği", {Alan("yontem", a.yontem), Alan("yol", a.hedef.substr(0, a.hedef.find('?'))),
+                              Alan("durum", c.durum)});
+    http::response<http::string_body> cevap{static_cast<http::status>(c.durum), istek.version()};
+    cevap.set(http::field::content_type, "application/json; charset=utf-8");
+    cevap.set(http::field::cache_control, "no-store");
+    for (const auto& [ad, deger] : c.basliklar) cevap.insert(ad, deger);
+    cevap.keep_alive(istek.keep_alive());
+    cevap.body() = std::move(c.govde);
+    cevap.prepare_payload();
+    http::write(akis, cevap, ec);
+    is.isliyor = false;
+    if (ec || !cevap.keep_alive()) break;
+  }
+}
+
 void ApiSunucu::hizmetEt(Is& is) {
   tcp::socket& s = *is.soket;
   const auto sureKoy = [&s](long saniye) {
@@ -97,33 +133,19 @@ void ApiSunucu::hizmetEt(Is& is) {
     ::setsockopt(s.native_handle(), SOL_SOCKET, SO_SNDTIMEO, &zaman, sizeof zaman);
   };
   sureKoy(kYetkisizSure);
-  beast::flat_buffer tampon;
-  for (;;) {
-    http::request_parser<http::string_body> ayristirici;
-    ayristirici.body_limit(kEnBuyukGovde);
+  boost::system::error_code uzakHata;
+  const auto uzak = s.remote_endpoint(uzakHata);
+  const std::string uzakAdres = uzakHata ? std::string() : uzak.address().to_string();
+  if (tls_ == nullptr) {
+    sun(is, s, uzakAdres, false, sureKoy);
+  } else {
+    asio::ssl::stream<tcp::socket&> akis(s, *tls_);
     beast::error_code ec;
-    http::read(s, tampon, ayristirici, ec);
-    if (ec) break;
-    is.isliyor = true;
-    const auto& istek = ayristirici.get();
-    ApiIstek a{std::string(istek.method_string()), std::string(istek.target()), istek.body(),
-               std::string(istek[http::field::authorization])};
-    ApiCevap c = isleyici_.Isle(a);
-    if (c.durum != 401 && !is.yetkili) {
-      is.yetkili = true;
-      sureKoy(kYetkiliSure);
+    akis.handshake(asio::ssl::stream_base::server, ec);
+    if (!ec) {
+      sun(is, akis, uzakAdres, true, sureKoy);
+      akis.shutdown(ec);
     }
-    log_->Bilgi("API isteği", {Alan("yontem", a.yontem), Alan("yol", a.hedef.substr(0, a.hedef.find('?'))),
-                              Alan("durum", c.durum)});
-    http::response<http::string_body> cevap{static_cast<http::status>(c.durum), istek.version()};
-    cevap.set(http::field::content_type, "application/json; charset=utf-8");
-    cevap.set(http::field::cache_control, "no-store");
-    cevap.keep_alive(istek.keep_alive());
-    cevap.body() = std::move(c.govde);
-    cevap.prepare_payload();
-    http::write(s, cevap, ec);
-    is.isliyor = false;
-    if (ec || !cevap.keep_alive()) break;
   }
   // Closed when the finished thread is reaped: the handle stays valid for Durdur until then.
   beast::error_code ec;

@@ -1,4 +1,5 @@
-// The operator API's HTTP server. It listens on a loopback address only, handles each connection
+// The operator API's HTTP server. It speaks plain HTTP on a loopback address, and HTTPS (required
+// on any other address) when given a TLS context. It handles each connection
 // on a thread of its own (a long poll of the event stream may wait up to 30 s) and hands every
 // request to ApiIsleyici. A connection that has not yet made an authorised request is given 5 s
 // per read and, when every place is taken, gives its place to a new connection: idle strangers
@@ -7,6 +8,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
 
 #include <atomic>
 #include <cstdint>
@@ -24,8 +26,9 @@ class ApiSunucu {
  public:
   ApiSunucu(ApiIsleyici& isleyici, OlayGunlugu& olaylar, GunlukcuPtr log);
   ~ApiSunucu();
-  // Refuses an address outside loopback.
-  Hata Dinle(const boost::asio::ip::tcp::endpoint& uc);
+  // With `tls` (which must outlive the server) every connection is HTTPS; without, an address
+  // outside loopback is refused.
+  Hata Dinle(const boost::asio::ip::tcp::endpoint& uc, boost::asio::ssl::context* tls = nullptr);
   std::uint16_t Port() const;
   void Baslat();
   // Stops accepting, wakes long polls, cuts open connections and waits for their threads.
@@ -42,12 +45,16 @@ class ApiSunucu {
   };
   void kabulEt();
   void hizmetEt(Is& is);
+  // The requests of one connection, over plain TCP or TLS.
+  template <class Akis, class SureKoy>
+  void sun(Is& is, Akis& akis, const std::string& uzakAdres, bool tls, const SureKoy& sureKoy);
 
   ApiIsleyici& isleyici_;
   OlayGunlugu& olaylar_;
   GunlukcuPtr log_;
   boost::asio::io_context io_;
   boost::asio::ip::tcp::acceptor alici_;
+  boost::asio::ssl::context* tls_ = nullptr;
   std::thread kabulcu_;
   std::mutex kilit_;
   std::list<Is> isler_;

@@ -286,7 +286,7 @@ Beklenen<int> SqliteOperatorDeposu::JetonlariSil(std::string_view ad, std::strin
 Beklenen<std::optional<hesap::JetonSahibi>> SqliteOperatorDeposu::JetonBul(const hesap::JetonOzeti& ozet) {
   std::lock_guard kilit(kilit_);
   auto s = db_.Hazirla(
-      "SELECT o.ad, o.rol, j.bitis FROM jetonlar j JOIN operatorler o ON o.id = j.operator_id "
+      "SELECT o.ad, o.rol, j.bitis, j.ilk_kullanim IS NULL FROM jetonlar j JOIN operatorler o ON o.id = j.operator_id "
       "WHERE j.ozet = ?1 AND j.silindi IS NULL");
   if (!s) return s.hata();
   s->BaglaBaytlar(1, Baytlar(ozet.begin(), ozet.end()));
@@ -297,7 +297,32 @@ Beklenen<std::optional<hesap::JetonSahibi>> SqliteOperatorDeposu::JetonBul(const
   if (!rol) return rol.hata();
   hesap::JetonSahibi j{s->Metin(0), *rol, {ozet, std::nullopt}};
   if (!s->BosMu(2)) j.jeton.bitis = Saat::DuvarAni(std::chrono::seconds(s->Tamsayi(2)));
+  j.kullanilmadi = s->Tamsayi(3) != 0;
   return std::optional<hesap::JetonSahibi>(std::move(j));
+}
+
+Hata SqliteOperatorDeposu::JetonKullanildi(const hesap::JetonOzeti& ozet, std::string_view adres) {
+  std::lock_guard kilit(kilit_);
+  bool zatenVardi = false;
+  Hata h = islemde([&](denetim::DenetimOlayi& olay) -> Hata {
+    auto s = db_.Hazirla(
+        "UPDATE jetonlar SET ilk_kullanim = ?2 WHERE ozet = ?1 AND ilk_kullanim IS NULL "
+        "RETURNING (SELECT ad FROM operatorler WHERE id = operator_id)");
+    if (!s) return s.hata();
+    s->BaglaBaytlar(1, Baytlar(ozet.begin(), ozet.end())).Bagla(2, saniye(saat_->DuvarSimdi()));
+    auto satir = s->Adim();
+    if (!satir) return satir.hata();
+    if (!*satir) {
+      // Another call recorded it first: nothing to write, so no audit record either.
+      zatenVardi = true;
+      return Hata::Yeni("jeton zaten kullanılmış");
+    }
+    std::string ad = s->Metin(0);
+    olay = {ad, std::string(adres), "jeton-ilk-kullanildi", ad, "", {}};
+    return {};
+  });
+  if (zatenVardi) return {};
+  return h;
 }
 
 }  // namespace yorvel::relay

@@ -34,6 +34,7 @@ class SqliteOperatorDeposu final : public hesap::OperatorDeposu {
   Hata JetonEkle(std::string_view ad, const hesap::KayitliJeton& jeton, std::string_view yapan) override;
   Beklenen<int> JetonlariSil(std::string_view ad, std::string_view yapan) override;
   Beklenen<std::optional<hesap::JetonSahibi>> JetonBul(const hesap::JetonOzeti& ozet) override;
+  Hata JetonKullanildi(const hesap::JetonOzeti& ozet, std::string_view adres) override;
 
  private:
   // Runs `degistir` and writes its audit record in one transaction.

@@ -51,6 +51,7 @@ struct JetonSahibi {
   std::string operatorAdi;
   Rol rol = Rol::teknisyen;
   KayitliJeton jeton;
+  bool kullanilmadi = false;  // its first use is not recorded yet
 };
 
 class OperatorDeposu {
@@ -76,6 +77,8 @@ class OperatorDeposu {
   virtual Beklenen<int> JetonlariSil(std::string_view ad, std::string_view yapan) = 0;
   // The token with this digest that is not revoked, with its owner (its expiry is the caller's check).
   virtual Beklenen<std::optional<JetonSahibi>> JetonBul(const JetonOzeti& ozet) = 0;
+  // Records the token's first use (its time, and an audit record naming `adres`) unless one is recorded.
+  virtual Hata JetonKullanildi(const JetonOzeti& ozet, std::string_view adres) = 0;
 };
 
 }  // namespace yorvel::relay::hesap

@@ -5,6 +5,7 @@
 #include <rapidjson/document.h>
 
 #include "relay/api/api_isleyici.h"
+#include "relay/api/api_istegi.h"
 #include "relay/cekirdek/sahte_ajan.h"
 
 namespace yorvel::relay::test {
@@ -22,7 +23,7 @@ class ApiIsleyiciTest : public ::testing::Test {
 
   ApiCevap Isle(const std::string& yontem, const std::string& hedef, const std::string& govde = "",
                 const std::string& yetki = "Bearer " + kJeton) {
-    ApiCevap c = api_.Isle({yontem, hedef, govde, yetki});
+    ApiCevap c = api_.Isle(ApiIstegi(yontem, hedef, govde, yetki));
     rapidjson::Document d;
     d.Parse(c.govde.c_str());
     EXPECT_TRUE(d.IsObject()) << c.govde;  // every answer is a JSON object

@@ -12,6 +12,7 @@
 #include "ortak/gecici_dizin.h"
 #include "ortak/hata_eslesme.h"
 #include "ortak/sahte_saat.h"
+#include "relay/depo/hesap_ortami.h"
 #include "relay/denetim/gunluk.h"
 #include "relay/depo/gizli_kutu.h"
 #include "relay/depo/sqlite_denetim.h"
@@ -27,15 +28,7 @@ using yorvel::test::SahteSaat;
 
 Baytlar sabitAnahtar(std::uint8_t b) { return Baytlar(kGizliAnahtarBoyu, b); }
 
-struct Ortam {
-  Ortam() {
-    auto d = SqliteDepo::Ac(":memory:");
-    EXPECT_TAMAM(d);
-    depo = std::move(*d);
-    saat->DuvarAyarla(Saat::DuvarAni(std::chrono::seconds(1'800'000'000)));
-    ops = std::make_unique<SqliteOperatorDeposu>(depo->Veritabani(), [] { return Beklenen<Baytlar>(sabitAnahtar(7)); },
-                                                 saat);
-  }
+struct Ortam : HesapOrtami {
   std::int64_t sayi(const char* sql) {
     auto s = depo->Veritabani().TekMetin(sql);
     EXPECT_TAMAM(s);
@@ -44,9 +37,6 @@ struct Ortam {
   Hata ekle(const std::string& ad, Rol rol, std::optional<std::string> totp = std::nullopt) {
     return ops->Ekle({ad, "", rol, "$argon2id$sahte", std::move(totp), std::nullopt}, "sistem");
   }
-  std::unique_ptr<SqliteDepo> depo;
-  std::shared_ptr<SahteSaat> saat = std::make_shared<SahteSaat>();
-  std::unique_ptr<SqliteOperatorDeposu> ops;
 };
 
 TEST(SqliteOperatorDeposuTest, HerDegisiklikDenetimKaydiylaBirlikteYaDaHicYazilir) {
