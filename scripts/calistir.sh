@@ -53,7 +53,7 @@ first operator (shown only now; keep the password and add the TOTP URI to an aut
   one-time password:  $parola
   TOTP (otpauth URI): $totp
   log in:             POST $api_url/v1/giris {"ad":"yonetici","parola":"...","totp":"<6 digits>"}
-  a token for vori-operator and scripts: $relay operator jeton yonetici --veri $veri
+  a token for vori-operator and scripts: $kok/$relay operator jeton yonetici --veri $veri
 TXT
 fi
 VORI_GELISTIRME=1 SSL_CERT_FILE="$ca" build-calistir/src/ajan/yorvel --relay "$relay_url" --kod "$@"
