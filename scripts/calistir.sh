@@ -14,9 +14,17 @@ ninja -C build-calistir yorvel vori-relay vori-operator
 veri="${XDG_DATA_HOME:-$HOME/.local/share}/vori-relay"
 mkdir -p "$veri"
 gunluk="$veri/relay.log"
+relay=build-calistir/src/relay/vori-relay
+
+# On an empty database, a first yonetici (with TOTP, as every yonetici has); its one-time password
+# is shown this once and kept nowhere in clear.
+ilk_giris=""
+if [ "$("$relay" operator listele --veri "$veri" | wc -l)" -le 1 ]; then
+  ilk_giris="$("$relay" operator ekle yonetici --rol yonetici --gorunen-ad "Yönetici" --veri "$veri")"
+fi
 fifo="$(mktemp -u)"
 mkfifo "$fifo"
-build-calistir/src/relay/vori-relay --veri "$veri" --dinle 127.0.0.1:0 --api 127.0.0.1:0 >"$fifo" 2>"$gunluk" &
+"$relay" --veri "$veri" --dinle 127.0.0.1:0 --api 127.0.0.1:0 >"$fifo" 2>"$gunluk" &
 relay_pid=$!
 trap 'kill "$relay_pid" 2>/dev/null || true; rm -f "$fifo"' EXIT
 
@@ -29,8 +37,23 @@ cat "$fifo" >/dev/null &
 relay_url="$(sed -n 's/.* relay=\([^ ]*\).*/\1/p' <<<"$hazir")"
 ca="$(sed -n 's/.* ca=\([^ ]*\).*/\1/p' <<<"$hazir")"
 
+api_url="$(sed -n 's/.* api=\([^ ]*\).*/\1/p' <<<"$hazir")"
+
 cat <<TXT
 development relay: $relay_url (log: $gunluk)
 operator client:   $kok/build-calistir/src/relay/vori-operator --veri $veri cihazlar
 TXT
+if [ -n "$ilk_giris" ]; then
+  parola="$(sed -n 's/^parola: //p' <<<"$ilk_giris")"
+  totp="$(sed -n 's/^totp: //p' <<<"$ilk_giris")"
+  cat <<TXT
+
+first operator (shown only now; keep the password and add the TOTP URI to an authenticator app):
+  name:               yonetici (role yonetici)
+  one-time password:  $parola
+  TOTP (otpauth URI): $totp
+  log in:             POST $api_url/v1/giris {"ad":"yonetici","parola":"...","totp":"<6 digits>"}
+  a token for vori-operator and scripts: $kok/$relay operator jeton yonetici --veri $veri
+TXT
+fi
 VORI_GELISTIRME=1 SSL_CERT_FILE="$ca" build-calistir/src/ajan/yorvel --relay "$relay_url" --kod "$@"

@@ -122,6 +122,11 @@ int calistir(const SunucuAyarlari& a, const GunlukcuPtr& log) {
   ApiYetki yetki{operatorler, apiTls ? std::string() : *jeton, GercekSaat(), std::make_shared<hesap::GirisSiniri>(GercekSaat()),
                  std::make_shared<hesap::CerezOturumlari>(GercekSaat())};
   ApiIsleyici isleyici(relay, std::move(yetki), [&ws] { return ws.Durum(); });
+  // The API reads history and the audit log on connections of its own, never waiting for the core.
+  auto gecmisOkuma = SqliteGecmis::Ac(dbYolu, YolBirlestir(a.veri, kEkranDizini));
+  if (!gecmisOkuma) return hata(gecmisOkuma.hata());
+  isleyici.KayitlariBagla({std::shared_ptr<SqliteGecmis>(std::move(*gecmisOkuma)),
+                           [dbYolu] { return SqliteDenetimOkuyucuAc(dbYolu); }});
   ApiSunucu api(isleyici, relay.Olaylar(), log);
   if (Hata h = api.Dinle(apiUc, apiTls ? &apiTlsBaglami : nullptr)) return hata(h);
 

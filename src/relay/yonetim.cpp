@@ -15,8 +15,7 @@
 #include "relay/depo/sqlite_hesap.h"
 #include "relay/depo/tasima.h"
 #include "relay/hesap/kisisel_jeton.h"
-#include "relay/hesap/parola.h"
-#include "relay/hesap/totp.h"
+#include "relay/hesap/operator_yonetimi.h"
 #include "temel/cikti.h"
 
 #include <unistd.h>
@@ -27,7 +26,6 @@ namespace {
 constexpr int kTamam = 0;
 constexpr int kBasarisiz = 1;
 constexpr int kKullanim = 2;
-constexpr const char* kDuzenleyen = "vori-relay";
 constexpr int kEnUzunJetonGunu = 3650;
 
 // A parsed command line: the two command words, the positional words after them, the flags.
@@ -100,44 +98,6 @@ Beklenen<Komut> coz(const std::vector<std::string>& arg, const Tanim** tanim) {
   return k;
 }
 
-// "2026-12-17", "2026-12-17T09:30:00Z" or with fractions of a second ("...:00.250Z"), as UTC.
-Beklenen<denetim::DenetimAni> zamanCoz(const std::string& m) {
-  const Hata hata = Hata::Yeni("zaman ISO 8601 UTC olmalı (2026-12-17 ya da 2026-12-17T09:30:00Z): " + m);
-  auto sayi = [&](std::size_t bas, std::size_t boy, int& deger) {
-    if (bas + boy > m.size()) return false;
-    for (std::size_t i = bas; i < bas + boy; ++i) {
-      if (m[i] < '0' || m[i] > '9') return false;
-    }
-    std::from_chars(m.data() + bas, m.data() + bas + boy, deger);
-    return true;
-  };
-  int y = 0, ay = 0, g = 0, sa = 0, dk = 0, sn = 0;
-  if (!sayi(0, 4, y) || m.size() < 10 || m[4] != '-' || !sayi(5, 2, ay) || m[7] != '-' || !sayi(8, 2, g)) return hata;
-  const std::chrono::year_month_day gun{std::chrono::year(y), std::chrono::month(static_cast<unsigned>(ay)),
-                                        std::chrono::day(static_cast<unsigned>(g))};
-  if (!gun.ok()) return hata;
-  std::chrono::microseconds kesir{0};
-  if (m.size() > 10) {
-    if (m.size() < 20 || m[10] != 'T' || !sayi(11, 2, sa) || m[13] != ':' || !sayi(14, 2, dk) || m[16] != ':' ||
-        !sayi(17, 2, sn) || m.back() != 'Z' || sa > 23 || dk > 59 || sn > 59) {
-      return hata;
-    }
-    std::size_t i = 19;
-    if (m[i] == '.') {
-      long long carpan = 100000;
-      for (++i; i + 1 < m.size(); ++i) {
-        if (m[i] < '0' || m[i] > '9') return hata;
-        kesir += std::chrono::microseconds((m[i] - '0') * carpan);
-        carpan /= 10;
-      }
-      if (i == 20) return hata;
-    }
-    if (i != m.size() - 1) return hata;
-  }
-  return denetim::DenetimAni(std::chrono::sys_days(gun)) + std::chrono::hours(sa) + std::chrono::minutes(dk) +
-         std::chrono::seconds(sn) + kesir;
-}
-
 void yaz(const std::string& metin) { AkisaYaz(Akis::Cikti, metin); }
 
 int basarisiz(const Hata& h) {
@@ -165,45 +125,20 @@ Beklenen<Veri> veriAc(const std::string& klasor, bool olustur) {
   return v;
 }
 
-// A new TOTP secret for `ad`: the secret and its otpauth URI.
-Beklenen<std::pair<std::string, std::string>> yeniTotp(const std::string& ad) {
-  auto sir = hesap::TotpSirUret();
-  if (!sir) return sir.hata();
-  return std::pair{*sir, hesap::OtpauthUri(kDuzenleyen, ad, *sir)};
-}
-
-Beklenen<std::pair<std::string, std::string>> yeniParola() {
-  auto parola = hesap::TekSeferlikParola();
-  if (!parola) return parola.hata();
-  auto ozet = hesap::ParolaOzetle(*parola);
-  if (!ozet) return ozet.hata();
-  return std::pair{*parola, *ozet};
-}
-
 int operatorKomutu(const Komut& k, Veri& v) {
   auto& ops = *v.operatorler;
   const std::string ad = k.konumlar.empty() ? std::string() : k.konumlar[0];
   const std::string yapan = denetim::kSistem;
   if (k.ad == "ekle") {
-    hesap::Operator op;
-    op.ad = ad;
-    op.gorunenAd = k.bayraklar.count("gorunen-ad") != 0 ? k.bayraklar.at("gorunen-ad") : "";
-    auto rol = hesap::RolCoz(k.bayraklar.at("rol"));
-    if (!rol) return basarisiz(rol.hata());
-    op.rol = *rol;
-    std::optional<std::pair<std::string, std::string>> totp;
-    if (op.rol == hesap::Rol::yonetici || k.bayraklar.count("totp") != 0) {
-      auto t = yeniTotp(op.ad);
-      if (!t) return basarisiz(t.hata());
-      totp = *t;
-      op.totpSirri = totp->first;
-    }
-    auto parola = yeniParola();
-    if (!parola) return basarisiz(parola.hata());
-    op.parolaOzeti = parola->second;
-    if (Hata h = ops.Ekle(op, yapan)) return basarisiz(h);
-    yaz("operatör eklendi: " + op.ad + " (" + hesap::RolAdi(op.rol) + ")\nparola: " + parola->first + "\n" +
-        (totp ? "totp: " + totp->second + "\n" : std::string()));
+    hesap::YeniOperatorTalebi talep;
+    talep.ad = ad;
+    talep.gorunenAd = k.bayraklar.count("gorunen-ad") != 0 ? k.bayraklar.at("gorunen-ad") : "";
+    talep.rol = *hesap::RolCoz(k.bayraklar.at("rol"));
+    talep.totp = k.bayraklar.count("totp") != 0;
+    auto yeni = hesap::OperatorOlustur(ops, talep, yapan);
+    if (!yeni) return basarisiz(yeni.hata());
+    yaz("operatör eklendi: " + talep.ad + " (" + hesap::RolAdi(talep.rol) + ")\nparola: " + yeni->parola + "\n" +
+        (yeni->otpauth ? "totp: " + *yeni->otpauth + "\n" : std::string()));
     return kTamam;
   }
   if (k.ad == "listele") {
@@ -223,17 +158,15 @@ int operatorKomutu(const Komut& k, Veri& v) {
     return kTamam;
   }
   if (k.ad == "parola") {
-    auto parola = yeniParola();
+    auto parola = hesap::ParolaYenile(ops, ad, yapan);
     if (!parola) return basarisiz(parola.hata());
-    if (Hata h = ops.ParolaDegistir(ad, parola->second, yapan)) return basarisiz(h);
-    yaz("parola: " + parola->first + "\n");
+    yaz("parola: " + *parola + "\n");
     return kTamam;
   }
   if (k.ad == "totp") {
-    auto t = yeniTotp(ad);
-    if (!t) return basarisiz(t.hata());
-    if (Hata h = ops.TotpAyarla(ad, t->first, yapan)) return basarisiz(h);
-    yaz("totp: " + t->second + "\n");
+    auto uri = hesap::TotpDegistir(ops, ad, true, yapan);
+    if (!uri) return basarisiz(uri.hata());
+    yaz("totp: " + uri->value_or("") + "\n");
     return kTamam;
   }
   if (k.ad == "jeton") {
@@ -284,8 +217,8 @@ int denetimKomutu(const Komut& k, Veri& v) {
   denetim::DenetimSuzgeci suzgec;
   if (k.bayraklar.count("cihaz") != 0) suzgec.cihaz = k.bayraklar.at("cihaz");
   if (k.bayraklar.count("operator") != 0) suzgec.operatorAdi = k.bayraklar.at("operator");
-  if (k.bayraklar.count("sonra") != 0) suzgec.sonra = *zamanCoz(k.bayraklar.at("sonra"));
-  if (k.bayraklar.count("once") != 0) suzgec.once = *zamanCoz(k.bayraklar.at("once"));
+  if (k.bayraklar.count("sonra") != 0) suzgec.sonra = *denetim::ZamanCoz(k.bayraklar.at("sonra"));
+  if (k.bayraklar.count("once") != 0) suzgec.once = *denetim::ZamanCoz(k.bayraklar.at("once"));
   Hata h = denetim::DisaAktar(kayitlar, suzgec, *bicim, [](std::string_view parca) {
     return AkisaYaz(Akis::Cikti, parca) ? Hata() : Hata::Yeni("standart çıktıya yazılamadı");
   });
@@ -310,7 +243,7 @@ Hata bayraklariDenetle(const Komut& k) {
     if (auto b = denetim::BicimCoz(k.bayraklar.at("bicim")); !b) return b.hata();
     for (const char* ad : {"sonra", "once"}) {
       if (k.bayraklar.count(ad) == 0) continue;
-      if (auto t = zamanCoz(k.bayraklar.at(ad)); !t) return Hata::Sar("--" + std::string(ad) + ": ", t.hata());
+      if (auto t = denetim::ZamanCoz(k.bayraklar.at(ad)); !t) return Hata::Sar("--" + std::string(ad) + ": ", t.hata());
     }
   }
   return {};

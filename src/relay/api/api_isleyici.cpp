@@ -1,4 +1,5 @@
 #include "relay/api/api_isleyici.h"
+#include "relay/api/api_ortak.h"
 
 #include <openssl/crypto.h>
 #include <rapidjson/stringbuffer.h>
@@ -17,22 +18,6 @@
 namespace yorvel::relay {
 namespace {
 
-using Yazici = rapidjson::Writer<rapidjson::StringBuffer>;
-
-void metin(Yazici& w, const char* anahtar, const std::string& s) {
-  w.Key(anahtar);
-  w.String(s.c_str(), static_cast<rapidjson::SizeType>(s.size()));
-}
-
-ApiCevap hata(int durum, const std::string& mesaj) {
-  rapidjson::StringBuffer b;
-  Yazici w(b);
-  w.StartObject();
-  metin(w, "hata", mesaj);
-  w.EndObject();
-  return {durum, b.GetString()};
-}
-
 ApiCevap hataCevabi(const Hata& h) {
   int durum = 400;
   if (h.Iceriyor(ErrCihazYok()) || h.Iceriyor(ErrOturumYok())) durum = 404;
@@ -48,20 +33,6 @@ ApiCevap tekAlan(const char* anahtar, const std::string& deger) {
   metin(w, anahtar, deger);
   w.EndObject();
   return {200, b.GetString()};
-}
-
-// The body as a JSON object, or the error response.
-Beklenen<rapidjson::Document> nesneOku(const std::string& govde) {
-  rapidjson::Document d;
-  if (Hata h = JsonOku(govde, d)) return h;
-  if (!d.IsObject()) return Hata::Yeni("relay: gövde bir JSON nesnesi olmalı");
-  return d;
-}
-
-std::string metinAlani(const rapidjson::Value& d, const char* ad) {
-  const rapidjson::Value* v = Uye(d, ad);
-  if (v == nullptr || !v->IsString()) return {};
-  return std::string(v->GetString(), v->GetStringLength());
 }
 
 // The value of `ad` in a query text "a=1&b=2" (no escapes are needed for numbers).
@@ -206,6 +177,7 @@ ApiCevap ApiIsleyici::rota(const ApiIstek& istek, const ApiKimlik& kim, const st
       {"POST", "/v1/komut", Eylem::komutGonder, [&] { return komutGonder(istek.govde); }},
       {"POST", "/v1/kapat", Eylem::komutGonder, [&] { return kapat(istek.govde); }},
   };
+  if (auto c = kayitRotasi(istek, kim, yol, sorgu)) return *c;
   for (const Rota& r : rotalar) {
     if (istek.yontem != r.yontem || yol != r.yol) continue;
     // Every session's results pass through the event stream: "someone else's" is the safe reading.

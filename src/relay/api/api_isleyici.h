@@ -2,15 +2,25 @@
 // names its operator ("Authorization: Bearer vori_<64 hex>", a personal token looked up by digest;
 // an expired or revoked one is refused) and each route is checked against that operator's role:
 //
-//   route            action (hesap::Eylem)        yonetici teknisyen denetci
-//   GET  cihazlar    cihazlariGor                     x        x
-//   GET  durum       cihazlariGor                     x        x
-//   POST istek       istekGonder                      x        x
-//   POST komut       komutGonder                      x        x
-//   POST kapat       komutGonder                      x        x
-//   GET  olaylar     sonucOku of every session        x
-//   POST giris       (none: it is the login)          x        x        x
-//   POST cikis       (a cookie session's own)         x        x        x
+//   route                         action (hesap::Eylem)       yonetici teknisyen denetci
+//   GET  cihazlar                 cihazlariGor                     x        x
+//   GET  durum                    cihazlariGor                     x        x
+//   POST istek                    istekGonder                      x        x
+//   POST komut                    komutGonder                      x        x
+//   POST kapat                    komutGonder                      x        x
+//   GET  olaylar                  sonucOku of every session        x
+//   GET  cihazlar/K/oturumlar     oturumGecmisiOku                 x      own        x
+//   GET  oturumlar/O              sonucOku                         x      own
+//   GET  ekranlar/S               sonucOku                         x      own
+//   GET  denetim, denetim.csv     denetimOku                       x                 x
+//   GET  operatorler, POST operatorler[/A/...]  operatorYonet      x
+//   POST giris                    (none: it is the login)          x        x        x
+//   POST cikis                    (a cookie session's own)         x        x        x
+//
+// "own": a teknisyen sees only the sessions their requests opened (a session that names no operator
+// is nobody's own); another's is 403. A route's parameters are checked after its role: a device code
+// is six digits, a session identifier letters and digits, a screenshot its SHA-256 in lower-case hex,
+// an operator a valid operator name; anything else is 400. Refusals are {"hata": "<sentence>"}.
 //
 // The console logs in with POST /v1/giris {"ad","parola","totp"} and gets a session cookie
 // (vori_oturum: HttpOnly, SameSite=Strict, Secure over TLS; 8 h from login, 30 min idle) and a CSRF
@@ -29,6 +39,30 @@
 //                                          many after N the buffer no longer holds ("kayip")
 //   GET  /v1/durum                         the agents' server by its own count: connections, those
 //                                          not registered yet, bytes held for frames being read
+//   GET  /v1/cihazlar/<kod>/oturumlar?sinir=N&imlec=C   the device's sessions, newest first (N ≤ 100,
+//        20 by default): {"oturumlar":[{"oturum","kod","operator","metin","komutlar","sure","istek_zamani",
+//        "karar":"onay"|"ret"|null,"neden","bitis"|null,"bitis_nedeni"}],"sonraki":C|null}; pages do not
+//        shift while new sessions arrive
+//   GET  /v1/oturumlar/<oturum>            one session: the same fields, "komut_listesi":[{"komut_id","komut",
+//        "parametreler","zaman"}] and "sonuclar":[{"komut_id","komut","durum":"tamam"|"hata","hata_kodu",
+//        "zaman","boyut","kayit"}], `kayit` being the result record as the agent sent it with a
+//        screenshot's bytes replaced by "ekran":"<SHA-256>"
+//   GET  /v1/ekranlar/<SHA-256>            the screenshot, image/png
+//   GET  /v1/denetim?cihaz=&operator=&sonra=&once=&sinir=&imlec=   audit records in order (sinir ≤ 1000,
+//        100 by default; sonra/once ISO 8601 UTC, half-open): {"kayitlar":[{every field}],"sonraki":C|null}
+//   GET  /v1/denetim.csv?cihaz=&operator=&sonra=&once=   text/csv, the columns of the host's CSV export
+//   GET  /v1/operatorler                   {"operatorler":[{"ad","gorunen_ad","rol","totp","jetonlar"}]}
+//   POST /v1/operatorler {"ad","gorunen_ad","rol","totp"}   -> {"ad","parola","otpauth"} (otpauth when TOTP
+//        is on; both shown this once and kept nowhere in clear)
+//   POST /v1/operatorler/<ad>/rol {"rol"}  -> {"ad","rol"}
+//   POST /v1/operatorler/<ad>/parola       -> {"parola"} (one-time)
+//   POST /v1/operatorler/<ad>/totp {"acik"} -> {"otpauth"|null}
+//   POST /v1/operatorler/<ad>/jetonlar-sil -> {"sayi"}
+//   POST /v1/operatorler/<ad>/sil          -> {"ad"}
+// Added to what the console's contract names: "sonraki" cursors are texts; the role and deletion
+// answers echo the operator's name. Every change to operators is written to the audit log naming the
+// caller and their address; unknown operators are 404, a conflict (the name taken, the last
+// yonetici, a yonetici without TOTP) 409.
 #pragma once
 
 #include <functional>
@@ -39,6 +73,8 @@
 #include <vector>
 
 #include "relay/cekirdek/cekirdek.h"
+#include "relay/cekirdek/gecmis_okuma.h"
+#include "relay/denetim/depo.h"
 #include "relay/ag/ws_sunucu.h"
 #include "relay/hesap/cerez_oturumu.h"
 #include "relay/hesap/giris_siniri.h"
@@ -61,7 +97,8 @@ struct ApiIstek {
 struct ApiCevap {
   ApiCevap(int d = 200, std::string g = {}) : durum(d), govde(std::move(g)) {}
   int durum = 200;
-  std::string govde;  // JSON
+  std::string govde;  // JSON unless `tur` says otherwise
+  std::string tur = "application/json; charset=utf-8";
   std::vector<std::pair<std::string, std::string>> basliklar;  // further headers (Set-Cookie)
   bool tanindi = false;  // the caller was recognised (or has just logged in)
 };
@@ -76,6 +113,13 @@ struct ApiYetki {
   // Login with password and TOTP, and the console's cookie sessions; none: /v1/giris is not offered.
   std::shared_ptr<hesap::GirisSiniri> sinir;
   std::shared_ptr<hesap::CerezOturumlari> cerezler;
+};
+
+// What the read routes read; one left out makes its routes answer 404.
+struct ApiKayitlari {
+  std::shared_ptr<GecmisOkuyucu> gecmis;
+  // A store of the audit log for one request (a database connection is not shared between threads).
+  std::function<Beklenen<std::shared_ptr<const denetim::DenetimDeposu>>()> denetim;
 };
 
 // Who made a call.
@@ -94,6 +138,8 @@ class ApiIsleyici {
   // Only the shared token (tests and the development road).
   ApiIsleyici(Relay& relay, std::string jeton, std::function<WsDurumu()> sunucuDurumu = {})
       : ApiIsleyici(relay, ApiYetki{nullptr, std::move(jeton), GercekSaat(), nullptr, nullptr}, std::move(sunucuDurumu)) {}
+  // Before the server starts.
+  void KayitlariBagla(ApiKayitlari kayitlar) { kayitlar_ = std::move(kayitlar); }
   ApiCevap Isle(const ApiIstek& istek);
   // The caller an Authorization header names, or none (an unknown, expired or revoked token, or a
   // store that could not be read: the caller is refused either way).
@@ -113,10 +159,23 @@ class ApiIsleyici {
   ApiCevap giris(const ApiIstek& istek);
   ApiCevap rota(const ApiIstek& istek, const ApiKimlik& kim, const std::string& yol, const std::string& sorgu);
   ApiCevap cikis(const ApiIstek& istek);
+  // The routes with a parameter in their path, and those of history, audit and operators; none when
+  // the path is not one of them.
+  std::optional<ApiCevap> kayitRotasi(const ApiIstek& istek, const ApiKimlik& kim, const std::string& yol,
+                                      const std::string& sorgu);
+  ApiCevap oturumlar(const ApiKimlik& kim, const std::string& kod, const std::string& sorgu);
+  ApiCevap oturum(const ApiKimlik& kim, const std::string& oturum);
+  ApiCevap ekran(const ApiKimlik& kim, const std::string& ozet);
+  ApiCevap denetimKayitlari(const std::string& sorgu, bool csv);
+  ApiCevap operatorler();
+  ApiCevap operatorEkle(const ApiIstek& istek, const ApiKimlik& kim);
+  ApiCevap operatorDegistir(const ApiIstek& istek, const ApiKimlik& kim, const std::string& ad,
+                            const std::string& ne);
 
   Relay& relay_;
   const ApiYetki yetki_;
   const std::function<WsDurumu()> sunucuDurumu_;
+  ApiKayitlari kayitlar_;
 };
 
 }  // namespace yorvel::relay

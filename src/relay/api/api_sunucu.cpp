@@ -112,7 +112,7 @@ void ApiSunucu::sun(Is& is, Akis& akis, const std::string& uzakAdres, bool tls, 
     log_->Bilgi("API isteği", {Alan("yontem", a.yontem), Alan("yol", a.hedef.substr(0, a.hedef.find('?'))),
                               Alan("durum", c.durum)});
     http::response<http::string_body> cevap{static_cast<http::status>(c.durum), istek.version()};
-    cevap.set(http::field::content_type, "application/json; charset=utf-8");
+    cevap.set(http::field::content_type, c.tur);
     cevap.set(http::field::cache_control, "no-store");
     for (const auto& [ad, deger] : c.basliklar) cevap.insert(ad, deger);
     cevap.keep_alive(istek.keep_alive());

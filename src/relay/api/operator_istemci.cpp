@@ -12,8 +12,18 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/asio/ssl/host_name_verification.hpp>
+#include <boost/beast/ssl.hpp>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "protokol/base64.h"
+#include "platform/fd_linux.h"
 #include "relay/depo/dosya.h"
 #include "relay/cekirdek/json.h"
 
@@ -22,11 +32,30 @@ namespace yorvel::relay {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
+namespace ssl = asio::ssl;
+
+namespace {
+
+// One request and its answer over a connected stream, plain or TLS.
+template <typename Akis>
+ApiYaniti konus(Akis& akis, http::request<http::string_body>& istek) {
+  http::write(akis, istek);
+  beast::flat_buffer tampon;
+  http::response_parser<http::string_body> ayristirici;
+  ayristirici.body_limit(256u << 20);
+  http::read(akis, tampon, ayristirici);
+  return ApiYaniti{static_cast<int>(ayristirici.get().result_int()), ayristirici.get().body()};
+}
+
+}  // namespace
 
 Beklenen<ApiYaniti> ApiIstemcisi::Iste(std::string_view yontem, std::string_view yol, std::string govde) const {
   std::string_view a = adres_;
-  if (a.substr(0, 7) != "http://") return Hata::Yeni("operatör: API adresi http:// ile başlamalı: " + adres_);
-  a.remove_prefix(7);
+  const bool tls = a.substr(0, 8) == "https://";
+  if (!tls && a.substr(0, 7) != "http://") {
+    return Hata::Yeni("operatör: API adresi http:// ya da https:// ile başlamalı: " + adres_);
+  }
+  a.remove_prefix(tls ? 8 : 7);
   a = a.substr(0, a.find('/'));
   auto iki = a.rfind(':');
   if (iki == std::string_view::npos) return Hata::Yeni("operatör: API adresinde port yok: " + adres_);
@@ -35,25 +64,67 @@ Beklenen<ApiYaniti> ApiIstemcisi::Iste(std::string_view yontem, std::string_view
   try {
     asio::io_context io;
     asio::ip::tcp::resolver cozucu(io);
-    beast::tcp_stream akis(io);
-    akis.connect(cozucu.resolve(host, port));
     http::request<http::string_body> istek{http::string_to_verb(std::string(yontem)), std::string(yol), 11};
     istek.set(http::field::host, std::string(a));
     istek.set(http::field::authorization, "Bearer " + jeton_);
     if (!govde.empty()) istek.set(http::field::content_type, "application/json");
     istek.body() = std::move(govde);
     istek.prepare_payload();
-    http::write(akis, istek);
-    beast::flat_buffer tampon;
-    http::response_parser<http::string_body> ayristirici;
-    ayristirici.body_limit(256u << 20);
-    http::read(akis, tampon, ayristirici);
+    if (!tls) {
+      beast::tcp_stream akis(io);
+      akis.connect(cozucu.resolve(host, port));
+      ApiYaniti y = konus(akis, istek);
+      beast::error_code ec;
+      akis.socket().shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+      return y;
+    }
+    ssl::context baglam(ssl::context::tls_client);
+    baglam.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                       ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+    if (ca_.empty()) {
+      baglam.set_default_verify_paths();
+    } else {
+      baglam.load_verify_file(ca_);
+    }
+    baglam.set_verify_mode(ssl::verify_peer);
+    beast::ssl_stream<beast::tcp_stream> akis(io, baglam);
+    akis.set_verify_callback(ssl::host_name_verification(host));
+    if (!SSL_set_tlsext_host_name(akis.native_handle(), host.c_str())) {
+      return Hata::Yeni("operatör: TLS ad bildirimi ayarlanamadı: " + host);
+    }
+    beast::get_lowest_layer(akis).connect(cozucu.resolve(host, port));
+    akis.handshake(ssl::stream_base::client);
+    ApiYaniti y = konus(akis, istek);
     beast::error_code ec;
-    akis.socket().shutdown(asio::ip::tcp::socket::shutdown_both, ec);
-    return ApiYaniti{static_cast<int>(ayristirici.get().result_int()), ayristirici.get().body()};
+    akis.shutdown(ec);
+    return y;
   } catch (const std::exception& e) {
     return Hata::Yeni("operatör: " + adres_ + " ile konuşulamadı: " + e.what());
   }
+}
+
+Beklenen<std::string> JetonDosyasiOku(const std::string& yol) {
+  platform::Fd fd(::open(yol.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (!fd) return Hata::Yeni("operatör: jeton dosyası açılamadı: " + yol + ": " + std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd.Al(), &st) != 0 || !S_ISREG(st.st_mode)) return Hata::Yeni("operatör: jeton dosyası okunamadı: " + yol);
+  if ((st.st_mode & 077) != 0) {
+    return Hata::Yeni("operatör: jeton dosyasını sahibinden başkası okuyabiliyor ya da değiştirebiliyor (chmod 600 " +
+                      yol + ")");
+  }
+  std::string icerik;
+  char tampon[256];
+  for (;;) {
+    const ssize_t n = ::read(fd.Al(), tampon, sizeof tampon);
+    if (n < 0) return Hata::Yeni("operatör: jeton dosyası okunamadı: " + yol + ": " + std::strerror(errno));
+    if (n == 0) break;
+    icerik.append(tampon, static_cast<std::size_t>(n));
+    if (icerik.size() > 4096) return Hata::Yeni("operatör: jeton dosyası çok büyük: " + yol);
+  }
+  std::string jeton = icerik.substr(0, icerik.find('\n'));
+  if (!jeton.empty() && jeton.back() == '\r') jeton.pop_back();
+  if (jeton.empty()) return Hata::Yeni("operatör: jeton dosyası boş: " + yol);
+  return jeton;
 }
 
 std::string AnahtarDeger(std::string_view anahtar, std::string_view deger) {

@@ -7,6 +7,7 @@ bool Uyuyor(const DenetimSuzgeci& s, const DenetimKaydi& k) {
   if (!s.operatorAdi.empty() && k.operatorAdi != s.operatorAdi) return false;
   if (s.sonra && k.zaman < *s.sonra) return false;
   if (s.once && k.zaman >= *s.once) return false;
+  if (k.sira < s.ilkSira) return false;
   return true;
 }
 

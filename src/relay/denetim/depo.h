@@ -21,6 +21,7 @@ struct DenetimSuzgeci {
   std::string operatorAdi;
   std::optional<DenetimAni> sonra;
   std::optional<DenetimAni> once;
+  std::uint64_t ilkSira = 0;  // records numbered from this one on (a reader's next page)
 };
 
 bool Uyuyor(const DenetimSuzgeci& suzgec, const DenetimKaydi& kayit);

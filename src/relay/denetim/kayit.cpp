@@ -2,6 +2,7 @@
 
 #include <openssl/sha.h>
 
+#include <charconv>
 #include <cstdio>
 
 #include "temel/metin.h"
@@ -69,5 +70,43 @@ std::string ZamanMetni(DenetimAni an) {
 }
 
 std::string OzetMetni(const Ozet& ozet) { return Onaltilik(ozet); }
+
+// "2026-12-17", "2026-12-17T09:30:00Z" or with fractions of a second ("...:00.250Z"), as UTC.
+Beklenen<DenetimAni> ZamanCoz(const std::string& m) {
+  const Hata hata = Hata::Yeni("zaman ISO 8601 UTC olmalı (2026-12-17 ya da 2026-12-17T09:30:00Z): " + m);
+  auto sayi = [&](std::size_t bas, std::size_t boy, int& deger) {
+    if (bas + boy > m.size()) return false;
+    for (std::size_t i = bas; i < bas + boy; ++i) {
+      if (m[i] < '0' || m[i] > '9') return false;
+    }
+    std::from_chars(m.data() + bas, m.data() + bas + boy, deger);
+    return true;
+  };
+  int y = 0, ay = 0, g = 0, sa = 0, dk = 0, sn = 0;
+  if (!sayi(0, 4, y) || m.size() < 10 || m[4] != '-' || !sayi(5, 2, ay) || m[7] != '-' || !sayi(8, 2, g)) return hata;
+  const std::chrono::year_month_day gun{std::chrono::year(y), std::chrono::month(static_cast<unsigned>(ay)),
+                                        std::chrono::day(static_cast<unsigned>(g))};
+  if (!gun.ok()) return hata;
+  std::chrono::microseconds kesir{0};
+  if (m.size() > 10) {
+    if (m.size() < 20 || m[10] != 'T' || !sayi(11, 2, sa) || m[13] != ':' || !sayi(14, 2, dk) || m[16] != ':' ||
+        !sayi(17, 2, sn) || m.back() != 'Z' || sa > 23 || dk > 59 || sn > 59) {
+      return hata;
+    }
+    std::size_t i = 19;
+    if (m[i] == '.') {
+      long long carpan = 100000;
+      for (++i; i + 1 < m.size(); ++i) {
+        if (m[i] < '0' || m[i] > '9') return hata;
+        kesir += std::chrono::microseconds((m[i] - '0') * carpan);
+        carpan /= 10;
+      }
+      if (i == 20) return hata;
+    }
+    if (i != m.size() - 1) return hata;
+  }
+  return DenetimAni(std::chrono::sys_days(gun)) + std::chrono::hours(sa) + std::chrono::minutes(dk) +
+         std::chrono::seconds(sn) + kesir;
+}
 
 }  // namespace yorvel::relay::denetim

@@ -45,5 +45,7 @@ Hata KayitGecerli(const DenetimKaydi& kayit);
 // Formats for export and display: RFC 3339 UTC with microseconds, and lower-case hex.
 std::string ZamanMetni(DenetimAni an);
 std::string OzetMetni(const Ozet& ozet);
+// "2026-12-17", "2026-12-17T09:30:00Z" or with fractions of a second ("...:00.250Z"), as UTC.
+Beklenen<DenetimAni> ZamanCoz(const std::string& metin);
 
 }  // namespace yorvel::relay::denetim

@@ -5,6 +5,7 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "relay/cekirdek/json.h"
@@ -108,7 +109,7 @@ Hata SqliteDenetimDeposu::Suz(const denetim::DenetimSuzgeci& suzgec, const denet
   // Empty filter fields match everything; the bounds are microseconds, as stored.
   auto s = db_.Hazirla(std::string(kSutunlar) +
                        "WHERE (?1 = '' OR cihaz = ?1) AND (?2 = '' OR operator = ?2) "
-                       "AND (?3 IS NULL OR zaman >= ?3) AND (?4 IS NULL OR zaman < ?4) ORDER BY sira");
+                       "AND (?3 IS NULL OR zaman >= ?3) AND (?4 IS NULL OR zaman < ?4) AND sira >= ?5 ORDER BY sira");
   if (!s) return s.hata();
   s->Bagla(1, suzgec.cihaz).Bagla(2, suzgec.operatorAdi);
   auto sinir = [&](int no, const std::optional<DenetimAni>& an) {
@@ -120,7 +121,21 @@ Hata SqliteDenetimDeposu::Suz(const denetim::DenetimSuzgeci& suzgec, const denet
   };
   sinir(3, suzgec.sonra);
   sinir(4, suzgec.once);
+  s->Bagla(5, static_cast<std::int64_t>(std::min<std::uint64_t>(suzgec.ilkSira, std::numeric_limits<std::int64_t>::max())));
   return satirlar(*s, isleyici);
+}
+
+Beklenen<std::shared_ptr<const denetim::DenetimDeposu>> SqliteDenetimOkuyucuAc(const std::string& yol) {
+  struct Okuyucu {
+    explicit Okuyucu(sqlite::Veritabani v) : db(std::move(v)), depo(db) {}
+    sqlite::Veritabani db;
+    SqliteDenetimDeposu depo;
+  };
+  auto db = sqlite::Veritabani::Ac(yol);
+  if (!db) return db.hata();
+  if (Hata h = db->Calistir("PRAGMA busy_timeout = 5000")) return h;
+  auto o = std::make_shared<Okuyucu>(std::move(*db));
+  return std::shared_ptr<const denetim::DenetimDeposu>(o, &o->depo);
 }
 
 }  // namespace yorvel::relay

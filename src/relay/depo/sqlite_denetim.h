@@ -3,6 +3,9 @@
 // appended first) is refused by the primary key, so the chain never forks.
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "relay/denetim/depo.h"
 #include "relay/depo/sqlite.h"
 
@@ -21,5 +24,9 @@ class SqliteDenetimDeposu final : public denetim::DenetimDeposu {
  private:
   sqlite::Veritabani& db_;
 };
+
+// A read-only use of the audit log at `yol` on a connection of its own, for one reader at a time (a
+// connection is never shared between threads); the store keeps the connection open.
+Beklenen<std::shared_ptr<const denetim::DenetimDeposu>> SqliteDenetimOkuyucuAc(const std::string& yol);
 
 }  // namespace yorvel::relay

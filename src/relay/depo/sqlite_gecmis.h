@@ -1,6 +1,7 @@
 // The history of sessions in relay.db (tables oturumlar, komutlar, sonuclar) on a connection of its
 // own, and screenshots as PNG files in a private folder beside it, each named by the SHA-256 of its
-// bytes; a result row names its file rather than holding the bytes.
+// bytes; a result row names its file rather than holding the bytes. It also reads the history back
+// (GecmisOkuyucu); a reader that must not wait for the writer opens one of its own.
 #pragma once
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "relay/cekirdek/gecmis.h"
+#include "relay/cekirdek/gecmis_okuma.h"
 #include "relay/depo/sqlite.h"
 #include "temel/beklenen.h"
 
@@ -17,7 +19,7 @@ namespace yorvel::relay {
 
 inline constexpr const char* kEkranDizini = "ekranlar";
 
-class SqliteGecmis : public OturumGecmisi {
+class SqliteGecmis : public OturumGecmisi, public GecmisOkuyucu {
  public:
   // Opens the database at `yol` (":memory:" for a private one, its schema made here) and keeps
   // screenshots in `ekranDizini`, made owner-only when missing.
@@ -30,6 +32,11 @@ class SqliteGecmis : public OturumGecmisi {
   Hata SonucYaz(const protokol::Sonuc& sonuc, std::chrono::system_clock::time_point zaman) override;
   Hata BitisYaz(const std::string& oturum, const std::string& neden,
                 std::chrono::system_clock::time_point zaman) override;
+
+  Beklenen<OturumSayfasi> Oturumlar(const std::string& kod, const std::string& operatorAdi, std::size_t sinir,
+                                    const std::string& imlec) override;
+  Beklenen<std::optional<OturumAyrintisi>> Oturum(const std::string& oturum) override;
+  Beklenen<std::optional<EkranGoruntusu>> Ekran(const std::string& ozet) override;
 
   // Removes the results older than `sinir` and then the screenshot files no result names any
   // more; the number of results removed.

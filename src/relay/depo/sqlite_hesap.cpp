@@ -69,7 +69,7 @@ Hata SqliteOperatorDeposu::sonYoneticiDegil(std::string_view ad) {
   return {};
 }
 
-Hata SqliteOperatorDeposu::Ekle(const hesap::Operator& op, std::string_view yapan) {
+Hata SqliteOperatorDeposu::Ekle(const hesap::Operator& op, const hesap::Yapan& yapan) {
   if (Hata h = hesap::OperatorAdiGecerli(op.ad)) return h;
   if (Hata h = hesap::GorunenAdGecerli(op.gorunenAd)) return h;
   std::optional<Baytlar> kapali;
@@ -96,7 +96,7 @@ Hata SqliteOperatorDeposu::Ekle(const hesap::Operator& op, std::string_view yapa
     sirBagla(*s, 5, kapali);
     s->Bagla(6, saniye(saat_->DuvarSimdi()));
     if (Hata h = s->Yurut()) return h;
-    olay = {std::string(yapan), "", "operator-eklendi", op.ad, "",
+    olay = {yapan.ad, yapan.adres, "operator-eklendi", op.ad, "",
             {{"rol", hesap::RolAdi(op.rol)}, {"gorunen_ad", op.gorunenAd}, {"totp", op.totpSirri ? "evet" : "hayir"}}};
     return {};
   });
@@ -153,7 +153,7 @@ Beklenen<std::vector<hesap::OperatorOzeti>> SqliteOperatorDeposu::Listele() {
   return liste;
 }
 
-Hata SqliteOperatorDeposu::Sil(std::string_view ad, std::string_view yapan) {
+Hata SqliteOperatorDeposu::Sil(std::string_view ad, const hesap::Yapan& yapan) {
   std::lock_guard kilit(kilit_);
   return islemde([&](denetim::DenetimOlayi& olay) -> Hata {
     auto id = operatorId(ad);
@@ -163,12 +163,12 @@ Hata SqliteOperatorDeposu::Sil(std::string_view ad, std::string_view yapan) {
     if (!s) return s.hata();
     s->Bagla(1, *id);
     if (Hata h = s->Yurut()) return h;
-    olay = {std::string(yapan), "", "operator-silindi", std::string(ad), "", {}};
+    olay = {yapan.ad, yapan.adres, "operator-silindi", std::string(ad), "", {}};
     return {};
   });
 }
 
-Hata SqliteOperatorDeposu::RolDegistir(std::string_view ad, Rol rol, std::string_view yapan) {
+Hata SqliteOperatorDeposu::RolDegistir(std::string_view ad, Rol rol, const hesap::Yapan& yapan) {
   std::lock_guard kilit(kilit_);
   return islemde([&](denetim::DenetimOlayi& olay) -> Hata {
     auto id = operatorId(ad);
@@ -180,13 +180,13 @@ Hata SqliteOperatorDeposu::RolDegistir(std::string_view ad, Rol rol, std::string
     if (!s) return s.hata();
     s->Bagla(1, *id).Bagla(2, hesap::RolAdi(rol)).Bagla(3, saniye(saat_->DuvarSimdi()));
     if (Hata h = s->Yurut()) return h;
-    olay = {std::string(yapan), "", "operator-degisti", std::string(ad), "",
+    olay = {yapan.ad, yapan.adres, "operator-degisti", std::string(ad), "",
             {{"degisen", "rol"}, {"rol", hesap::RolAdi(rol)}}};
     return {};
   });
 }
 
-Hata SqliteOperatorDeposu::ParolaDegistir(std::string_view ad, std::string_view parolaOzeti, std::string_view yapan) {
+Hata SqliteOperatorDeposu::ParolaDegistir(std::string_view ad, std::string_view parolaOzeti, const hesap::Yapan& yapan) {
   std::lock_guard kilit(kilit_);
   return islemde([&](denetim::DenetimOlayi& olay) -> Hata {
     auto id = operatorId(ad);
@@ -195,13 +195,13 @@ Hata SqliteOperatorDeposu::ParolaDegistir(std::string_view ad, std::string_view 
     if (!s) return s.hata();
     s->Bagla(1, *id).Bagla(2, parolaOzeti).Bagla(3, saniye(saat_->DuvarSimdi()));
     if (Hata h = s->Yurut()) return h;
-    olay = {std::string(yapan), "", "operator-degisti", std::string(ad), "", {{"degisen", "parola"}}};
+    olay = {yapan.ad, yapan.adres, "operator-degisti", std::string(ad), "", {{"degisen", "parola"}}};
     return {};
   });
 }
 
 Hata SqliteOperatorDeposu::TotpAyarla(std::string_view ad, const std::optional<std::string>& sir,
-                                      std::string_view yapan) {
+                                      const hesap::Yapan& yapan) {
   std::optional<Baytlar> kapali;
   if (sir) {
     auto anahtar = anahtarAl();
@@ -220,7 +220,7 @@ Hata SqliteOperatorDeposu::TotpAyarla(std::string_view ad, const std::optional<s
     sirBagla(*s, 2, kapali);
     s->Bagla(3, saniye(saat_->DuvarSimdi()));
     if (Hata h = s->Yurut()) return h;
-    olay = {std::string(yapan), "", "operator-degisti", std::string(ad), "",
+    olay = {yapan.ad, yapan.adres, "operator-degisti", std::string(ad), "",
             {{"degisen", "totp"}, {"totp", sir ? "yeni" : "kapali"}}};
     return {};
   });
@@ -236,7 +236,7 @@ Beklenen<bool> SqliteOperatorDeposu::TotpAdimiYaz(std::string_view ad, std::int6
   return db_.Degisen() > 0;
 }
 
-Hata SqliteOperatorDeposu::JetonEkle(std::string_view ad, const hesap::KayitliJeton& jeton, std::string_view yapan) {
+Hata SqliteOperatorDeposu::JetonEkle(std::string_view ad, const hesap::KayitliJeton& jeton, const hesap::Yapan& yapan) {
   std::lock_guard kilit(kilit_);
   return islemde([&](denetim::DenetimOlayi& olay) -> Hata {
     auto id = operatorId(ad);
@@ -251,13 +251,13 @@ Hata SqliteOperatorDeposu::JetonEkle(std::string_view ad, const hesap::KayitliJe
       s->BaglaBos(4);
     }
     if (Hata h = s->Yurut()) return h;
-    olay = {std::string(yapan), "", "jeton-olusturuldu", std::string(ad), "", {}};
+    olay = {yapan.ad, yapan.adres, "jeton-olusturuldu", std::string(ad), "", {}};
     if (jeton.bitis) olay.ayrintilar["bitis"] = denetim::ZamanMetni(std::chrono::floor<std::chrono::seconds>(*jeton.bitis));
     return {};
   });
 }
 
-Beklenen<int> SqliteOperatorDeposu::JetonlariSil(std::string_view ad, std::string_view yapan) {
+Beklenen<int> SqliteOperatorDeposu::JetonlariSil(std::string_view ad, const hesap::Yapan& yapan) {
   std::lock_guard kilit(kilit_);
   int sayi = 0;
   Hata h = islemde([&](denetim::DenetimOlayi& olay) -> Hata {
@@ -276,7 +276,7 @@ Beklenen<int> SqliteOperatorDeposu::JetonlariSil(std::string_view ad, std::strin
     if (!eski) return eski.hata();
     eski->Bagla(1, *id).Bagla(2, simdi);
     if (Hata h2 = eski->Yurut()) return h2;
-    olay = {std::string(yapan), "", "jeton-iptal-edildi", std::string(ad), "", {{"sayi", std::to_string(sayi)}}};
+    olay = {yapan.ad, yapan.adres, "jeton-iptal-edildi", std::string(ad), "", {{"sayi", std::to_string(sayi)}}};
     return {};
   });
   if (h) return h;

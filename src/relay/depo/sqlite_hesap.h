@@ -23,16 +23,16 @@ class SqliteOperatorDeposu final : public hesap::OperatorDeposu {
   // `db` must outlive the store and be migrated (SqliteDepo::Ac does both).
   SqliteOperatorDeposu(sqlite::Veritabani& db, AnahtarKaynagi anahtar, SaatPtr saat);
 
-  Hata Ekle(const hesap::Operator& op, std::string_view yapan) override;
+  Hata Ekle(const hesap::Operator& op, const hesap::Yapan& yapan) override;
   Beklenen<std::optional<hesap::Operator>> Bul(std::string_view ad) override;
   Beklenen<std::vector<hesap::OperatorOzeti>> Listele() override;
-  Hata Sil(std::string_view ad, std::string_view yapan) override;
-  Hata RolDegistir(std::string_view ad, hesap::Rol rol, std::string_view yapan) override;
-  Hata ParolaDegistir(std::string_view ad, std::string_view parolaOzeti, std::string_view yapan) override;
-  Hata TotpAyarla(std::string_view ad, const std::optional<std::string>& sir, std::string_view yapan) override;
+  Hata Sil(std::string_view ad, const hesap::Yapan& yapan) override;
+  Hata RolDegistir(std::string_view ad, hesap::Rol rol, const hesap::Yapan& yapan) override;
+  Hata ParolaDegistir(std::string_view ad, std::string_view parolaOzeti, const hesap::Yapan& yapan) override;
+  Hata TotpAyarla(std::string_view ad, const std::optional<std::string>& sir, const hesap::Yapan& yapan) override;
   Beklenen<bool> TotpAdimiYaz(std::string_view ad, std::int64_t adim) override;
-  Hata JetonEkle(std::string_view ad, const hesap::KayitliJeton& jeton, std::string_view yapan) override;
-  Beklenen<int> JetonlariSil(std::string_view ad, std::string_view yapan) override;
+  Hata JetonEkle(std::string_view ad, const hesap::KayitliJeton& jeton, const hesap::Yapan& yapan) override;
+  Beklenen<int> JetonlariSil(std::string_view ad, const hesap::Yapan& yapan) override;
   Beklenen<std::optional<hesap::JetonSahibi>> JetonBul(const hesap::JetonOzeti& ozet) override;
   Hata JetonKullanildi(const hesap::JetonOzeti& ozet, std::string_view adres) override;
 

@@ -1,6 +1,6 @@
 // Where operators and their personal tokens are kept, without saying how: the relay's database
-// implements it. Every change names who made it (`yapan`: an operator, or "sistem" for the host's
-// command line); the store records it in the audit log together with the change, or neither.
+// implements it. Every change names who made it (`yapan`: an operator and the address they called
+// from, or "sistem" for the host's command line); the store records it in the audit log together with the change, or neither.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +46,15 @@ struct OperatorOzeti {
   int jetonSayisi = 0;  // tokens neither revoked nor expired
 };
 
+// Who makes a change: an operator (or "sistem") and, for a call through the API, its address.
+struct Yapan {
+  Yapan(std::string_view a, std::string_view adr = {}) : ad(a), adres(adr) {}
+  Yapan(const char* a) : ad(a) {}
+  Yapan(const std::string& a) : ad(a) {}
+  std::string ad;
+  std::string adres;
+};
+
 // A stored token found by its digest.
 struct JetonSahibi {
   std::string operatorAdi;
@@ -58,23 +67,23 @@ class OperatorDeposu {
  public:
   virtual ~OperatorDeposu() = default;
 
-  virtual Hata Ekle(const Operator& op, std::string_view yapan) = 0;
+  virtual Hata Ekle(const Operator& op, const Yapan& yapan) = 0;
   virtual Beklenen<std::optional<Operator>> Bul(std::string_view ad) = 0;
   virtual Beklenen<std::vector<OperatorOzeti>> Listele() = 0;
   // Removes the operator and their tokens. The last yonetici is refused (ErrSonYonetici).
-  virtual Hata Sil(std::string_view ad, std::string_view yapan) = 0;
+  virtual Hata Sil(std::string_view ad, const Yapan& yapan) = 0;
   // The last yonetici cannot be given another role (ErrSonYonetici).
-  virtual Hata RolDegistir(std::string_view ad, Rol rol, std::string_view yapan) = 0;
-  virtual Hata ParolaDegistir(std::string_view ad, std::string_view parolaOzeti, std::string_view yapan) = 0;
+  virtual Hata RolDegistir(std::string_view ad, Rol rol, const Yapan& yapan) = 0;
+  virtual Hata ParolaDegistir(std::string_view ad, std::string_view parolaOzeti, const Yapan& yapan) = 0;
   // A new TOTP secret (base32), or none to turn TOTP off; the record of used steps starts again.
-  virtual Hata TotpAyarla(std::string_view ad, const std::optional<std::string>& sir, std::string_view yapan) = 0;
+  virtual Hata TotpAyarla(std::string_view ad, const std::optional<std::string>& sir, const Yapan& yapan) = 0;
   // Notes the step of a TOTP code just accepted, only when it is later than the one noted (so two
   // logins racing with the same code cannot both pass); false when it was not later.
   virtual Beklenen<bool> TotpAdimiYaz(std::string_view ad, std::int64_t adim) = 0;
 
-  virtual Hata JetonEkle(std::string_view ad, const KayitliJeton& jeton, std::string_view yapan) = 0;
+  virtual Hata JetonEkle(std::string_view ad, const KayitliJeton& jeton, const Yapan& yapan) = 0;
   // Revokes every token of the operator; gives how many were in force.
-  virtual Beklenen<int> JetonlariSil(std::string_view ad, std::string_view yapan) = 0;
+  virtual Beklenen<int> JetonlariSil(std::string_view ad, const Yapan& yapan) = 0;
   // The token with this digest that is not revoked, with its owner (its expiry is the caller's check).
   virtual Beklenen<std::optional<JetonSahibi>> JetonBul(const JetonOzeti& ozet) = 0;
   // Records the token's first use (its time, and an audit record naming `adres`) unless one is recorded.
