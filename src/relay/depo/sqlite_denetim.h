@@ -3,8 +3,13 @@
 // appended first) is refused by the primary key, so the chain never forks.
 #pragma once
 
+#include <memory>
+#include <string>
+
+#include "relay/cekirdek/denetim_notu.h"
 #include "relay/denetim/depo.h"
 #include "relay/depo/sqlite.h"
+#include "temel/saat.h"
 
 namespace yorvel::relay {
 
@@ -20,6 +25,23 @@ class SqliteDenetimDeposu final : public denetim::DenetimDeposu {
 
  private:
   sqlite::Veritabani& db_;
+};
+
+class SqliteDepo;
+
+// The core's audit notes appended to relay.db on a connection of their own, each in a transaction
+// of its own (the host's command line may append from another process at the same time).
+class SqliteDenetimYazicisi final : public DenetimYazicisi {
+ public:
+  static Beklenen<std::unique_ptr<SqliteDenetimYazicisi>> Ac(const std::string& yol, SaatPtr saat);
+  ~SqliteDenetimYazicisi() override;
+  Hata Yaz(const DenetimNotu& not_) override;
+
+ private:
+  SqliteDenetimYazicisi(std::unique_ptr<SqliteDepo> db, SaatPtr saat);
+  std::unique_ptr<SqliteDepo> db_;
+  SqliteDenetimDeposu depo_;
+  SaatPtr saat_;
 };
 
 }  // namespace yorvel::relay

@@ -49,6 +49,7 @@ struct OperatorOzeti {
 // A stored token found by its digest.
 struct JetonSahibi {
   std::string operatorAdi;
+  std::string gorunenAd;
   Rol rol = Rol::teknisyen;
   KayitliJeton jeton;
   bool kullanilmadi = false;  // its first use is not recorded yet
