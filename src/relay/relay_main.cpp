@@ -17,6 +17,7 @@
 #include "relay/cekirdek/cekirdek.h"
 #include "relay/depo/dosya.h"
 #include "relay/depo/gizli_kutu.h"
+#include "relay/depo/sqlite_denetim.h"
 #include "relay/depo/sqlite_depo.h"
 #include "relay/depo/sqlite_hesap.h"
 #include "relay/depo/saklama.h"
@@ -94,6 +95,9 @@ int calistir(const SunucuAyarlari& a, const GunlukcuPtr& log) {
   if (!gecmis) return hata(gecmis.hata());
   std::shared_ptr<SqliteGecmis> gecmisPtr = std::move(*gecmis);
   relay.GecmisBagla(gecmisPtr);
+  auto denetimYazicisi = SqliteDenetimYazicisi::Ac(dbYolu, GercekSaat());
+  if (!denetimYazicisi) return hata(denetimYazicisi.hata());
+  relay.DenetimBagla(std::move(*denetimYazicisi));
   auto supurge = SaklamaSupurgesi::Baslat(gecmisPtr, std::chrono::days(a.saklamaGun), GercekSaat(), log);
   WsSunucu ws(io, tlsBaglami, relay, log);
   if (Hata h = ws.Dinle(*AdresCoz(a.dinle))) return hata(h);

@@ -93,7 +93,7 @@ TEST(ApiTlsTest, KisiselJetonHttpsUzerindeRoluyleOrtakJetonReddedilir) {
   RelaySureci r(veri, httpsApi(veri));
   ASSERT_EQ(r.api.rfind("https://127.0.0.1:", 0), 0u) << r.api;
   EXPECT_EQ(httpsIste(r.api, r.ca, "/v1/cihazlar", "Bearer " + jeton), 200);
-  EXPECT_EQ(httpsIste(r.api, r.ca, "/v1/olaylar?bekle=0", "Bearer " + jeton), 403);  // a teknisyen
+  EXPECT_EQ(httpsIste(r.api, r.ca, "/v1/olaylar?bekle=0", "Bearer " + jeton), 200);  // a teknisyen's own
   auto ortak = JetonOku(veri);
   ASSERT_TRUE(ortak);
   EXPECT_EQ(httpsIste(r.api, r.ca, "/v1/cihazlar", "Bearer " + *ortak), 401);

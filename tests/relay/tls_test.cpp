@@ -279,7 +279,7 @@ TEST_F(TlsTest, OperatorKomutSatiri) {
   auto gelen = ajan.Bekle<protokol::Istek>();
   ASSERT_NE(gelen, nullptr);
   EXPECT_EQ(istek, "oturum " + gelen->OturumID + "\n");
-  EXPECT_EQ(gelen->Metin, "Yazıcıya bakacağız");
+  EXPECT_EQ(gelen->Metin, "Operatör: gelistirme — Yazıcıya bakacağız");  // the shared token's operator
   protokol::Karar karar;
   karar.OturumID = gelen->OturumID;
   karar.Onay = true;
@@ -306,7 +306,7 @@ TEST_F(TlsTest, OperatorKomutSatiri) {
   const std::string olaylar = izle.Cikti();
   for (const std::string& parca :
        {" cihaz_baglandi kod=" + kod + "\n",
-        " istek kod=" + kod + " oturum=" + gelen->OturumID + " komutlar=sistem_bilgisi sure=30 metin=\"Yazıcıya bakacağız\"\n",
+        " istek kod=" + kod + " oturum=" + gelen->OturumID + " komutlar=sistem_bilgisi sure=30 metin=\"Operatör: gelistirme — Yazıcıya bakacağız\"\n",
         " karar kod=" + kod + " oturum=" + gelen->OturumID + " onay=true\n",
         " komut kod=" + kod + " oturum=" + gelen->OturumID + " komut_id=k1 komut=sistem_bilgisi\n",
         " oturum_bitti kod=" + kod + " oturum=" + gelen->OturumID + " neden=operator\n"}) {

@@ -14,7 +14,7 @@ namespace {
 
 std::string onayMetni(const std::string& metin, std::vector<std::string> komutlar, int sure) {
   protokol::Istek i;
-  i.Metin = metin;
+  i.Metin = "Operatör: gelistirme — " + metin;  // the development relay's shared token names this operator
   i.Komutlar = std::move(komutlar);
   return baglanti::OnayMetni(i, std::chrono::seconds(sure));
 }

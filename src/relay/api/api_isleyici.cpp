@@ -11,9 +11,11 @@
 #include <functional>
 #include <string_view>
 
+#include "protokol/kurallar.h"
 #include "relay/cekirdek/json.h"
 #include "relay/hesap/giris.h"
 #include "relay/hesap/kisisel_jeton.h"
+#include "temel/metin.h"
 
 namespace yorvel::relay {
 namespace {
@@ -22,7 +24,7 @@ ApiCevap hataCevabi(const Hata& h) {
   int durum = 400;
   if (h.Iceriyor(ErrCihazYok()) || h.Iceriyor(ErrOturumYok())) durum = 404;
   if (h.Iceriyor(ErrIstekBekliyor()) || h.Iceriyor(ErrOturumKabulsuz())) durum = 409;
-  if (h.Iceriyor(ErrKomutListedeYok())) durum = 403;
+  if (h.Iceriyor(ErrKomutListedeYok()) || h.Iceriyor(ErrOturumBaskasinin())) durum = 403;
   return hata(durum, h.Metin());
 }
 
@@ -71,7 +73,20 @@ std::string oturumCerezi(const std::string& deger, std::chrono::seconds omur, bo
   return c;
 }
 
+Cagiran cagiran(const ApiKimlik& kim, const ApiIstek& istek) {
+  return Cagiran{kim.operatorAdi, kim.gorunenAd, istek.adres,
+                 hesap::Izinli(kim.rol, hesap::Eylem::komutGonder, hesap::Sahiplik::baskasinin)};
+}
+
 }  // namespace
+
+bool OlayGorebilir(const ApiKimlik& kim, const Olay& olay) {
+  using hesap::Eylem;
+  using hesap::Sahiplik;
+  if (olay.oturum.empty()) return hesap::Izinli(kim.rol, Eylem::cihazlariGor);
+  const bool kendi = !olay.operatorAdi.empty() && olay.operatorAdi == kim.operatorAdi;
+  return hesap::Izinli(kim.rol, Eylem::sonucOku, kendi ? Sahiplik::kendisinin : Sahiplik::baskasinin);
+}
 
 ApiCevap ApiIsleyici::giris(const ApiIstek& istek) {
   if (!yetki_.sinir || !yetki_.cerezler || !yetki_.operatorler) return hata(404, "relay: bu API'de giriş yok");
@@ -80,11 +95,17 @@ ApiCevap ApiIsleyici::giris(const ApiIstek& istek) {
   hesap::GirisBilgisi b{metinAlani(*d, "ad"), metinAlani(*d, "parola"), metinAlani(*d, "totp"), istek.adres};
   auto kim = hesap::GirisYap(*yetki_.operatorler, *yetki_.sinir, *yetki_.saat, b);
   if (!kim) {
-    if (kim.hata().Iceriyor(hesap::ErrGirisBasarisiz())) return hata(401, kim.hata().Metin());
-    if (kim.hata().Iceriyor(hesap::ErrGirisBekle())) return hata(429, kim.hata().Metin());
+    // The name tried, never the password or the code.
+    const bool bekle = kim.hata().Iceriyor(hesap::ErrGirisBekle());
+    if (bekle || kim.hata().Iceriyor(hesap::ErrGirisBasarisiz())) {
+      relay_.Denetle({kSistemOperatoru, istek.adres, "giris-basarisiz", Utf8Onar(protokol::kisalt(b.ad, 64)), "",
+                      {{"neden", bekle ? "cok_deneme" : "yanlis"}}});
+      return bekle ? hata(429, kim.hata().Metin()) : hata(401, kim.hata().Metin());
+    }
     return hata(500, "relay: giriş denetlenemedi");
   }
-  auto c = yetki_.cerezler->Ac(kim->ad);
+  relay_.Denetle({kim->ad, istek.adres, "giris-basarili", kim->ad, "", {}});
+  auto c = yetki_.cerezler->Ac(kim->ad, kim->parolaDamgasi);
   if (!c) return hata(500, "relay: oturum açılamadı");
   rapidjson::StringBuffer tampon;
   Yazici w(tampon);
@@ -104,6 +125,7 @@ ApiCevap ApiIsleyici::cikis(const ApiIstek& istek) {
   const std::string cerez = cerezDegeri(istek.cerez, kOturumCerezi);
   // Only a cookie session ends here; a bearer token is revoked on the relay's host.
   if (!istek.yetki.empty() || cerez.empty() || !yetki_.cerezler) return hata(400, "relay: çerez oturumu yok");
+  if (auto ad = yetki_.cerezler->Bul(cerez)) relay_.Denetle({*ad, istek.adres, "cikis", *ad, "", {}});
   yetki_.cerezler->Kapat(cerez);
   ApiCevap cevap = tekAlan("cikis", "tamam");
   cevap.basliklar.emplace_back("Set-Cookie", oturumCerezi("", std::chrono::seconds(0), istek.tls));
@@ -123,14 +145,14 @@ std::optional<ApiKimlik> ApiIsleyici::Tani(const std::string& yetki, const std::
     if ((*sahip)->kullanilmadi && yetki_.operatorler->JetonKullanildi((*sahip)->jeton.ozet, adres)) {
       return std::nullopt;
     }
-    return ApiKimlik{(*sahip)->operatorAdi, (*sahip)->rol};
+    return ApiKimlik{(*sahip)->operatorAdi, (*sahip)->rol, (*sahip)->gorunenAd};
   }
   const std::string& ortak = yetki_.gelistirmeJetonu;
   if (ortak.empty() || sunulan.size() != ortak.size() ||
       CRYPTO_memcmp(sunulan.data(), ortak.data(), ortak.size()) != 0) {
     return std::nullopt;
   }
-  return ApiKimlik{kGelistirmeOperatoru, hesap::Rol::yonetici};
+  return ApiKimlik{kGelistirmeOperatoru, hesap::Rol::yonetici, ""};
 }
 
 std::optional<ApiKimlik> ApiIsleyici::Tani(const ApiIstek& istek) {
@@ -138,14 +160,21 @@ std::optional<ApiKimlik> ApiIsleyici::Tani(const ApiIstek& istek) {
   if (!yetki_.cerezler || !yetki_.operatorler) return std::nullopt;
   const std::string cerez = cerezDegeri(istek.cerez, kOturumCerezi);
   if (cerez.empty()) return std::nullopt;
-  auto ad = yetki_.cerezler->Bul(cerez);
+  std::string damga;
+  auto ad = yetki_.cerezler->Bul(cerez, &damga);
   if (!ad) return std::nullopt;
   // A cookie is sent by the browser on its own: a state-changing call must prove it comes from the console.
   if (istek.yontem != "GET" && !yetki_.cerezler->CsrfDogru(cerez, istek.csrf)) return std::nullopt;
   // The role is read afresh: a removed operator or a changed role takes effect on the next call.
   auto op = yetki_.operatorler->Bul(*ad);
   if (!op || !*op) return std::nullopt;
-  return ApiKimlik{(*op)->ad, (*op)->rol};
+  // A password changed since the login (perhaps on the host's command line, in another process)
+  // ends the session.
+  if (hesap::ParolaDamgasi((*op)->parolaOzeti) != damga) {
+    yetki_.cerezler->Kapat(cerez);
+    return std::nullopt;
+  }
+  return ApiKimlik{(*op)->ad, (*op)->rol, (*op)->gorunenAd};
 }
 
 ApiCevap ApiIsleyici::Isle(const ApiIstek& istek) {
@@ -163,25 +192,28 @@ ApiCevap ApiIsleyici::rota(const ApiIstek& istek, const ApiKimlik& kim, const st
                            const std::string& sorgu) {
   if (istek.yontem == "POST" && yol == "/v1/cikis") return cikis(istek);
   using hesap::Eylem;
+  using hesap::Sahiplik;
   struct Rota {
     const char* yontem;
     const char* yol;
     Eylem eylem;
+    // kendisinin: the caller may reach the route for their own sessions; the core or the event
+    // filter refuses the rest.
+    Sahiplik sahiplik;
     std::function<ApiCevap()> isle;
   };
   const Rota rotalar[] = {
-      {"GET", "/v1/cihazlar", Eylem::cihazlariGor, [&] { return cihazlar(); }},
-      {"GET", "/v1/durum", Eylem::cihazlariGor, [&] { return durum(); }},
-      {"GET", "/v1/olaylar", Eylem::sonucOku, [&] { return olaylar(sorgu); }},
-      {"POST", "/v1/istek", Eylem::istekGonder, [&] { return istekGonder(istek.govde); }},
-      {"POST", "/v1/komut", Eylem::komutGonder, [&] { return komutGonder(istek.govde); }},
-      {"POST", "/v1/kapat", Eylem::komutGonder, [&] { return kapat(istek.govde); }},
+      {"GET", "/v1/cihazlar", Eylem::cihazlariGor, Sahiplik::baskasinin, [&] { return cihazlar(); }},
+      {"GET", "/v1/durum", Eylem::cihazlariGor, Sahiplik::baskasinin, [&] { return durum(); }},
+      {"GET", "/v1/olaylar", Eylem::sonucOku, Sahiplik::kendisinin, [&] { return olaylar(sorgu, kim); }},
+      {"POST", "/v1/istek", Eylem::istekGonder, Sahiplik::baskasinin, [&] { return istekGonder(istek, kim); }},
+      {"POST", "/v1/komut", Eylem::komutGonder, Sahiplik::kendisinin, [&] { return komutGonder(istek, kim); }},
+      {"POST", "/v1/kapat", Eylem::komutGonder, Sahiplik::kendisinin, [&] { return kapat(istek, kim); }},
   };
   if (auto c = kayitRotasi(istek, kim, yol, sorgu)) return *c;
   for (const Rota& r : rotalar) {
     if (istek.yontem != r.yontem || yol != r.yol) continue;
-    // Every session's results pass through the event stream: "someone else's" is the safe reading.
-    if (!hesap::Izinli(kim.rol, r.eylem, hesap::Sahiplik::baskasinin)) {
+    if (!hesap::Izinli(kim.rol, r.eylem, r.sahiplik)) {
       return hata(403, std::string("relay: rol ") + hesap::RolAdi(kim.rol) + " bunu yapamaz");
     }
     return r.isle();
@@ -218,8 +250,8 @@ ApiCevap ApiIsleyici::cihazlar() {
   return {200, b.GetString()};
 }
 
-ApiCevap ApiIsleyici::istekGonder(const std::string& govde) {
-  auto d = nesneOku(govde);
+ApiCevap ApiIsleyici::istekGonder(const ApiIstek& istek, const ApiKimlik& kim) {
+  auto d = nesneOku(istek.govde);
   if (!d) return hataCevabi(d.hata());
   IstekTalebi t;
   t.hedef = metinAlani(*d, "hedef");
@@ -235,13 +267,14 @@ ApiCevap ApiIsleyici::istekGonder(const std::string& govde) {
     if (!sure->IsInt64()) return hata(400, "relay: sure tam sayı olmalı");
     t.sureSn = sure->GetInt64();
   }
+  t.kim = cagiran(kim, istek);
   auto id = relay_.IstekGonder(t);
   if (!id) return hataCevabi(id.hata());
   return tekAlan("oturum", *id);
 }
 
-ApiCevap ApiIsleyici::komutGonder(const std::string& govde) {
-  auto d = nesneOku(govde);
+ApiCevap ApiIsleyici::komutGonder(const ApiIstek& istek, const ApiKimlik& kim) {
+  auto d = nesneOku(istek.govde);
   if (!d) return hataCevabi(d.hata());
   protokol::Harita parametreler;
   const rapidjson::Value* p = Uye(*d, "parametreler");
@@ -249,30 +282,34 @@ ApiCevap ApiIsleyici::komutGonder(const std::string& govde) {
     if (!p->IsObject()) return hata(400, "relay: parametreler bir JSON nesnesi olmalı");
     parametreler = *DegerYap(*p).Nesne();
   }
-  auto id = relay_.KomutGonder(metinAlani(*d, "oturum"), metinAlani(*d, "komut"), std::move(parametreler));
+  auto id = relay_.KomutGonder(cagiran(kim, istek), metinAlani(*d, "oturum"), metinAlani(*d, "komut"), std::move(parametreler));
   if (!id) return hataCevabi(id.hata());
   return tekAlan("komut_id", *id);
 }
 
-ApiCevap ApiIsleyici::kapat(const std::string& govde) {
-  auto d = nesneOku(govde);
+ApiCevap ApiIsleyici::kapat(const ApiIstek& istek, const ApiKimlik& kim) {
+  auto d = nesneOku(istek.govde);
   if (!d) return hataCevabi(d.hata());
   std::string oturum = metinAlani(*d, "oturum");
-  if (Hata h = relay_.OturumKapat(oturum)) return hataCevabi(h);
+  if (Hata h = relay_.OturumKapat(cagiran(kim, istek), oturum)) return hataCevabi(h);
   return tekAlan("oturum", oturum);
 }
 
-ApiCevap ApiIsleyici::olaylar(const std::string& sorgu) {
+ApiCevap ApiIsleyici::olaylar(const std::string& sorgu, const ApiKimlik& kim) {
   std::uint64_t sonra = sorguSayisi(sorgu, "sonra", 0);
   std::uint64_t bekle = std::min<std::uint64_t>(sorguSayisi(sorgu, "bekle", 0), 30);
   auto okunan = relay_.Olaylar().Oku(sonra, std::chrono::seconds(bekle));
   const auto& liste = okunan.olaylar;
   std::string govde = "{\"olaylar\":[";
+  // `son` counts the events the caller may not see as read too, so the next call starts after them.
   std::uint64_t son = sonra;
-  for (std::size_t i = 0; i < liste.size(); ++i) {
-    if (i != 0) govde += ',';
-    govde += liste[i].json;
-    son = liste[i].no;
+  bool ilk = true;
+  for (const Olay& o : liste) {
+    son = o.no;
+    if (!OlayGorebilir(kim, o)) continue;
+    if (!ilk) govde += ',';
+    govde += o.json;
+    ilk = false;
   }
   govde += "],\"son\":" + std::to_string(son) + ",\"kayip\":" + std::to_string(okunan.kayip) + "}";
   return {200, std::move(govde)};

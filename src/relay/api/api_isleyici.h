@@ -6,9 +6,9 @@
 //   GET  cihazlar                 cihazlariGor                     x        x
 //   GET  durum                    cihazlariGor                     x        x
 //   POST istek                    istekGonder                      x        x
-//   POST komut                    komutGonder                      x        x
-//   POST kapat                    komutGonder                      x        x
-//   GET  olaylar                  sonucOku of every session        x
+//   POST komut                    komutGonder                      x      own
+//   POST kapat                    komutGonder                      x      own
+//   GET  olaylar                  sonucOku, filtered               x      own
 //   GET  cihazlar/K/oturumlar     oturumGecmisiOku                 x      own        x
 //   GET  oturumlar/O              sonucOku                         x      own
 //   GET  ekranlar/S               sonucOku                         x      own
@@ -17,18 +17,23 @@
 //   POST giris                    (none: it is the login)          x        x        x
 //   POST cikis                    (a cookie session's own)         x        x        x
 //
-// "own": a teknisyen sees only the sessions their requests opened (a session that names no operator
-// is nobody's own); another's is 403. A route's parameters are checked after its role: a device code
-// is six digits, a session identifier letters and digits, a screenshot its SHA-256 in lower-case hex,
-// an operator a valid operator name; anything else is 400. Refusals are {"hata": "<sentence>"}.
+// "own": a teknisyen sees and acts on only the sessions their requests opened (a session that names
+// no operator is nobody's own); another's is 403. The event stream gives a teknisyen the events of
+// their own sessions and the devices' comings and goings. A route's parameters are checked after its
+// role: a device code is six digits, a session identifier letters and digits, a screenshot its
+// SHA-256 in lower-case hex, an operator a valid operator name; anything else is 400. Refusals are
+// {"hata": "<sentence>"}.
 //
 // The console logs in with POST /v1/giris {"ad","parola","totp"} and gets a session cookie
 // (vori_oturum: HttpOnly, SameSite=Strict, Secure over TLS; 8 h from login, 30 min idle) and a CSRF
 // token ({"operator","rol","csrf"}) to send as X-CSRF-Token with every POST made with the cookie.
 // A refused login is 401 with one sentence whatever was wrong; too many failures give 429.
 //
-// The event stream carries every session's results, so it is the yonetici's only until it can be
-// filtered to the caller's own sessions. A loopback API for development may also accept the data
+// "own": a teknisyen commands and ends only the sessions they requested (403 for another's), and
+// reads from the event stream only their sessions' events and the devices' comings and goings
+// (OlayGorebilir). Requests carry their operator: the device's user sees the display name at the
+// head of the text, and the audit log names the operator and the caller's address for requests,
+// commands, closes, logins and logouts. A loopback API for development may also accept the data
 // folder's shared token (api-jetonu); it acts as a yonetici named "gelistirme".
 //
 //   GET  /v1/cihazlar                      connected devices
@@ -126,7 +131,13 @@ struct ApiKayitlari {
 struct ApiKimlik {
   std::string operatorAdi;
   hesap::Rol rol = hesap::Rol::denetci;
+  std::string gorunenAd;  // may be empty
 };
+
+// Whether `kim` may see `olay` of the event stream: the yonetici every event, a teknisyen their own
+// sessions' events and those of no session (devices coming and going), a denetci none. Every reader
+// of the stream filters through this one check.
+bool OlayGorebilir(const ApiKimlik& kim, const Olay& olay);
 
 inline constexpr const char* kGelistirmeOperatoru = "gelistirme";
 inline constexpr const char* kOturumCerezi = "vori_oturum";
@@ -151,10 +162,10 @@ class ApiIsleyici {
 
  private:
   ApiCevap cihazlar();
-  ApiCevap istekGonder(const std::string& govde);
-  ApiCevap komutGonder(const std::string& govde);
-  ApiCevap kapat(const std::string& govde);
-  ApiCevap olaylar(const std::string& sorgu);
+  ApiCevap istekGonder(const ApiIstek& istek, const ApiKimlik& kim);
+  ApiCevap komutGonder(const ApiIstek& istek, const ApiKimlik& kim);
+  ApiCevap kapat(const ApiIstek& istek, const ApiKimlik& kim);
+  ApiCevap olaylar(const std::string& sorgu, const ApiKimlik& kim);
   ApiCevap durum();
   ApiCevap giris(const ApiIstek& istek);
   ApiCevap rota(const ApiIstek& istek, const ApiKimlik& kim, const std::string& yol, const std::string& sorgu);

@@ -28,6 +28,10 @@ const Hata& ErrKomutListedeYok() {
   static const Hata h = Hata::Yeni("relay: komut istekte listelenmedi");
   return h;
 }
+const Hata& ErrOturumBaskasinin() {
+  static const Hata h = Hata::Yeni("relay: oturum başka bir operatörün");
+  return h;
+}
 
 Relay::Relay(RelayAyarlari ayarlar, Durum durum, std::shared_ptr<DurumDeposu> depo, GunlukcuPtr gunluk,
              SaatPtr saat)
@@ -35,7 +39,8 @@ Relay::Relay(RelayAyarlari ayarlar, Durum durum, std::shared_ptr<DurumDeposu> de
       depo_(std::move(depo)),
       log_(gunluk ? std::move(gunluk) : Gunlukcu::StandartHataya()),
       saat_(saat ? std::move(saat) : GercekSaat()),
-      durum_(std::move(durum)) {
+      durum_(std::move(durum)),
+      yazici_(log_) {
   const auto simdi = saat_->DuvarSimdi();
   for (auto& [pub, c] : durum_.cihazlar) {
     bool degisti = false;
@@ -55,6 +60,8 @@ Relay::Relay(RelayAyarlari ayarlar, Durum durum, std::shared_ptr<DurumDeposu> de
   }
   anahtarYeriAc();
 }
+
+Relay::~Relay() { yazici_.Bekle(); }
 
 std::uint64_t Relay::Baglandi(std::shared_ptr<BaglantiUcu> ucu, std::string kaynak) {
   std::lock_guard<std::mutex> k(kilit_);
@@ -90,7 +97,7 @@ void Relay::Geldi(std::uint64_t id, std::string_view cerceve) {
       break;
     case Asama::Kayitli:
       if (tip == "karar") return kararGeldi(*b, static_cast<const protokol::Karar&>(*m));
-      if (tip == "sonuc") return sonucGeldi(*b, static_cast<const protokol::Sonuc&>(*m));
+      if (tip == "sonuc") return sonucGeldi(*b, static_cast<const protokol::Sonuc&>(*m), cerceve.size());
       if (tip == "kapat") return kapatGeldi(*b, static_cast<const protokol::Kapat&>(*m));
       if (tip == "takma_ad") return takmaAdGeldi(*b, static_cast<const protokol::TakmaAd&>(*m));
       if (tip == "kayit") {
@@ -118,7 +125,7 @@ void Relay::Koptu(std::uint64_t id) {
   if (!b.kod.empty()) {
     auto c = cihazlar_.find(b.kod);
     if (c != cihazlar_.end() && c->second.baglanti == id) {
-      cihazOturumlariniBitir(c->second, "baglanti_koptu");
+      cihazOturumlariniBitir(c->second, "baglanti_koptu", b.kaynak);
       olay("cihaz_ayrildi", b.kod, "", "", nullptr);
       cihazlar_.erase(c);
     }
@@ -141,7 +148,7 @@ void Relay::Tik() {
     if (c.bekleyen.empty()) continue;
     auto o = oturumlar_.find(c.bekleyen);
     if (o != oturumlar_.end() && simdi >= o->second.sonTarih) {
-      oturumBitir(c, c.bekleyen, "istek_zaman_asimi");
+      oturumBitir(c, c.bekleyen, "istek_zaman_asimi", "");
     }
   }
   std::erase_if(kayitHakkiDolar_, [simdi](const auto& giris) { return giris.second <= simdi; });
@@ -180,12 +187,53 @@ void Relay::kapat(Baglanti& b) {
 
 void Relay::olay(std::string tur, std::string kod, std::string oturum, std::string neden,
                  const protokol::Mesaj* mesaj) {
-  OlayKaydi k{std::move(tur), std::move(kod), std::move(oturum), std::move(neden), {}};
+  std::string sahip = oturumSahibi(oturum);
+  OlayKaydi k{std::move(tur), std::move(kod), std::move(oturum), std::move(neden), {}, std::move(sahip)};
   if (mesaj != nullptr) {
     auto json = protokol::Paketle(mesaj);
     if (json) k.mesaj = std::move(*json);
   }
   olaylar_.Ekle(k, saat_->DuvarSimdi());
+}
+
+std::string Relay::oturumSahibi(const std::string& oturum) const {
+  auto o = oturumlar_.find(oturum);
+  return o == oturumlar_.end() ? std::string() : o->second.operatorAdi;
+}
+
+void Relay::GecmisBagla(std::shared_ptr<OturumGecmisi> gecmis) {
+  std::lock_guard<std::mutex> k(kilit_);
+  gecmis_ = std::move(gecmis);
+}
+
+void Relay::DenetimBagla(std::shared_ptr<DenetimYazicisi> denetim) {
+  std::lock_guard<std::mutex> k(kilit_);
+  denetim_ = std::move(denetim);
+}
+
+void Relay::Denetle(DenetimNotu not_) {
+  std::lock_guard<std::mutex> k(kilit_);
+  denetle(std::move(not_));
+}
+
+void Relay::YazilanlariBekle() { yazici_.Bekle(); }
+
+// The work captures what it needs by value: it runs after the lock is gone, perhaps after the
+// session or the device is.
+void Relay::gecmiseYaz(const std::string& oturum, std::function<Hata(OturumGecmisi&)> yaz) {
+  if (!gecmis_) return;
+  yazici_.Ekle([gecmis = gecmis_, log = log_, oturum, yaz = std::move(yaz)] {
+    if (Hata h = yaz(*gecmis)) log->Hatali("oturum geçmişi yazılamadı", {Alan("oturum", oturum), HataAlani(h)});
+  });
+}
+
+void Relay::denetle(DenetimNotu not_) {
+  if (!denetim_) return;
+  yazici_.Ekle([denetim = denetim_, log = log_, n = std::move(not_)] {
+    if (Hata h = denetim->Yaz(n)) {
+      log->Hatali("denetim kaydı yazılamadı", {Alan("eylem", n.eylem), Alan("konu", n.konu), HataAlani(h)});
+    }
+  });
 }
 
 Beklenen<std::string> Relay::yeniKimlik() {

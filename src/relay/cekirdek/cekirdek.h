@@ -18,6 +18,8 @@
 
 #include "protokol/deger.h"
 #include "protokol/mesaj.h"
+#include "relay/cekirdek/arka_yazici.h"
+#include "relay/cekirdek/denetim_notu.h"
 #include "relay/cekirdek/durum.h"
 #include "relay/cekirdek/gecmis.h"
 #include "relay/cekirdek/olay.h"
@@ -64,12 +66,24 @@ struct CihazBilgisi {
   std::string aktifOturum, bekleyenOturum;
 };
 
+// Who asks the core for something: an operator of the API.
+struct Cagiran {
+  std::string ad;          // the operator's name; required
+  std::string gorunenAd;   // shown to the device's user; the name when empty
+  std::string adres;       // the caller's address, for the audit log
+  bool herOturum = false;  // may command and end other operators' sessions
+};
+
 struct IstekTalebi {
   std::string hedef;  // access code or alias
   std::string metin;
   std::vector<std::string> komutlar;
   std::int64_t sureSn = 60;
+  Cagiran kim;
 };
+
+// The text the device's user is shown for a request: the operator's display name, then the text.
+std::string IstekMetni(const Cagiran& kim, std::string_view metin);
 
 // Operator errors, recognised by identity (the API turns them into status codes).
 const Hata& ErrCihazYok();          // "relay: cihaz bağlı değil"
@@ -77,12 +91,15 @@ const Hata& ErrOturumYok();         // "relay: oturum bulunamadı"
 const Hata& ErrIstekBekliyor();     // "relay: cihazın yanıt bekleyen bir isteği var"
 const Hata& ErrOturumKabulsuz();    // "relay: oturum kabul edilmedi"
 const Hata& ErrKomutListedeYok();   // "relay: komut istekte listelenmedi"
+const Hata& ErrOturumBaskasinin();  // "relay: oturum başka bir operatörün"
 
 class Relay {
  public:
   // `durum` is what `depo` holds; the core keeps each change there as it makes it.
   Relay(RelayAyarlari ayarlar, Durum durum, std::shared_ptr<DurumDeposu> depo, GunlukcuPtr gunluk,
         SaatPtr saat = GercekSaat());
+  // Writes down what is still queued for the history and the audit log.
+  ~Relay();
 
   // Transport side. `kaynak` names the peer's source address (registrations are limited per source).
   std::uint64_t Baglandi(std::shared_ptr<BaglantiUcu> ucu, std::string kaynak = {});
@@ -94,13 +111,24 @@ class Relay {
 
   // Operator side.
   std::vector<CihazBilgisi> Cihazlar() const;
+  // A request's text reaches the user after the operator's display name (IstekMetni); a text that
+  // would then exceed the protocol's limit is refused, never cut.
   Beklenen<std::string> IstekGonder(const IstekTalebi& talep);  // the new session's identifier
-  Beklenen<std::string> KomutGonder(std::string_view oturum, std::string_view ad,
+  // Only the session's own operator, or a caller with `herOturum`, may command or end it
+  // (ErrOturumBaskasinin otherwise).
+  Beklenen<std::string> KomutGonder(const Cagiran& kim, std::string_view oturum, std::string_view ad,
                                     protokol::Harita parametreler);  // the command's identifier
-  Hata OturumKapat(std::string_view oturum);
+  Hata OturumKapat(const Cagiran& kim, std::string_view oturum);
   OlayGunlugu& Olaylar() { return olaylar_; }
-  // Where sessions are written down from now on (none: they are not).
+  // Where sessions and audit notes are written down from now on (none: they are not). Both are
+  // written by the core's writer thread, never under the core's lock; a failed write is an error
+  // line and changes nothing on the road.
   void GecmisBagla(std::shared_ptr<OturumGecmisi> gecmis);
+  void DenetimBagla(std::shared_ptr<DenetimYazicisi> denetim);
+  // Queues an audit note of the operator side (logins, logouts) after those the core made so far.
+  void Denetle(DenetimNotu not_);
+  // Returns once everything queued so far for the history and the audit log is written.
+  void YazilanlariBekle();
 
  private:
   enum class Asama { KayitBekleniyor, ImzaBekleniyor, Kayitli, Kapali };
@@ -119,6 +147,7 @@ class Relay {
   };
   struct Oturum {
     std::string kod;
+    std::string operatorAdi;  // who sent the request
     std::set<std::string> komutlar;
     bool aktif = false;
     std::chrono::system_clock::time_point sonTarih;  // of a pending request
@@ -129,19 +158,24 @@ class Relay {
   void imzaGeldi(std::uint64_t id, Baglanti& b, const protokol::Imza& m);
   void takmaAdGeldi(Baglanti& b, const protokol::TakmaAd& m);
   void kararGeldi(Baglanti& b, const protokol::Karar& m);
-  void sonucGeldi(Baglanti& b, const protokol::Sonuc& m);
+  void sonucGeldi(Baglanti& b, const protokol::Sonuc& m, std::size_t boyut);
   void kapatGeldi(Baglanti& b, const protokol::Kapat& m);
   void reddet(Baglanti& b, std::string_view neden);
   bool gonder(Baglanti& b, const protokol::Mesaj& m);
   void kapat(Baglanti& b);
-  void oturumBitir(Cihaz& c, const std::string& oturum, std::string_view neden);
-  void cihazOturumlariniBitir(Cihaz& c, std::string_view neden);
+  // `adres`: of whoever ended it, for the audit log (empty for a time-out).
+  void oturumBitir(Cihaz& c, const std::string& oturum, std::string_view neden, const std::string& adres);
+  void cihazOturumlariniBitir(Cihaz& c, std::string_view neden, const std::string& adres);
   void olay(std::string tur, std::string kod, std::string oturum, std::string neden,
             const protokol::Mesaj* mesaj);
   Cihaz* cihazBul(std::string_view hedef);
   bool kayitHakkiAl(const std::string& kaynak);
   void cihazYaz(const CihazKaydi& kayit, const CihazBeyani* beyan);
-  void gecmiseYazildi(const Hata& h, const std::string& oturum);
+  // Queue work for the writer thread (nothing is queued when nothing is attached).
+  void gecmiseYaz(const std::string& oturum, std::function<Hata(OturumGecmisi&)> yaz);
+  void denetle(DenetimNotu not_);
+  std::string oturumSahibi(const std::string& oturum) const;
+  Beklenen<std::map<std::string, Oturum>::iterator> oturumSec(const Cagiran& kim, std::string_view oturum);
   bool anahtarYeriAc();
   std::map<std::string, CihazKaydi>::iterator anahtarUnut(std::map<std::string, CihazKaydi>::iterator it);
   Baglanti* baglantiBul(std::uint64_t id);
@@ -152,7 +186,8 @@ class Relay {
   const GunlukcuPtr log_;
   const SaatPtr saat_;  // its wall-clock time dates records, windows and request deadlines
   OlayGunlugu olaylar_;
-  std::shared_ptr<OturumGecmisi> gecmis_;  // under kilit_
+  std::shared_ptr<OturumGecmisi> gecmis_;      // under kilit_
+  std::shared_ptr<DenetimYazicisi> denetim_;  // under kilit_
 
   mutable std::mutex kilit_;
   Durum durum_;
@@ -165,6 +200,8 @@ class Relay {
   std::map<std::string, std::chrono::system_clock::time_point> kayitHakkiDolar_;
   std::uint64_t sonrakiBaglanti_ = 1;
   std::uint64_t komutSayaci_ = 0;
+  // Last: stopped (having written what is queued) before anything above goes.
+  ArkaYazici yazici_;
 };
 
 }  // namespace yorvel::relay

@@ -16,15 +16,15 @@ namespace yorvel::relay {
 
 struct GecmisIstek {
   std::string oturum, kod, pubkey;
-  std::string operatorAdi;  // empty until requests carry their operator
+  std::string operatorAdi;
   std::string metin;
   std::vector<std::string> komutlar;
   std::int64_t sureSn = 0;
   std::chrono::system_clock::time_point zaman;
 };
 
-// Each call is one short transaction. The core calls it under its own lock, as it calls
-// DurumDeposu, never from two threads at once.
+// Each call is one short transaction. The core calls it from its writer thread (arka_yazici.h),
+// after its own lock is released, in the order the steps happened, never from two threads at once.
 class OturumGecmisi {
  public:
   virtual ~OturumGecmisi() = default;

@@ -98,6 +98,8 @@ void Relay::imzaGeldi(std::uint64_t id, Baglanti& b, const protokol::Imza& m) {
     // The code follows from the key and the secret alone; a failed write only loses the collision
     // guard for this key across a restart, so the registration goes on.
     cihazYaz(yeni, &beyan);
+    denetle({kSistemOperatoru, b.kaynak, "cihaz-ilk-goruldu", protokol::ParmakIzi(pub), kod,
+             {{"ad", b.kayit.Ad}, {"platform", b.kayit.Platform}, {"surum", b.kayit.Surum}}});
   } else if (CihazKaydi& bilinen = durum_.cihazlar[pub];
              simdi - bilinen.sonGorulme >= kGorulmeAdimi || bilinen.beyanIzi != iz) {
     // Written when the recorded date is old or the device says something new of itself.
@@ -108,7 +110,7 @@ void Relay::imzaGeldi(std::uint64_t id, Baglanti& b, const protokol::Imza& m) {
   if (mevcut != cihazlar_.end()) {
     // The same key registers again: the newer connection takes over.
     Cihaz& eski = mevcut->second;
-    cihazOturumlariniBitir(eski, "yeniden_baglandi");
+    cihazOturumlariniBitir(eski, "yeniden_baglandi", b.kaynak);
     if (Baglanti* eb = baglantiBul(eski.baglanti)) kapat(*eb);
     log_->Bilgi("eski bağlantı devralındı", {Alan("kod", protokol::KodMaskele(kod))});
     cihazlar_.erase(mevcut);
@@ -154,6 +156,8 @@ void Relay::takmaAdGeldi(Baglanti& b, const protokol::TakmaAd& m) {
     } else {
       if (!eski.empty()) adSahibi_.erase(eski);
       if (!yeni->empty()) adSahibi_[*yeni] = kayit.pubkey;
+      denetle({kSistemOperatoru, b.kaynak, "takma-ad-degisti", protokol::ParmakIzi(kayit.pubkey), b.kod,
+               {{"eski", eski}, {"yeni", *yeni}}});
       sonuc.Ok = true;
       sonuc.TakmaAd = *yeni;
     }

@@ -40,6 +40,7 @@ void OlayGunlugu::Ekle(const OlayKaydi& k, std::chrono::system_clock::time_point
   metinYaz(w, "tur", k.tur);
   if (!k.kod.empty()) metinYaz(w, "kod", k.kod);
   if (!k.oturum.empty()) metinYaz(w, "oturum", k.oturum);
+  if (!k.operatorAdi.empty()) metinYaz(w, "operator", k.operatorAdi);
   if (!k.neden.empty()) metinYaz(w, "neden", k.neden);
   if (!k.mesaj.empty()) {
     w.Key("mesaj");
@@ -47,10 +48,12 @@ void OlayGunlugu::Ekle(const OlayKaydi& k, std::chrono::system_clock::time_point
   }
   w.EndObject();
   o.json.assign(tampon.GetString(), tampon.GetSize());
-  bayt_ += o.json.size();
+  o.oturum = k.oturum;
+  o.operatorAdi = k.operatorAdi;
+  bayt_ += o.json.size() + o.oturum.size() + o.operatorAdi.size();
   olaylar_.push_back(std::move(o));
   while (olaylar_.size() > 1 && (olaylar_.size() > enCokOlay_ || bayt_ > enCokBayt_)) {
-    bayt_ -= olaylar_.front().json.size();
+    bayt_ -= olaylar_.front().json.size() + olaylar_.front().oturum.size() + olaylar_.front().operatorAdi.size();
     olaylar_.pop_front();
   }
   kosul_.notify_all();

@@ -19,11 +19,15 @@ struct OlayKaydi {
   std::string oturum;  // session identifier, if any
   std::string neden;   // why a session ended, if it did
   std::string mesaj;   // the protocol message as encoded JSON, if any
+  std::string operatorAdi;  // the operator whose session it concerns, if any
 };
 
 struct Olay {
   std::uint64_t no = 0;
-  std::string json;  // one JSON object: no, zaman, tur, kod, oturum, neden, mesaj
+  std::string json;  // one JSON object: no, zaman, tur, kod, oturum, operator, neden, mesaj
+  // Kept apart as well, for filtering per reader.
+  std::string oturum;
+  std::string operatorAdi;
 };
 
 class OlayGunlugu {

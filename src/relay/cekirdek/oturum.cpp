@@ -2,37 +2,46 @@
 // closes. A device has at most one pending request and one active session.
 #include <algorithm>
 
+#include "protokol/json_yaz.h"
 #include "protokol/kurallar.h"
 #include "relay/cekirdek/cekirdek.h"
 #include "temel/metin.h"
 
 namespace yorvel::relay {
 
-void Relay::oturumBitir(Cihaz& c, const std::string& oturum, std::string_view neden) {
+namespace {
+
+std::string virgullu(const std::vector<std::string>& liste) {
+  std::string s;
+  for (const std::string& x : liste) s += (s.empty() ? "" : ",") + x;
+  return s;
+}
+
+}  // namespace
+
+std::string IstekMetni(const Cagiran& kim, std::string_view metin) {
+  return "Operatör: " + (kim.gorunenAd.empty() ? kim.ad : kim.gorunenAd) + " — " + std::string(metin);
+}
+
+void Relay::oturumBitir(Cihaz& c, const std::string& oturum, std::string_view neden, const std::string& adres) {
   if (oturum.empty()) return;
   std::string id = oturum;  // `oturum` may be one of the fields cleared below
-  oturumlar_.erase(id);
-  if (c.aktif == id) c.aktif.clear();
-  if (c.bekleyen == id) c.bekleyen.clear();
   auto b = baglantilar_.find(c.baglanti);
   std::string kod = b != baglantilar_.end() ? b->second.kod : std::string();
   log_->Bilgi("oturum bitti", {Alan("oturum", id), Alan("neden", neden)});
   olay("oturum_bitti", kod, id, std::string(neden), nullptr);
-  if (gecmis_) gecmiseYazildi(gecmis_->BitisYaz(id, std::string(neden), saat_->DuvarSimdi()), id);
+  denetle({oturumSahibi(id), adres, "oturum-bitti", id, kod, {{"neden", std::string(neden)}}});
+  oturumlar_.erase(id);
+  if (c.aktif == id) c.aktif.clear();
+  if (c.bekleyen == id) c.bekleyen.clear();
+  gecmiseYaz(id, [id, neden = std::string(neden), zaman = saat_->DuvarSimdi()](OturumGecmisi& g) {
+    return g.BitisYaz(id, neden, zaman);
+  });
 }
 
-void Relay::GecmisBagla(std::shared_ptr<OturumGecmisi> gecmis) {
-  std::lock_guard<std::mutex> k(kilit_);
-  gecmis_ = std::move(gecmis);
-}
-
-void Relay::gecmiseYazildi(const Hata& h, const std::string& oturum) {
-  if (h) log_->Hatali("oturum geçmişi yazılamadı", {Alan("oturum", oturum), HataAlani(h)});
-}
-
-void Relay::cihazOturumlariniBitir(Cihaz& c, std::string_view neden) {
-  oturumBitir(c, c.bekleyen, neden);
-  oturumBitir(c, c.aktif, neden);
+void Relay::cihazOturumlariniBitir(Cihaz& c, std::string_view neden, const std::string& adres) {
+  oturumBitir(c, c.bekleyen, neden, adres);
+  oturumBitir(c, c.aktif, neden, adres);
 }
 
 // Codes before aliases: a target that reads as six digits in any written form ("482 913") is an
@@ -67,22 +76,24 @@ void Relay::kararGeldi(Baglanti& b, const protokol::Karar& m) {
   c.bekleyen.clear();
   log_->Bilgi("karar geldi", {Alan("oturum", m.OturumID), Alan("onay", m.Onay), Alan("neden", m.Neden)});
   olay("karar", b.kod, m.OturumID, "", &m);
-  if (gecmis_) {
-    const auto simdi = saat_->DuvarSimdi();
-    gecmiseYazildi(gecmis_->KararYaz(m.OturumID, m.Onay, m.Neden, simdi), m.OturumID);
-    if (!m.Onay) gecmiseYazildi(gecmis_->BitisYaz(m.OturumID, "reddedildi", simdi), m.OturumID);
-  }
+  const std::string sahip = oturumSahibi(m.OturumID);
+  denetle({sahip, b.kaynak, "karar", m.OturumID, b.kod, {{"onay", m.Onay ? "evet" : "hayir"}, {"neden", m.Neden}}});
+  gecmiseYaz(m.OturumID, [m = m, zaman = saat_->DuvarSimdi()](OturumGecmisi& g) -> Hata {
+    if (Hata h = g.KararYaz(m.OturumID, m.Onay, m.Neden, zaman)) return h;
+    return m.Onay ? Hata() : g.BitisYaz(m.OturumID, "reddedildi", zaman);
+  });
   if (!m.Onay) {
+    denetle({sahip, b.kaynak, "oturum-bitti", m.OturumID, b.kod, {{"neden", "reddedildi"}}});
     oturumlar_.erase(m.OturumID);
     return;
   }
   // Accepting a new request replaces the active session on the agent as well.
-  if (!c.aktif.empty()) oturumBitir(c, c.aktif, "yeni_oturum");
+  if (!c.aktif.empty()) oturumBitir(c, c.aktif, "yeni_oturum", b.kaynak);
   oturumlar_[m.OturumID].aktif = true;
   c.aktif = m.OturumID;
 }
 
-void Relay::sonucGeldi(Baglanti& b, const protokol::Sonuc& m) {
+void Relay::sonucGeldi(Baglanti& b, const protokol::Sonuc& m, std::size_t boyut) {
   const Cihaz& c = cihazlar_[b.kod];
   if (c.aktif.empty() || c.aktif != m.OturumID) {
     log_->Uyari("aktif olmayan oturumun sonucu yok sayıldı", {Alan("oturum", m.OturumID)});
@@ -90,7 +101,14 @@ void Relay::sonucGeldi(Baglanti& b, const protokol::Sonuc& m) {
   }
   log_->Bilgi("sonuç geldi", {Alan("oturum", m.OturumID), Alan("komut_id", m.KomutID), Alan("ok", m.Ok)});
   olay("sonuc", b.kod, m.OturumID, "", &m);
-  if (gecmis_) gecmiseYazildi(gecmis_->SonucYaz(m, saat_->DuvarSimdi()), m.OturumID);
+  std::map<std::string, std::string> ayrinti{{"komut_id", m.KomutID}, {"durum", m.Ok ? "ok" : "hata"},
+                                             {"boyut", std::to_string(boyut)}};
+  if (!m.Ok) ayrinti["hata_kodu"] = m.Hata;
+  denetle({oturumSahibi(m.OturumID), b.kaynak, "sonuc", m.OturumID, b.kod, std::move(ayrinti)});
+  if (gecmis_) {
+    auto kopya = std::make_shared<protokol::Sonuc>(m);
+    gecmiseYaz(m.OturumID, [kopya, zaman = saat_->DuvarSimdi()](OturumGecmisi& g) { return g.SonucYaz(*kopya, zaman); });
+  }
 }
 
 void Relay::kapatGeldi(Baglanti& b, const protokol::Kapat& m) {
@@ -100,7 +118,7 @@ void Relay::kapatGeldi(Baglanti& b, const protokol::Kapat& m) {
     return;
   }
   olay("kapat", b.kod, m.OturumID, m.Neden, &m);
-  oturumBitir(c, c.aktif, m.Neden);
+  oturumBitir(c, c.aktif, m.Neden, b.kaynak);
 }
 
 std::vector<CihazBilgisi> Relay::Cihazlar() const {
@@ -128,6 +146,7 @@ std::vector<CihazBilgisi> Relay::Cihazlar() const {
 }
 
 Beklenen<std::string> Relay::IstekGonder(const IstekTalebi& talep) {
+  if (talep.kim.ad.empty()) return Hata::Yeni("relay: isteği gönderen operatör belli değil");
   std::lock_guard<std::mutex> k(kilit_);
   Cihaz* c = cihazBul(talep.hedef);
   if (c == nullptr) return ErrCihazYok();
@@ -148,32 +167,47 @@ Beklenen<std::string> Relay::IstekGonder(const IstekTalebi& talep) {
   istek.Metin = talep.metin;
   istek.Komutlar = talep.komutlar;
   istek.ZamanAsimiSn = talep.sureSn;
+  // The operator's own text is checked first, so that a text that fits only without the name is
+  // told apart from one that is wrong in itself.
+  if (Hata h = istek.Dogrula()) return Hata::Sar("relay: istek geçersiz: ", h);
+  istek.Metin = IstekMetni(talep.kim, talep.metin);
   auto cerceve = protokol::Paketle(&istek);
-  if (!cerceve) return Hata::Sar("relay: istek geçersiz: ", cerceve.hata());
+  if (!cerceve) {
+    return Hata::Sar("relay: metin, başına eklenen operatör adıyla birlikte sınırı aşıyor (kısaltın): ",
+                     cerceve.hata());
+  }
   b.ucu->Gonder(std::move(*cerceve));
   Oturum& o = oturumlar_[*id];
   o.kod = b.kod;
+  o.operatorAdi = talep.kim.ad;
   o.komutlar.insert(talep.komutlar.begin(), talep.komutlar.end());
   o.sonTarih = saat_->DuvarSimdi() + std::chrono::seconds(talep.sureSn) + ayarlar_.kararPayi;
   c->bekleyen = *id;
   log_->Bilgi("istek gönderildi", {Alan("oturum", *id), Alan("kod", protokol::KodMaskele(b.kod)),
-                                  Alan("komutlar", talep.komutlar)});
+                                  Alan("operator", talep.kim.ad), Alan("komutlar", talep.komutlar)});
   olay("istek", b.kod, *id, "", &istek);
-  if (gecmis_) {
-    GecmisIstek kayit{*id, b.kod, b.kayit.Pubkey, "", talep.metin, talep.komutlar, talep.sureSn,
-                      saat_->DuvarSimdi()};
-    gecmiseYazildi(gecmis_->IstekYaz(kayit), *id);
-  }
+  denetle({talep.kim.ad, talep.kim.adres, "istek-gonderildi", *id, b.kod,
+           {{"metin", talep.metin}, {"komutlar", virgullu(talep.komutlar)}, {"sure", std::to_string(talep.sureSn)}}});
+  gecmiseYaz(*id, [kayit = GecmisIstek{*id, b.kod, b.kayit.Pubkey, talep.kim.ad, talep.metin, talep.komutlar,
+                                       talep.sureSn, saat_->DuvarSimdi()}](OturumGecmisi& g) { return g.IstekYaz(kayit); });
   return *id;
 }
 
-Beklenen<std::string> Relay::KomutGonder(std::string_view oturum, std::string_view ad,
-                                         protokol::Harita parametreler) {
-  std::lock_guard<std::mutex> k(kilit_);
+// The session, when `kim` may act on it.
+Beklenen<std::map<std::string, Relay::Oturum>::iterator> Relay::oturumSec(const Cagiran& kim, std::string_view oturum) {
   auto o = oturumlar_.find(std::string(oturum));
   if (o == oturumlar_.end()) return ErrOturumYok();
-  if (!o->second.aktif) return ErrOturumKabulsuz();
-  if (o->second.komutlar.count(std::string(ad)) == 0) return ErrKomutListedeYok();
+  if (!kim.herOturum && o->second.operatorAdi != kim.ad) return ErrOturumBaskasinin();
+  return o;
+}
+
+Beklenen<std::string> Relay::KomutGonder(const Cagiran& kim, std::string_view oturum, std::string_view ad,
+                                         protokol::Harita parametreler) {
+  std::lock_guard<std::mutex> k(kilit_);
+  auto o = oturumSec(kim, oturum);
+  if (!o) return o.hata();
+  if (!(*o)->second.aktif) return ErrOturumKabulsuz();
+  if ((*o)->second.komutlar.count(std::string(ad)) == 0) return ErrKomutListedeYok();
   protokol::Komut komut;
   komut.OturumID = std::string(oturum);
   komut.KomutID = "k" + std::to_string(++komutSayaci_);
@@ -181,27 +215,31 @@ Beklenen<std::string> Relay::KomutGonder(std::string_view oturum, std::string_vi
   komut.Parametreler = std::move(parametreler);
   auto cerceve = protokol::Paketle(&komut);
   if (!cerceve) return Hata::Sar("relay: komut geçersiz: ", cerceve.hata());
-  Baglanti& b = baglantilar_.at(cihazlar_.at(o->second.kod).baglanti);
+  Baglanti& b = baglantilar_.at(cihazlar_.at((*o)->second.kod).baglanti);
   b.ucu->Gonder(std::move(*cerceve));
   log_->Bilgi("komut gönderildi", {Alan("oturum", komut.OturumID), Alan("komut", komut.Komut),
                                   Alan("komut_id", komut.KomutID)});
   olay("komut", b.kod, komut.OturumID, "", &komut);
-  if (gecmis_) gecmiseYazildi(gecmis_->KomutYaz(komut, saat_->DuvarSimdi()), komut.OturumID);
+  std::string parametreMetni;
+  (void)protokol::json::HaritaYaz(parametreMetni, komut.Parametreler);  // it was just encoded in the frame
+  denetle({kim.ad, kim.adres, "komut-gonderildi", komut.OturumID, b.kod,
+           {{"komut_id", komut.KomutID}, {"komut", komut.Komut}, {"parametreler", parametreMetni}}});
+  gecmiseYaz(komut.OturumID, [komut, zaman = saat_->DuvarSimdi()](OturumGecmisi& g) { return g.KomutYaz(komut, zaman); });
   return komut.KomutID;
 }
 
-Hata Relay::OturumKapat(std::string_view oturum) {
+Hata Relay::OturumKapat(const Cagiran& kim, std::string_view oturum) {
   std::lock_guard<std::mutex> k(kilit_);
-  auto o = oturumlar_.find(std::string(oturum));
-  if (o == oturumlar_.end()) return ErrOturumYok();
-  Cihaz& c = cihazlar_.at(o->second.kod);
+  auto o = oturumSec(kim, oturum);
+  if (!o) return o.hata();
+  Cihaz& c = cihazlar_.at((*o)->second.kod);
   // Also for a request that still waits for the user's answer: the agent takes its question off
   // the screen and owes no decision.
   protokol::Kapat kapatMesaji;
   kapatMesaji.OturumID = std::string(oturum);
   kapatMesaji.Neden = "tamam";
   if (auto b = baglantilar_.find(c.baglanti); b != baglantilar_.end()) gonder(b->second, kapatMesaji);
-  oturumBitir(c, std::string(oturum), "operator");
+  oturumBitir(c, std::string(oturum), "operator", kim.adres);
   return {};
 }
 

@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "relay/cekirdek/json.h"
+#include "relay/denetim/gunluk.h"
+#include "relay/depo/sqlite_depo.h"
 
 namespace yorvel::relay {
 namespace {
@@ -136,6 +138,26 @@ Beklenen<std::shared_ptr<const denetim::DenetimDeposu>> SqliteDenetimOkuyucuAc(c
   if (Hata h = db->Calistir("PRAGMA busy_timeout = 5000")) return h;
   auto o = std::make_shared<Okuyucu>(std::move(*db));
   return std::shared_ptr<const denetim::DenetimDeposu>(o, &o->depo);
+}
+
+Beklenen<std::unique_ptr<SqliteDenetimYazicisi>> SqliteDenetimYazicisi::Ac(const std::string& yol, SaatPtr saat) {
+  auto db = SqliteDepo::Ac(yol);
+  if (!db) return db.hata();
+  return std::unique_ptr<SqliteDenetimYazicisi>(new SqliteDenetimYazicisi(std::move(*db), std::move(saat)));
+}
+
+SqliteDenetimYazicisi::SqliteDenetimYazicisi(std::unique_ptr<SqliteDepo> db, SaatPtr saat)
+    : db_(std::move(db)), depo_(db_->Veritabani()), saat_(std::move(saat)) {}
+
+SqliteDenetimYazicisi::~SqliteDenetimYazicisi() = default;
+
+Hata SqliteDenetimYazicisi::Yaz(const DenetimNotu& n) {
+  auto islem = sqlite::Islem::Baslat(db_->Veritabani());
+  if (!islem) return islem.hata();
+  const denetim::DenetimOlayi olay{n.operatorAdi, n.adres, n.eylem, n.konu, n.cihaz, n.ayrintilar};
+  auto kayit = denetim::Zincirle(depo_, olay, std::chrono::floor<std::chrono::microseconds>(saat_->DuvarSimdi()));
+  if (!kayit) return kayit.hata();
+  return islem->Onayla();
 }
 
 }  // namespace yorvel::relay

@@ -69,11 +69,11 @@ Hata SqliteGecmis::IstekYaz(const GecmisIstek& istek) {
   return TekDegisiklik(
       db_,
       "INSERT INTO oturumlar (id, cihaz_kod, pubkey, operator_id, istek_metni, komutlar, sure_sn, basladi) "
-      "VALUES (?1, ?2, ?3, NULL, ?4, ?5, ?6, ?7)",
+      "VALUES (?1, ?2, ?3, (SELECT id FROM operatorler WHERE ad = ?8), ?4, ?5, ?6, ?7)",
       [&](sqlite::Ifade& s) {
         s.Bagla(1, istek.oturum).Bagla(2, istek.kod).Bagla(4, istek.metin).Bagla(5, KomutlarJson(istek.komutlar));
         if (istek.pubkey.empty()) s.BaglaBos(3); else s.Bagla(3, istek.pubkey);
-        s.Bagla(6, istek.sureSn).Bagla(7, Saniye(istek.zaman));
+        s.Bagla(6, istek.sureSn).Bagla(7, Saniye(istek.zaman)).Bagla(8, istek.operatorAdi);
       },
       nullptr);
 }

@@ -286,7 +286,7 @@ Beklenen<int> SqliteOperatorDeposu::JetonlariSil(std::string_view ad, const hesa
 Beklenen<std::optional<hesap::JetonSahibi>> SqliteOperatorDeposu::JetonBul(const hesap::JetonOzeti& ozet) {
   std::lock_guard kilit(kilit_);
   auto s = db_.Hazirla(
-      "SELECT o.ad, o.rol, j.bitis, j.ilk_kullanim IS NULL FROM jetonlar j JOIN operatorler o ON o.id = j.operator_id "
+      "SELECT o.ad, o.rol, j.bitis, j.ilk_kullanim IS NULL, o.gorunen_ad FROM jetonlar j JOIN operatorler o ON o.id = j.operator_id "
       "WHERE j.ozet = ?1 AND j.silindi IS NULL");
   if (!s) return s.hata();
   s->BaglaBaytlar(1, Baytlar(ozet.begin(), ozet.end()));
@@ -295,7 +295,7 @@ Beklenen<std::optional<hesap::JetonSahibi>> SqliteOperatorDeposu::JetonBul(const
   if (!*satir) return std::optional<hesap::JetonSahibi>();
   auto rol = hesap::RolCoz(s->Metin(1));
   if (!rol) return rol.hata();
-  hesap::JetonSahibi j{s->Metin(0), *rol, {ozet, std::nullopt}};
+  hesap::JetonSahibi j{s->Metin(0), s->Metin(4), *rol, {ozet, std::nullopt}};
   if (!s->BosMu(2)) j.jeton.bitis = Saat::DuvarAni(std::chrono::seconds(s->Tamsayi(2)));
   j.kullanilmadi = s->Tamsayi(3) != 0;
   return std::optional<hesap::JetonSahibi>(std::move(j));

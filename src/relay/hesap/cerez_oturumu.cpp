@@ -19,6 +19,8 @@ Beklenen<std::string> rastgeleOnaltilik() {
 
 }  // namespace
 
+std::string ParolaDamgasi(std::string_view parolaOzeti) { return ozet(parolaOzeti); }
+
 CerezOturumlari::CerezOturumlari(SaatPtr saat, CerezAyarlari ayarlar)
     : saat_(std::move(saat)), ayarlar_(ayarlar) {}
 
@@ -26,7 +28,7 @@ bool CerezOturumlari::canli(const Oturum& o, Saat::An simdi) const {
   return simdi - o.baslangic < ayarlar_.enUzun && simdi - o.son < ayarlar_.bosta;
 }
 
-Beklenen<YeniCerez> CerezOturumlari::Ac(std::string ad) {
+Beklenen<YeniCerez> CerezOturumlari::Ac(std::string ad, std::string damga) {
   auto cerez = rastgeleOnaltilik();
   if (!cerez) return cerez.hata();
   auto csrf = rastgeleOnaltilik();
@@ -43,11 +45,11 @@ Beklenen<YeniCerez> CerezOturumlari::Ac(std::string ad) {
     }
     oturumlar_.erase(enEski);
   }
-  oturumlar_[ozet(*cerez)] = Oturum{std::move(ad), *csrf, simdi, simdi};
+  oturumlar_[ozet(*cerez)] = Oturum{std::move(ad), std::move(damga), *csrf, simdi, simdi};
   return YeniCerez{std::move(*cerez), std::move(*csrf)};
 }
 
-std::optional<std::string> CerezOturumlari::Bul(std::string_view cerez) {
+std::optional<std::string> CerezOturumlari::Bul(std::string_view cerez, std::string* damga) {
   const Saat::An simdi = saat_->Simdi();
   std::lock_guard kilit(kilit_);
   auto i = oturumlar_.find(ozet(cerez));
@@ -57,6 +59,7 @@ std::optional<std::string> CerezOturumlari::Bul(std::string_view cerez) {
     return std::nullopt;
   }
   i->second.son = simdi;
+  if (damga != nullptr) *damga = i->second.damga;
   return i->second.ad;
 }
 

@@ -1,5 +1,6 @@
 #include "relay/hesap/giris.h"
 
+#include "relay/hesap/cerez_oturumu.h"
 #include "relay/hesap/parola.h"
 #include "relay/hesap/totp.h"
 
@@ -55,7 +56,7 @@ Beklenen<GirisKimligi> GirisYap(OperatorDeposu& depo, GirisSiniri& sinir, const 
     if (!*yazildi) return reddet();  // another login used this code first
   }
   sinir.Basarili(o.ad);
-  return GirisKimligi{o.ad, o.gorunenAd, o.rol};
+  return GirisKimligi{o.ad, o.gorunenAd, o.rol, ParolaDamgasi(o.parolaOzeti)};
 }
 
 }  // namespace yorvel::relay::hesap

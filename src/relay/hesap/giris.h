@@ -26,6 +26,7 @@ struct GirisKimligi {
   std::string ad;
   std::string gorunenAd;
   Rol rol = Rol::denetci;
+  std::string parolaDamgasi;  // ParolaDamgasi of the password the login was made with
 };
 
 // The operator a login names, or ErrGirisBasarisiz / ErrGirisBekle, or a storage error (which is not

@@ -58,6 +58,7 @@ struct Yapan {
 // A stored token found by its digest.
 struct JetonSahibi {
   std::string operatorAdi;
+  std::string gorunenAd;
   Rol rol = Rol::teknisyen;
   KayitliJeton jeton;
   bool kullanilmadi = false;  // its first use is not recorded yet

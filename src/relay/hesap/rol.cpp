@@ -29,8 +29,8 @@ bool Izinli(Rol rol, Eylem eylem, Sahiplik sahiplik) {
         case Eylem::cihazlariGor:
         case Eylem::cihazDegistir:
         case Eylem::istekGonder:
-        case Eylem::komutGonder:
           return true;
+        case Eylem::komutGonder:  // and ending a session
         case Eylem::sonucOku:
         case Eylem::oturumGecmisiOku:
           return sahiplik == Sahiplik::kendisinin;

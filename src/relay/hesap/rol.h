@@ -14,14 +14,15 @@ enum class Eylem {
   cihazlariGor,        // device list and details
   cihazDegistir,       // alias, code
   istekGonder,         // a session request to a device
-  komutGonder,         // a command within a session
+  komutGonder,         // a command within a session, and ending it
   sonucOku,            // the results (bodies) of a session
   oturumGecmisiOku,    // session history: who, when, what was asked, how it ended
   denetimOku,          // the audit log, its verification and export
   operatorYonet,       // operators, their passwords, TOTP and tokens
 };
 
-// Whose session an action concerns: a technician reads only their own sessions' results and history.
+// Whose session an action concerns: a technician commands and ends only their own sessions and reads
+// only their results and history.
 enum class Sahiplik { kendisinin, baskasinin };
 
 // "yonetici", "teknisyen", "denetci"; any other text is an error.

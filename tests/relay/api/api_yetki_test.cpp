@@ -46,6 +46,11 @@ class ApiYetkiTest : public ::testing::Test {
   std::shared_ptr<SqliteOperatorDeposu>& ops_ = ortam_.ops;
   Relay relay_{RelayAyarlari{}, *YeniDurum(), std::make_shared<BellekDepo>(),
                std::make_shared<Gunlukcu>([](std::string_view) {})};
+  std::shared_ptr<BellekDenetim> denetim_ = [this] {
+    auto d = std::make_shared<BellekDenetim>();
+    relay_.DenetimBagla(d);
+    return d;
+  }();
   SahteAjan ajan_;
   std::string kod_ = ajan_.Kod(relay_);
 };
@@ -65,7 +70,7 @@ TEST_F(ApiYetkiTest, HerRotaRoleGoreDenetlenir) {
   } rotalar[] = {
       {"GET", "/v1/cihazlar", "", true, true, false},
       {"GET", "/v1/durum", "", true, true, false},
-      {"GET", "/v1/olaylar?sonra=0&bekle=0", "", true, false, false},
+      {"GET", "/v1/olaylar?sonra=0&bekle=0", "", true, true, false},
       {"POST", "/v1/istek", istek, true, true, false},
       {"POST", "/v1/komut", "{}", true, true, false},
       {"POST", "/v1/kapat", "{}", true, true, false},
@@ -187,18 +192,87 @@ TEST_F(ApiYetkiTest, CerezOturumuGirisCsrfVeCikis) {
   EXPECT_EQ(cerezli("POST", "/v1/istek", istek, cerez, csrf2).durum, 401);
   EXPECT_TRUE(ajan_.uc->Al().empty());
   EXPECT_EQ(cerezli("POST", "/v1/istek", istek, cerez, csrf).durum, 200);
-  // The role is the operator's: the event stream stays closed to a teknisyen.
-  EXPECT_EQ(cerezli("GET", "/v1/olaylar", "", cerez, "").durum, 403);
 
   ApiCevap cikis = cerezli("POST", "/v1/cikis", "", cerez, csrf);
   EXPECT_EQ(cikis.durum, 200);
   ASSERT_EQ(cikis.basliklar.size(), 1u);
   EXPECT_NE(cikis.basliklar[0].second.find("Max-Age=0"), std::string::npos);
   EXPECT_EQ(cerezli("GET", "/v1/cihazlar", "", cerez, "").durum, 401);
-  // A removed operator's other session ends with them.
+  // A password changed in the store (as the host's command line does, from another process) ends
+  // the operator's other sessions; so does the operator's removal.
   EXPECT_EQ(cerezli("GET", "/v1/cihazlar", "", cerez2, "").durum, 200);
-  ASSERT_TAMAM(ops_->Sil("can", "sistem"));
+  auto yeni = hesap::ParolaOzetle("yeni parola", hesap::ParolaMaliyeti{1024, 1, 1});
+  ASSERT_TAMAM(yeni);
+  ASSERT_TAMAM(ops_->ParolaDegistir("can", *yeni, "sistem"));
   EXPECT_EQ(cerezli("GET", "/v1/cihazlar", "", cerez2, "").durum, 401);
+  const auto [cerez3, csrf3] = oturum(gir("yeni parola", false));
+  EXPECT_EQ(cerezli("GET", "/v1/cihazlar", "", cerez3, "").durum, 200);
+  ASSERT_TAMAM(ops_->Sil("can", "sistem"));
+  EXPECT_EQ(cerezli("GET", "/v1/cihazlar", "", cerez3, "").durum, 401);
+
+  // Logins and the logout in the audit log, with the caller's address and never a password.
+  relay_.YazilanlariBekle();
+  std::vector<std::string> kayitlar;
+  for (const DenetimNotu& n : denetim_->notlar) {
+    if (n.eylem.rfind("giris", 0) == 0 || n.eylem == "cikis") kayitlar.push_back(n.operatorAdi + " " + n.eylem + " " + n.konu + " " + n.adres);
+    for (const auto& [ad, deger] : n.ayrintilar) EXPECT_EQ(deger.find("parola"), std::string::npos) << ad;
+  }
+  EXPECT_EQ(kayitlar, (std::vector<std::string>{"sistem giris-basarisiz can 127.0.0.1", "can giris-basarili can 127.0.0.1",
+                                                "can giris-basarili can 127.0.0.1", "can cikis can 127.0.0.1",
+                                                "can giris-basarili can 127.0.0.1"}));
+}
+
+// A teknisyen commands, ends and follows only their own sessions; the yonetici all of them; the
+// device's user sees who asks.
+TEST_F(ApiYetkiTest, TeknisyenYalnizKendiOturumlarini) {
+  const std::string yonetici = operatorVeJeton("ayse", Rol::yonetici);
+  const std::string can = operatorVeJeton("can", Rol::teknisyen);
+  const std::string ali = operatorVeJeton("ali", Rol::teknisyen);
+  const std::string denetci = operatorVeJeton("deniz", Rol::denetci);
+  ApiIsleyici api(relay_, ApiYetki{ops_, "", saat_, nullptr, nullptr});
+  auto cagir = [&](const std::string& jeton, const char* yontem, const char* hedef, const std::string& govde = "") {
+    return api.Isle(ApiIstegi(yontem, hedef, govde, "Bearer " + jeton));
+  };
+  ApiCevap c = cagir(can, "POST", "/v1/istek", R"({"hedef":")" + kod_ + R"(","metin":"Yazıcı","komutlar":["sistem_bilgisi"]})");
+  ASSERT_EQ(c.durum, 200) << c.govde;
+  rapidjson::Document d;
+  d.Parse(c.govde.c_str());
+  const std::string oturum = d["oturum"].GetString();
+  auto istek = ajan_.uc->Tek<protokol::Istek>();
+  ASSERT_NE(istek, nullptr);
+  EXPECT_EQ(istek->Metin, "Operatör: can — Yazıcı");  // no display name: the name
+  protokol::Karar karar;
+  karar.OturumID = oturum;
+  karar.Onay = true;
+  relay_.Geldi(ajan_.id, Paket(karar));
+
+  const std::string komut = R"({"oturum":")" + oturum + R"(","komut":"sistem_bilgisi"})";
+  const std::string kapat = R"({"oturum":")" + oturum + R"("})";
+  EXPECT_EQ(cagir(ali, "POST", "/v1/komut", komut).durum, 403);
+  EXPECT_EQ(cagir(ali, "POST", "/v1/kapat", kapat).durum, 403);
+  EXPECT_EQ(cagir(can, "POST", "/v1/komut", komut).durum, 200);
+  EXPECT_EQ(cagir(yonetici, "POST", "/v1/komut", komut).durum, 200);
+  EXPECT_EQ(ajan_.uc->Al().size(), 2u);  // only the two allowed commands went out
+
+  // Each reader's view of the same stream, by event type.
+  auto turler = [&](const std::string& jeton) {
+    ApiCevap o = cagir(jeton, "GET", "/v1/olaylar?sonra=0&bekle=0");
+    EXPECT_EQ(o.durum, 200) << o.govde;
+    rapidjson::Document od;
+    od.Parse(o.govde.c_str());
+    std::string s;
+    if (od.IsObject() && od.HasMember("olaylar")) {
+      for (const auto& ol : od["olaylar"].GetArray()) s += std::string(s.empty() ? "" : " ") + ol["tur"].GetString();
+      EXPECT_EQ(od["son"].GetUint64(), relay_.Olaylar().SonNo());  // filtered ones count as read
+    }
+    return s;
+  };
+  EXPECT_EQ(turler(yonetici), "cihaz_baglandi istek karar komut komut");
+  EXPECT_EQ(turler(can), "cihaz_baglandi istek karar komut komut");
+  EXPECT_EQ(turler(ali), "cihaz_baglandi");
+  EXPECT_EQ(cagir(denetci, "GET", "/v1/olaylar?sonra=0&bekle=0").durum, 403);
+
+  EXPECT_EQ(cagir(can, "POST", "/v1/kapat", kapat).durum, 200);
 }
 
 }  // namespace

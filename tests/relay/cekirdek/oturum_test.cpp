@@ -4,6 +4,8 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
+
 #include "protokol/kurallar.h"
 #include "relay/cekirdek/kod.h"
 #include "relay/cekirdek/sahte_ajan.h"
@@ -41,7 +43,7 @@ class OturumTest : public ::testing::Test {
   }
 
   std::string IstekGonder(std::vector<std::string> komutlar, const std::string& hedef = "") {
-    auto id = relay_.IstekGonder({hedef.empty() ? kod_ : hedef, "Destek", std::move(komutlar), 60});
+    auto id = relay_.IstekGonder({hedef.empty() ? kod_ : hedef, "Destek", std::move(komutlar), 60, kYonetici});
     EXPECT_TRUE(id.Tamam()) << id.hata().Metin();
     return id ? *id : std::string();
   }
@@ -113,11 +115,11 @@ TEST(HedefTest, AltiRakamKoddurTakmaAdDegil) {
   EXPECT_EQ(ok->TakmaAd, "");
   for (const std::string& hedef : {kod, protokol::KodBicimle(kod), " " + kod.substr(0, 3) + "-" + kod.substr(3)}) {
     SCOPED_TRACE(hedef);
-    auto id = relay.IstekGonder({hedef, "Destek", {"sistem_bilgisi"}, 60});
+    auto id = relay.IstekGonder({hedef, "Destek", {"sistem_bilgisi"}, 60, kYonetici});
     ASSERT_TRUE(id.Tamam()) << id.hata().Metin();
     EXPECT_NE(sahibi.uc->Tek<protokol::Istek>(), nullptr);
     EXPECT_TRUE(taklitci.uc->Al().empty());
-    EXPECT_FALSE(relay.OturumKapat(*id));
+    EXPECT_FALSE(relay.OturumKapat(kYonetici, *id));
     // The withdrawn request's close reaches the device that holds it, and only that one.
     auto kapat = sahibi.uc->Tek<protokol::Kapat>();
     ASSERT_NE(kapat, nullptr);
@@ -134,17 +136,17 @@ TEST_F(OturumTest, IstekKararKomutSonucKapat) {
   EXPECT_EQ(istek->ZamanAsimiSn, 60);
 
   // One pending request per device; no command before the user accepts.
-  auto ikinci = relay_.IstekGonder({kod_, "Bir daha", {"sistem_bilgisi"}, 60});
+  auto ikinci = relay_.IstekGonder({kod_, "Bir daha", {"sistem_bilgisi"}, 60, kYonetici});
   ASSERT_FALSE(ikinci.Tamam());
   EXPECT_TRUE(ikinci.hata().Iceriyor(ErrIstekBekliyor()));
-  auto erken = relay_.KomutGonder(oturum, "sistem_bilgisi", {});
+  auto erken = relay_.KomutGonder(kYonetici, oturum, "sistem_bilgisi", {});
   ASSERT_FALSE(erken.Tamam());
   EXPECT_TRUE(erken.hata().Iceriyor(ErrOturumKabulsuz()));
 
   KararVer(oturum, true);
   EXPECT_EQ(relay_.Cihazlar().at(0).aktifOturum, oturum);
 
-  auto kid = relay_.KomutGonder(oturum, "sistem_bilgisi", {});
+  auto kid = relay_.KomutGonder(kYonetici, oturum, "sistem_bilgisi", {});
   ASSERT_TRUE(kid.Tamam()) << kid.hata().Metin();
   auto komut = ajan_.uc->Tek<protokol::Komut>();
   ASSERT_NE(komut, nullptr);
@@ -152,10 +154,10 @@ TEST_F(OturumTest, IstekKararKomutSonucKapat) {
   EXPECT_EQ(komut->Komut, "sistem_bilgisi");
 
   // Names outside the request, and parameters that break the command's rules, are not sent.
-  auto listede = relay_.KomutGonder(oturum, "ekran_goruntusu", {});
+  auto listede = relay_.KomutGonder(kYonetici, oturum, "ekran_goruntusu", {});
   ASSERT_FALSE(listede.Tamam());
   EXPECT_TRUE(listede.hata().Iceriyor(ErrKomutListedeYok()));
-  auto kotu = relay_.KomutGonder(oturum, "disk_durumu", {{"x", protokol::Deger(1.0)}});
+  auto kotu = relay_.KomutGonder(kYonetici, oturum, "disk_durumu", {{"x", protokol::Deger(1.0)}});
   EXPECT_FALSE(kotu.Tamam());
   EXPECT_TRUE(ajan_.uc->Al().empty());
 
@@ -172,7 +174,7 @@ TEST_F(OturumTest, IstekKararKomutSonucKapat) {
   k.OturumID = oturum;
   k.Neden = "kullanici";
   relay_.Geldi(ajan_.id, Paket(k));
-  auto sonra = relay_.KomutGonder(oturum, "sistem_bilgisi", {});
+  auto sonra = relay_.KomutGonder(kYonetici, oturum, "sistem_bilgisi", {});
   ASSERT_FALSE(sonra.Tamam());
   EXPECT_TRUE(sonra.hata().Iceriyor(ErrOturumYok()));
   EXPECT_FALSE(ajan_.uc->Kapandi());
@@ -185,24 +187,24 @@ TEST_F(OturumTest, OturumunBitisYollari) {
   // Refused: no session.
   std::string o1 = IstekGonder({"sistem_bilgisi"});
   KararVer(o1, false);
-  EXPECT_TRUE(relay_.KomutGonder(o1, "sistem_bilgisi", {}).hata().Iceriyor(ErrOturumYok()));
+  EXPECT_TRUE(relay_.KomutGonder(kYonetici, o1, "sistem_bilgisi", {}).hata().Iceriyor(ErrOturumYok()));
 
   // A second accepted request replaces the active session.
   std::string o2 = IstekGonder({"sistem_bilgisi"});
   KararVer(o2, true);
   std::string o3 = IstekGonder({"disk_durumu"});
   KararVer(o3, true);
-  EXPECT_TRUE(relay_.KomutGonder(o2, "sistem_bilgisi", {}).hata().Iceriyor(ErrOturumYok()));
-  EXPECT_TRUE(relay_.KomutGonder(o3, "disk_durumu", {}).Tamam());
+  EXPECT_TRUE(relay_.KomutGonder(kYonetici, o2, "sistem_bilgisi", {}).hata().Iceriyor(ErrOturumYok()));
+  EXPECT_TRUE(relay_.KomutGonder(kYonetici, o3, "disk_durumu", {}).Tamam());
   ajan_.uc->Al();
 
   // The operator's close tells the agent.
-  ASSERT_FALSE(relay_.OturumKapat(o3));
+  ASSERT_FALSE(relay_.OturumKapat(kYonetici, o3));
   auto kapat = ajan_.uc->Tek<protokol::Kapat>();
   ASSERT_NE(kapat, nullptr);
   EXPECT_EQ(kapat->OturumID, o3);
   EXPECT_EQ(kapat->Neden, "tamam");
-  EXPECT_TRUE(relay_.OturumKapat(o3).Iceriyor(ErrOturumYok()));
+  EXPECT_TRUE(relay_.OturumKapat(kYonetici, o3).Iceriyor(ErrOturumYok()));
 
   // A request nobody answers expires after its time limit and the grace period.
   std::string o4 = IstekGonder({"sistem_bilgisi"});
@@ -226,8 +228,8 @@ TEST_F(OturumTest, OturumunBitisYollari) {
   relay_.Koptu(ajan_.id);
   EXPECT_TRUE(relay_.Cihazlar().empty());
   EXPECT_EQ(Olaylar(once), (std::vector<std::string>{"oturum_bitti", "cihaz_ayrildi"}));
-  EXPECT_TRUE(relay_.KomutGonder(o5, "sistem_bilgisi", {}).hata().Iceriyor(ErrOturumYok()));
-  EXPECT_TRUE(relay_.IstekGonder({kod_, "x", {"sistem_bilgisi"}, 60}).hata().Iceriyor(ErrCihazYok()));
+  EXPECT_TRUE(relay_.KomutGonder(kYonetici, o5, "sistem_bilgisi", {}).hata().Iceriyor(ErrOturumYok()));
+  EXPECT_TRUE(relay_.IstekGonder({kod_, "x", {"sistem_bilgisi"}, 60, kYonetici}).hata().Iceriyor(ErrCihazYok()));
 }
 
 TEST_F(OturumTest, GecersizIstekler) {
@@ -235,11 +237,11 @@ TEST_F(OturumTest, GecersizIstekler) {
     const char* ad;
     IstekTalebi talep;
   } durumlar[] = {
-      {"sunulmayan komut", {"", "x", {"program_kur"}, 60}},
-      {"bilinmeyen komut", {"", "x", {"yok_boyle"}, 60}},
-      {"komutsuz", {"", "x", {}, 60}},
-      {"boş metin", {"", "", {"sistem_bilgisi"}, 60}},
-      {"süre sınır dışı", {"", "x", {"sistem_bilgisi"}, 601}},
+      {"sunulmayan komut", {"", "x", {"program_kur"}, 60, kYonetici}},
+      {"bilinmeyen komut", {"", "x", {"yok_boyle"}, 60, kYonetici}},
+      {"komutsuz", {"", "x", {}, 60, kYonetici}},
+      {"boş metin", {"", "", {"sistem_bilgisi"}, 60, kYonetici}},
+      {"süre sınır dışı", {"", "x", {"sistem_bilgisi"}, 601, kYonetici}},
   };
   for (auto d : durumlar) {
     SCOPED_TRACE(d.ad);
@@ -248,7 +250,47 @@ TEST_F(OturumTest, GecersizIstekler) {
   }
   EXPECT_TRUE(ajan_.uc->Al().empty());
   EXPECT_EQ(relay_.Cihazlar().at(0).bekleyenOturum, "");
-  EXPECT_TRUE(relay_.IstekGonder({"bilinmeyen", "x", {"sistem_bilgisi"}, 60}).hata().Iceriyor(ErrCihazYok()));
+  EXPECT_TRUE(relay_.IstekGonder({"bilinmeyen", "x", {"sistem_bilgisi"}, 60, kYonetici}).hata().Iceriyor(ErrCihazYok()));
+}
+
+// The user sees who asks: the display name (or the name) heads the text; a text that fits only
+// without it is refused whole, never cut; a request without an operator is refused.
+TEST_F(OturumTest, IstekMetniOperatorleBaslar) {
+  const Cagiran adsiz{"can", "", "", false};
+  // The protocol's limit counts characters; the prefix takes its share of them.
+  auto karakter = [](const std::string& s) {
+    return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+  };
+  const std::size_t pay = 1000 - karakter(IstekMetni(kYonetici, ""));
+  const struct {
+    const char* ad;
+    Cagiran kim;
+    std::string metin;
+    std::string gorulen;  // empty: refused
+  } durumlar[] = {
+      {"görünen ad", kYonetici, "Yazıcı", "Operatör: Ayşe K. — Yazıcı"},
+      {"görünen adsız", adsiz, "Yazıcı", "Operatör: can — Yazıcı"},
+      {"tam sınırda", kYonetici, std::string(pay, 'x'), "Operatör: Ayşe K. — " + std::string(pay, 'x')},
+      {"adla sınırı aşan", kYonetici, std::string(pay + 1, 'x'), ""},
+      {"operatörsüz", Cagiran{}, "Yazıcı", ""},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    auto id = relay_.IstekGonder({kod_, d.metin, {"sistem_bilgisi"}, 60, d.kim});
+    EXPECT_EQ(id.Tamam(), !d.gorulen.empty());
+    if (!id) {
+      EXPECT_TRUE(ajan_.uc->Al().empty());
+      continue;
+    }
+    auto istek = ajan_.uc->Tek<protokol::Istek>();
+    ASSERT_NE(istek, nullptr);
+    EXPECT_EQ(istek->Metin, d.gorulen);
+    ASSERT_FALSE(relay_.OturumKapat(kYonetici, *id));
+    ajan_.uc->Al();
+  }
+  auto uzun = relay_.IstekGonder({kod_, std::string(pay + 1, 'x'), {"sistem_bilgisi"}, 60, kYonetici});
+  ASSERT_FALSE(uzun.Tamam());
+  EXPECT_NE(uzun.hata().Metin().find("operatör adıyla"), std::string::npos) << uzun.hata().Metin();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -65,6 +66,9 @@ class SahteUc : public BaglantiUcu {
 };
 
 using SahteSaat = yorvel::test::SahteSaat;
+
+// An operator who may act on every session.
+inline const Cagiran kYonetici{"ayse", "Ayşe K.", "10.0.0.5", true};
 
 inline std::string Paket(const protokol::Mesaj& m) {
   auto p = protokol::Paketle(&m);
@@ -156,6 +160,28 @@ struct BellekDepo : DurumDeposu {
     ++yazma;
     durum.cihazlar.erase(pubkey);
     return {};
+  }
+};
+
+// Audit notes kept in memory; with `tutucu` set, each write first waits until it is cleared.
+struct BellekDenetim : DenetimYazicisi {
+  std::vector<DenetimNotu> notlar;  // read once the relay's writes are waited for
+  std::mutex kilit;
+  std::condition_variable kosul;
+  bool tutucu = false;
+
+  Hata Yaz(const DenetimNotu& n) override {
+    std::unique_lock k(kilit);
+    kosul.wait(k, [this] { return !tutucu; });
+    notlar.push_back(n);
+    return {};
+  }
+  void Tut(bool tut) {
+    {
+      std::lock_guard k(kilit);
+      tutucu = tut;
+    }
+    kosul.notify_all();
   }
 };
 

@@ -101,7 +101,7 @@ class GecmisTest : public ::testing::Test {
     auto topla = [&] {
       for (auto& m : ajan_.uc->Al()) giden.emplace_back(m->MesajTipi());
     };
-    auto oturum = relay_.IstekGonder({kod_, "Yazıcı sorunu", {"sistem_bilgisi", "ekran_goruntusu"}, 60});
+    auto oturum = relay_.IstekGonder({kod_, "Yazıcı sorunu", {"sistem_bilgisi", "ekran_goruntusu"}, 60, kYonetici});
     EXPECT_TRUE(oturum.Tamam());
     if (!oturum) return giden;
     protokol::Karar karar;
@@ -111,7 +111,7 @@ class GecmisTest : public ::testing::Test {
     for (const char* ad : {"sistem_bilgisi", "ekran_goruntusu"}) {
       protokol::Harita p;
       if (std::string_view(ad) == "ekran_goruntusu") p["ekran"] = protokol::Deger(std::string("birincil"));
-      auto komut = relay_.KomutGonder(*oturum, ad, p);
+      auto komut = relay_.KomutGonder(kYonetici, *oturum, ad, p);
       EXPECT_TRUE(komut.Tamam());
       protokol::Sonuc s;
       s.OturumID = *oturum;
@@ -126,8 +126,9 @@ class GecmisTest : public ::testing::Test {
       saat_->Ilerlet(2s);
       relay_.Geldi(ajan_.id, Paket(s));
     }
-    EXPECT_FALSE(relay_.OturumKapat(*oturum));
+    EXPECT_FALSE(relay_.OturumKapat(kYonetici, *oturum));
     topla();
+    relay_.YazilanlariBekle();
     return giden;
   }
 };
