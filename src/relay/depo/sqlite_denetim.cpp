@@ -123,7 +123,8 @@ Hata SqliteDenetimDeposu::Suz(const denetim::DenetimSuzgeci& suzgec, const denet
   };
   sinir(3, suzgec.sonra);
   sinir(4, suzgec.once);
-  s->Bagla(5, static_cast<std::int64_t>(std::min<std::uint64_t>(suzgec.ilkSira, std::numeric_limits<std::int64_t>::max())));
+  constexpr auto kEnBuyuk = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  s->Bagla(5, static_cast<std::int64_t>(std::min(suzgec.ilkSira, kEnBuyuk)));
   return satirlar(*s, isleyici);
 }
 

@@ -1,6 +1,7 @@
 // Where operators and their personal tokens are kept, without saying how: the relay's database
 // implements it. Every change names who made it (`yapan`: an operator and the address they called
-// from, or "sistem" for the host's command line); the store records it in the audit log together with the change, or neither.
+// from, or "sistem" for the host's command line); the store records it in the audit log together
+// with the change, or neither.
 #pragma once
 
 #include <cstdint>

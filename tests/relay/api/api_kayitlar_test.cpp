@@ -157,7 +157,9 @@ TEST_F(ApiKayitlarTest, RolVeSahiplikDenetlenirParametrelerReddedilir) {
     for (const auto& [kim, beklenen] : {std::pair{"ayse", r.ayse}, {"can", r.can}, {"ali", r.ali}, {"deniz", r.deniz}}) {
       ApiCevap c = iste(kim, r.yontem, r.hedef);
       EXPECT_EQ(c.durum, beklenen) << r.yontem << " " << r.hedef << " as " << kim << ": " << c.govde;
-      if (c.durum >= 400) EXPECT_TRUE(json(c).HasMember("hata")) << c.govde;
+      if (c.durum >= 400) {
+        EXPECT_TRUE(json(c).HasMember("hata")) << c.govde;
+      }
     }
   }
   // A teknisyen's list holds their own sessions only; the screenshot is the image itself.
