@@ -20,7 +20,7 @@
 #include "komut/kurulu_programlar/dpkg.h"
 #include "komut/kurulu_programlar/kurulu_linux.h"
 #include "komut/posta_istemci_tani/posta_linux.h"
-#include "komut/xdg/xdg_linux.h"
+#include "komut/yardimci/xdg/xdg_linux.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
-// The command registry: one row per command name, from which the executor's dispatch, the
-// capabilities the agent announces, the second confirmation of commands that change the machine
-// and the real readers of each command all come. Adding a command: its folder, and one row here.
+// The command registry: one row per line of protokol/komut_listesi.def, joined with the entry the
+// command's folder gives (`<stem>Komutu`). From it come the executor's dispatch, the capabilities the
+// agent announces, the second confirmation of commands that change the machine, the network quota
+// and the real readers of each command.
 #pragma once
 
 #include <string>
@@ -31,18 +32,26 @@ struct IkinciOnay {
   std::string (*engel)(Yurutucu& yurutucu, const BaglamPtr& baglam, const protokol::Komut& komut);
 };
 
-struct KomutKaydi {
-  std::string_view ad;
+// What a command's folder gives the registry, as `extern const KomutGirdisi <stem>Komutu;` in its
+// header (the stem is the one its line in protokol/komut_listesi.def names).
+struct KomutGirdisi {
   // Null while this agent has no handler for the name: the executor answers "desteklenmiyor".
   Isleyici isleyici = nullptr;
+  // Puts this platform's readers of the command into `servisler`; null when it reads nothing.
+  void (*yerelServisKur)(Servisler& servisler) = nullptr;
+  // For a command that changes the machine only after the user confirms it a second time.
+  const IkinciOnay* ikinciOnay = nullptr;
+  // The command dials out: each run takes one of the session's network runs (AgPolitikasi) before
+  // its handler, and its targets pass the policy's address filter.
+  bool agKotasi = false;
+};
+
+// A row of the registry: the line's name and dialog flag with the folder's entry.
+struct KomutKaydi : KomutGirdisi {
+  std::string_view ad;
   // The command needs the dialogs (a window of its own or a question); announced only when they
   // can be shown.
   bool pencereGerekir = false;
-  // For a command that changes the machine only after the user confirms it a second time; null for
-  // every other command.
-  const IkinciOnay* ikinciOnay = nullptr;
-  // Puts this platform's readers of the command into `servisler`; null when it reads nothing.
-  void (*yerelServisKur)(Servisler& servisler) = nullptr;
 };
 
 // Every command of the catalogue, in the order the agent announces them.
@@ -51,10 +60,5 @@ const std::vector<KomutKaydi>& KomutKayitlari();
 const KomutKaydi* KomutKaydiBul(std::string_view ad);
 // The names the agent announces: all, or without the commands that need the dialogs.
 std::vector<std::string> Yetenekler(bool pencereVar);
-
-// A record with the command's identifiers and nothing else filled in.
-protokol::Sonuc bosSonuc(const protokol::Komut& komut);
-// A failed record: Ok false with the short code `kod`, no findings, no summary.
-protokol::Sonuc hataliSonuc(const protokol::Komut& komut, std::string_view kod);
 
 }  // namespace yorvel::komut

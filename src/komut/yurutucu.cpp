@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "komut/kayit_defteri.h"
+#include "komut/sonuc.h"
 #include "protokol/katalog.h"
 #include "temel/utf8.h"
 
@@ -19,19 +20,12 @@ std::string kisaltMetin(std::string_view metin) {
 const Saat& KomutSaati(const BaglamPtr& baglam) { return baglam ? *baglam->Saati() : *GercekSaat(); }
 
 Yurutucu::Yurutucu(bool icAgIzin, Servisler servisler)
-    : icAgIzin_(icAgIzin), servisler_(std::move(servisler)) {}
+    : agPolitikasi_(icAgIzin), servisler_(std::move(servisler)) {}
 
 YurutucuPtr YeniYurutucu(bool icAgIzin) { return YeniYurutucu(icAgIzin, YerelServisler()); }
 
 YurutucuPtr YeniYurutucu(bool icAgIzin, Servisler servisler) {
   return std::make_shared<Yurutucu>(icAgIzin, std::move(servisler));
-}
-
-bool Yurutucu::agTaniHakkiAl() {
-  std::lock_guard kilit(kilit_);
-  if (agTaniSayac_ >= kAgTaniKotasi) return false;
-  ++agTaniSayac_;
-  return true;
 }
 
 std::string Yurutucu::Engel(const BaglamPtr& baglam, const protokol::Komut& komut) noexcept {
@@ -55,6 +49,8 @@ std::vector<protokol::Sonuc> Yurutucu::Yurut(const BaglamPtr& baglam,
     }
     const KomutKaydi* kayit = KomutKaydiBul(komut.Komut);
     if (kayit == nullptr || kayit->isleyici == nullptr) return {hataliSonuc(komut, "desteklenmiyor")};
+    // Counted before the handler, so refused and failed runs use up the quota too.
+    if (kayit->agKotasi && !agPolitikasi_.HakAl()) return {hataliSonuc(komut, "ag_tani_kotasi_doldu")};
     auto sonuclar = kayit->isleyici(*this, baglam ? baglam : Baglam::Arka(), komut);
     if (sonuclar.empty()) return {hataliSonuc(komut, "desteklenmiyor")};
     for (auto& s : sonuclar) {

@@ -8,7 +8,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -16,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "komut/ag_politikasi.h"
 #include "protokol/mesaj.h"
 #include "temel/baglam.h"
 
@@ -64,23 +64,13 @@ class Yurutucu {
   // may run. Asked before a second confirmation. Never throws.
   std::string Engel(const BaglamPtr& baglam, const protokol::Komut& komut) noexcept;
 
-  bool IcAgIzin() const { return icAgIzin_; }
-
-  // The first of the resolver's address texts that may be contacted, in canonical form (dotted quad
-  // also for an IPv4-mapped address, compressed IPv6), or "" when none may. Loopback, link-local,
-  // multicast, unspecified and instance-metadata addresses never may; private ones only with IcAgIzin.
-  std::string izinliIP(const std::vector<std::string>& adresler) const;
-
-  // Takes one run of the session's network-test quota, which every command that dials shares
-  // ("ag_tani", "web_erisim_tani"); false once it is used up.
-  bool agTaniHakkiAl();
+  // The addresses the commands that dial may contact, and the session's quota of their runs.
+  AgPolitikasi& agPolitikasi() { return agPolitikasi_; }
 
   const Servisler& servisler() const { return servisler_; }
 
  private:
-  const bool icAgIzin_;
-  std::mutex kilit_;        // guards agTaniSayac_ only; never held across a handler
-  std::int64_t agTaniSayac_ = 0;
+  AgPolitikasi agPolitikasi_;
   Servisler servisler_;
 };
 
@@ -90,8 +80,6 @@ using YurutucuPtr = std::shared_ptr<Yurutucu>;
 YurutucuPtr YeniYurutucu(bool icAgIzin);
 YurutucuPtr YeniYurutucu(bool icAgIzin, Servisler servisler);
 
-// Runs of the commands that dial ("ag_tani", "web_erisim_tani") allowed per session, together.
-inline constexpr std::int64_t kAgTaniKotasi = 10;
 // Longest summary, in Unicode code points.
 inline constexpr std::size_t kOzetSiniri = 500;
 

@@ -10,41 +10,6 @@
 namespace yorvel::protokol {
 namespace {
 
-const std::vector<KomutTanimi> kKomutlar = {
-    {"ekran_goruntusu", "Ekran görüntüsü alınması", "Ekran görüntüsü alınıyor…"},
-    {"sistem_bilgisi", "Sistem bilgisinin okunması (işletim sistemi, disk doluluğu, açık kalma süresi)",
-     "Sistem bilgisi okunuyor…"},
-    {"ag_tani", "Ağ bağlantı tanısı (tek adrese DNS ve TCP denemesi)", "Ağ tanısı yapılıyor…"},
-    {"outlook_adres_defteri", "Outlook adres defteri dosyalarının kontrolü",
-     "Outlook adres defteri kontrol ediliyor…"},
-    {"program_kur",
-     "Program kurulması (yalnız Velnor onaylı katalogdan, kullanıcı hesabına; yönetici parolası istemez)",
-     "Program kuruluyor, lütfen bekleyin…"},
-    {"ag_surucu_esle", "Ağ paylaşımının sürücü harfine bağlanması (ağ sürücüsü eşleme)", "Ağ sürücüsü bağlanıyor…"},
-    {"kurulu_programlar", "Kurulu programların listelenmesi (ad ve sürüm; yalnız okuma)",
-     "Kurulu programlar okunuyor…"},
-    {"yazici_listesi", "Yazıcıların listelenmesi (kurulu yazıcılar ve varsayılan; yalnız okuma)",
-     "Yazıcılar okunuyor…"},
-    {"disk_durumu", "Disk doluluk durumunun okunması (sürücü başına boş/toplam alan)", "Disk durumu okunuyor…"},
-    {"web_erisim_tani",
-     "Web adresine erişim tanısı (adres çözümü, bağlantı, sertifika ve saat kontrolü)",
-     "Web erişimi kontrol ediliyor…"},
-    {"bekleyen_yeniden_baslatma", "Bekleyen yeniden başlatma denetimi (yalnız okuma)",
-     "Yeniden başlatma denetleniyor…"},
-    {"kaynak_kullanimi", "Bellek ve işlemci kullanımının okunması (yalnız okuma)", "Kaynak kullanımı okunuyor…"},
-    {"olay_gunlugu_ozeti", "Son sistem hatalarının sayılması (yalnız okuma)", "Sistem hataları sayılıyor…"},
-    {"posta_istemci_tani", "Posta istemcisi kurulumunun okunması (yalnız okuma)", "Posta istemcisi okunuyor…"},
-    {"proxy_hosts_tani", "Vekil sunucu ve hosts kaydının okunması (yalnız okuma)", "Bağlantı ayarları okunuyor…"},
-    {"vpn_durumu", "VPN bağlantı durumunun okunması (yalnız okuma)", "VPN durumu okunuyor…"},
-};
-
-const KomutTanimi* tanimBul(std::string_view ad) {
-  for (const auto& k : kKomutlar) {
-    if (k.ad == ad) return &k;
-  }
-  return nullptr;
-}
-
 // Parameter patterns, each matching the whole text.
 
 bool karakterlerUygun(std::string_view s, bool (*uygun)(char)) { return std::all_of(s.begin(), s.end(), uygun); }
@@ -106,7 +71,8 @@ Hata fazlaAnahtar(const Harita& p, const Anahtarlar& izinli) {
   return Hata();
 }
 
-Hata agTaniDogrula(const Harita& p) {
+Hata agTaniKurali(const Harita& p) {
+  if (Hata h = fazlaAnahtar(p, {"hedef", "port"})) return h;
   if (!metinUyar(bul(p, "hedef"), hedefUygun)) {
     return Hata::Yeni("ag_tani.hedef geçersiz (küçük harf host adı/IPv4, ≤253 kr)");
   }
@@ -115,7 +81,8 @@ Hata agTaniDogrula(const Harita& p) {
   return Hata();
 }
 
-Hata programKurDogrula(const Harita& p) {
+Hata programKurKurali(const Harita& p) {
+  if (Hata h = fazlaAnahtar(p, {"paket"})) return h;
   const Deger* paket = bul(p, "paket");
   const std::string* ad = paket ? paket->Metin() : nullptr;
   if (!ad) return Hata::Yeni("program_kur.paket zorunlu");
@@ -123,7 +90,8 @@ Hata programKurDogrula(const Harita& p) {
   return Hata();
 }
 
-Hata agSurucuDogrula(const Harita& p) {
+Hata agSurucuKurali(const Harita& p) {
+  if (Hata h = fazlaAnahtar(p, {"harf", "yol", "kalici"})) return h;
   if (!metinUyar(bul(p, "harf"), harfUygun)) return Hata::Yeni("ag_surucu_esle.harf D..Z tek büyük harf olmalı");
   if (!metinUyar(bul(p, "yol"), paylasimYoluUygun)) {
     return Hata::Yeni("ag_surucu_esle.yol \\\\sunucu\\paylasim biçiminde olmalı");
@@ -133,7 +101,8 @@ Hata agSurucuDogrula(const Harita& p) {
   return Hata();
 }
 
-Hata ekranDogrula(const Harita& p) {
+Hata ekranKurali(const Harita& p) {
+  if (Hata h = fazlaAnahtar(p, {"ekran"})) return h;
   const Deger* ekran = bul(p, "ekran");
   if (!ekran) return Hata();
   const std::string* s = ekran->Metin();
@@ -141,7 +110,8 @@ Hata ekranDogrula(const Harita& p) {
   return Hata();
 }
 
-Hata webErisimDogrula(const Harita& p) {
+Hata webErisimKurali(const Harita& p) {
+  if (Hata h = fazlaAnahtar(p, {"hedef", "port", "yol"})) return h;
   if (!metinUyar(bul(p, "hedef"), hedefUygun)) {
     return Hata::Yeni("web_erisim_tani.hedef geçersiz (küçük harf host adı/IPv4, ≤253 kr)");
   }
@@ -154,7 +124,8 @@ Hata webErisimDogrula(const Harita& p) {
   return Hata();
 }
 
-Hata proxyHostsDogrula(const Harita& p) {
+Hata proxyHostsKurali(const Harita& p) {
+  if (Hata h = fazlaAnahtar(p, {"hedef"})) return h;
   const Deger* hedef = bul(p, "hedef");
   if (hedef && !metinUyar(hedef, hedefUygun)) {
     return Hata::Yeni("proxy_hosts_tani.hedef geçersiz (küçük harf host adı/IPv4, ≤253 kr)");
@@ -162,48 +133,50 @@ Hata proxyHostsDogrula(const Harita& p) {
   return Hata();
 }
 
-struct ParametreKurali {
-  std::string_view komut;
-  Anahtarlar anahtarlar;
-  Hata (*dogrula)(const Harita&);
-};
+// The rule of a command without parameters: it takes an empty object.
+constexpr Hata (*parametresiz)(const Harita&) = nullptr;
 
-const ParametreKurali kKurallar[] = {
-    {"ag_tani", {"hedef", "port"}, agTaniDogrula},
-    {"program_kur", {"paket"}, programKurDogrula},
-    {"ag_surucu_esle", {"harf", "yol", "kalici"}, agSurucuDogrula},
-    {"ekran_goruntusu", {"ekran"}, ekranDogrula},
-    {"web_erisim_tani", {"hedef", "port", "yol"}, webErisimDogrula},
-    {"proxy_hosts_tani", {"hedef"}, proxyHostsDogrula},
+const std::vector<KomutTanimi> kKomutlar = {
+#define KOMUT(ad, kok, pencere, degistirir, kural, aciklama, durumMetni) \
+  {#ad, aciklama, durumMetni, pencere, degistirir, kural},
+#include "protokol/komut_listesi.def"
+#undef KOMUT
 };
 
 }  // namespace
 
 const std::vector<KomutTanimi>& KomutKatalogu() { return kKomutlar; }
 
-bool KomutGecerli(std::string_view ad) { return tanimBul(ad) != nullptr; }
+const KomutTanimi* KomutTanimiBul(std::string_view ad) {
+  for (const auto& k : kKomutlar) {
+    if (k.ad == ad) return &k;
+  }
+  return nullptr;
+}
+
+bool KomutGecerli(std::string_view ad) { return KomutTanimiBul(ad) != nullptr; }
 
 std::optional<std::string_view> KomutDurumMetni(std::string_view ad) {
-  const KomutTanimi* k = tanimBul(ad);
+  const KomutTanimi* k = KomutTanimiBul(ad);
   if (!k) return std::nullopt;
   return k->durumMetni;
 }
 
 std::optional<std::string_view> KomutAciklamasi(std::string_view ad) {
-  const KomutTanimi* k = tanimBul(ad);
+  const KomutTanimi* k = KomutTanimiBul(ad);
   if (!k) return std::nullopt;
   return k->aciklama;
 }
 
-bool KomutDegistirir(std::string_view ad) { return ad == "program_kur" || ad == "ag_surucu_esle"; }
+bool KomutDegistirir(std::string_view ad) {
+  const KomutTanimi* k = KomutTanimiBul(ad);
+  return k != nullptr && k->degistirir;
+}
 
 Hata KomutParametreDogrula(std::string_view ad, const Harita& parametreler) {
-  if (!KomutGecerli(ad)) return Hata::Yeni("komut bilinmiyor: " + Tirnakla(kisalt(ad, 32)));
-  for (const auto& kural : kKurallar) {
-    if (kural.komut != ad) continue;
-    if (Hata h = fazlaAnahtar(parametreler, kural.anahtarlar)) return h;
-    return kural.dogrula(parametreler);
-  }
+  const KomutTanimi* k = KomutTanimiBul(ad);
+  if (!k) return Hata::Yeni("komut bilinmiyor: " + Tirnakla(kisalt(ad, 32)));
+  if (k->parametreDogrula != nullptr) return k->parametreDogrula(parametreler);
   if (!parametreler.empty()) return Hata::Yeni(std::string(ad) + " parametre almaz");
   return Hata();
 }

@@ -2,6 +2,7 @@
 // install catalogue, and the accessors through which command handlers read their parameters.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,14 +14,31 @@
 
 namespace yorvel::protokol {
 
+// One command of the list in protokol/komut_listesi.def, as the protocol sees it.
 struct KomutTanimi {
   std::string_view ad;
   std::string_view aciklama;
   std::string_view durumMetni;
+  // Announced only when the agent can show the dialogs.
+  bool pencereGerekir = false;
+  // Changes the machine (installs a program, maps a drive) instead of only reading it.
+  bool degistirir = false;
+  // The check of its parameters (the keys it takes and their values); null when it takes none.
+  Hata (*parametreDogrula)(const Harita& parametreler) = nullptr;
 };
 
-// The sixteen commands in their fixed order.
+// How many commands there are; a registration announces each at most once.
+inline constexpr std::size_t kKomutSayisi = 0
+#define KOMUT(...) +1
+#include "protokol/komut_listesi.def"
+#undef KOMUT
+    ;
+inline constexpr std::size_t kEnCokYetenek = kKomutSayisi;
+
+// Every command, in the order the agent announces them.
 const std::vector<KomutTanimi>& KomutKatalogu();
+// The entry of a name, or null for a name outside the catalogue.
+const KomutTanimi* KomutTanimiBul(std::string_view ad);
 bool KomutGecerli(std::string_view ad);
 Hata KomutParametreDogrula(std::string_view ad, const Harita& parametreler);
 // The progress text of a command, or nothing for a name outside the catalogue.

@@ -23,7 +23,6 @@ Hata idSinir(std::string_view alan, std::string_view deger, std::size_t enCok);
 std::string kisalt(std::string_view metin, std::size_t n);
 
 inline constexpr std::size_t kIdSiniri = 64;
-inline constexpr std::size_t kEnCokYetenek = 16;
 inline constexpr std::size_t kEnCokIstekKomutu = 5;
 
 bool PlatformGecerli(std::string_view s);

@@ -10,7 +10,9 @@
 
 #include "komut/ag_tani/ag.h"
 #include "komut/sistem_bilgisi/sistem.h"
+#include "ortak/hata_eslesme.h"
 #include "protokol/katalog.h"
+#include "protokol/mesaj.h"
 
 namespace yorvel::komut {
 namespace {
@@ -28,29 +30,43 @@ TEST(KayitDefteri, KatalogunHerKomutunuBirKezTutar) {
   EXPECT_EQ(KomutKaydiBul(""), nullptr);
 }
 
-TEST(KayitDefteri, YeteneklerSabitSiradaDuyurulur) {
-  EXPECT_EQ(Yetenekler(true),
-            (std::vector<std::string>{"sistem_bilgisi", "ag_tani", "web_erisim_tani", "ekran_goruntusu",
-                                      "outlook_adres_defteri", "kurulu_programlar", "yazici_listesi",
-                                      "disk_durumu", "bekleyen_yeniden_baslatma", "kaynak_kullanimi",
-                                      "olay_gunlugu_ozeti", "posta_istemci_tani", "proxy_hosts_tani",
-                                      "vpn_durumu", "program_kur", "ag_surucu_esle"}));
-}
-
-TEST(KayitDefteri, PencereGerektirenlerYalnizPencereyleDuyurulur) {
+// The capabilities go out in the list's order; the names announced so far keep their places, so
+// that a new command joins at the end of the registration frame.
+TEST(KayitDefteri, YeteneklerListeninSirasiylaDuyurulur) {
   const std::vector<std::string> pencereli = Yetenekler(true);
   const std::vector<std::string> penceresiz = Yetenekler(false);
-  EXPECT_EQ(pencereli.size(), 16u);
-  EXPECT_EQ(penceresiz.size(), 13u);
+  std::vector<std::string> hepsi, pencereGerekmeyen;
+  for (const auto& t : protokol::KomutKatalogu()) {
+    hepsi.emplace_back(t.ad);
+    if (!t.pencereGerekir) pencereGerekmeyen.emplace_back(t.ad);
+  }
+  EXPECT_EQ(pencereli, hepsi);
+  EXPECT_EQ(penceresiz, pencereGerekmeyen);
+  // The agent's own registration passes the protocol's check, however long the list grows.
+  protokol::Kayit kayit;
+  kayit.Proto = 1;
+  kayit.Pubkey = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
+  kayit.Platform = "windows";
+  kayit.Ad = "pc";
+  kayit.Surum = "1";
+  kayit.Yetenekler = pencereli;
+  EXPECT_TAMAM(kayit.Dogrula());
+
+  const std::vector<std::string> ilkDuyurulanlar = {
+      "sistem_bilgisi", "ag_tani", "web_erisim_tani", "ekran_goruntusu", "outlook_adres_defteri",
+      "kurulu_programlar", "yazici_listesi", "disk_durumu", "bekleyen_yeniden_baslatma", "kaynak_kullanimi",
+      "olay_gunlugu_ozeti", "posta_istemci_tani", "proxy_hosts_tani", "vpn_durumu", "program_kur",
+      "ag_surucu_esle"};
+  ASSERT_GE(pencereli.size(), ilkDuyurulanlar.size());
+  EXPECT_TRUE(std::equal(ilkDuyurulanlar.begin(), ilkDuyurulanlar.end(), pencereli.begin()));
   for (const char* ad : {"ekran_goruntusu", "program_kur", "ag_surucu_esle"}) {
-    EXPECT_NE(std::find(pencereli.begin(), pencereli.end(), ad), pencereli.end()) << ad;
     EXPECT_EQ(std::find(penceresiz.begin(), penceresiz.end(), ad), penceresiz.end()) << ad;
   }
 }
 
 TEST(KayitDefteri, IkinciOnayYalnizMakineyiDegistirenlerde) {
   for (const auto& k : KomutKayitlari()) {
-    EXPECT_EQ(k.ikinciOnay != nullptr, k.ad == "program_kur" || k.ad == "ag_surucu_esle") << k.ad;
+    EXPECT_EQ(k.ikinciOnay != nullptr, protokol::KomutDegistirir(k.ad)) << k.ad;
   }
   const IkinciOnay* onay = KomutKaydiBul("program_kur")->ikinciOnay;
   EXPECT_EQ(onay->konu({{"paket", "bilinmeyen"}}), "Program");

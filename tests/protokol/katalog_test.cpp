@@ -11,27 +11,25 @@
 namespace yorvel::protokol {
 namespace {
 
-TEST(Katalog, SiraVeMetinler) {
-  const char* sira[] = {"ekran_goruntusu", "sistem_bilgisi", "ag_tani", "outlook_adres_defteri", "program_kur",
-                        "ag_surucu_esle", "kurulu_programlar", "yazici_listesi", "disk_durumu", "web_erisim_tani",
-                        "bekleyen_yeniden_baslatma", "kaynak_kullanimi", "olay_gunlugu_ozeti",
-                        "posta_istemci_tani", "proxy_hosts_tani", "vpn_durumu"};
+TEST(Katalog, AdlarVeMetinler) {
   const auto& katalog = KomutKatalogu();
-  ASSERT_EQ(katalog.size(), std::size(sira));
-  for (std::size_t i = 0; i < katalog.size(); ++i) {
-    EXPECT_EQ(katalog[i].ad, sira[i]);
-    EXPECT_TRUE(KomutGecerli(sira[i]));
-    EXPECT_FALSE(katalog[i].aciklama.empty());
-    const std::string_view durum = katalog[i].durumMetni;
+  for (const auto& k : katalog) {
+    SCOPED_TRACE(k.ad);
+    EXPECT_TRUE(KomutGecerli(k.ad));
+    EXPECT_EQ(KomutTanimiBul(k.ad), &k);
+    EXPECT_FALSE(k.aciklama.empty());
+    EXPECT_EQ(KomutAciklamasi(k.ad), k.aciklama);
+    const std::string_view durum = k.durumMetni;
     ASSERT_GE(durum.size(), 3u);
-    EXPECT_EQ(durum.substr(durum.size() - 3), "\xE2\x80\xA6") << sira[i];  // ends in "…"
-    EXPECT_EQ(KomutDurumMetni(sira[i]), durum);
+    EXPECT_EQ(durum.substr(durum.size() - 3), "\xE2\x80\xA6");  // ends in "…"
+    EXPECT_EQ(KomutDurumMetni(k.ad), durum);
   }
   EXPECT_EQ(KomutDurumMetni("program_kur"), "Program kuruluyor, lütfen bekleyin…");
   EXPECT_EQ(KomutDurumMetni("proxy_hosts_tani"), "Bağlantı ayarları okunuyor…");
   for (const char* yok : {"", "EKRAN_GORUNTUSU", "ekran_goruntusu ", "bilinmeyen"}) {
     EXPECT_FALSE(KomutGecerli(yok));
     EXPECT_FALSE(KomutDurumMetni(yok));
+    EXPECT_EQ(KomutTanimiBul(yok), nullptr);
   }
 }
 

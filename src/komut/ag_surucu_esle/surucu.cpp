@@ -5,7 +5,7 @@
 #include "komut/ag_tani/ag.h"
 #include "komut/arka_is.h"
 #include "komut/ip.h"
-#include "komut/kayit_defteri.h"
+#include "komut/sonuc.h"
 #include "protokol/katalog.h"
 #include "temel/utf8.h"
 
@@ -186,6 +186,8 @@ std::string agSurucuEngeli(Yurutucu& y, const BaglamPtr& b, const protokol::Komu
   return sunucuEngeli(y.servisler().Al<AgServisi>().get(), b, metinParametre(k.Parametreler, "yol"));
 }
 
+namespace {
+
 std::vector<protokol::Sonuc> agSurucuEsleIsle(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k) {
   auto servis = y.servisler().Al<SurucuServisi>();
   if (!servis) return {hataliSonuc(k, "desteklenmiyor")};
@@ -195,8 +197,11 @@ std::vector<protokol::Sonuc> agSurucuEsleIsle(Yurutucu& y, const BaglamPtr& b, c
   return {agSurucuEsle(servis, b, k)};
 }
 
-void agSurucuServisKur(Servisler& s) {
-  if (auto servis = YerelSurucuServisi()) s.Koy<SurucuServisi>(std::move(servis));
-}
+const IkinciOnay agSurucuOnayi{&agSurucuKonusu, &agSurucuSorusu, "esleme_reddedildi", &agSurucuEngeli};
+
+}  // namespace
+
+const KomutGirdisi agSurucuEsleKomutu{&agSurucuEsleIsle, &servisKur<SurucuServisi, &YerelSurucuServisi>,
+                                      &agSurucuOnayi};
 
 }  // namespace yorvel::komut

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "komut/kayit_defteri.h"
 #include "komut/yurutucu.h"
 #include "protokol/mesaj.h"
 #include "temel/baglam.h"
@@ -57,8 +58,7 @@ std::string agSurucuEngeli(Yurutucu& y, const BaglamPtr& b, const protokol::Komu
 protokol::Sonuc agSurucuEsle(const std::shared_ptr<SurucuServisi>& servis, const BaglamPtr& baglam,
                              const protokol::Komut& komut);
 
-// The registry's entries: the handler, and the real service put into the executor's services.
-std::vector<protokol::Sonuc> agSurucuEsleIsle(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k);
-void agSurucuServisKur(Servisler& s);
+// Its entry in the command registry.
+extern const KomutGirdisi agSurucuEsleKomutu;
 
 }  // namespace yorvel::komut

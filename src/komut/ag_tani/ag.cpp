@@ -3,8 +3,7 @@
 #include <utility>
 
 #include "komut/arka_is.h"
-#include "komut/ip.h"
-#include "komut/kayit_defteri.h"
+#include "komut/sonuc.h"
 #include "platform/soket.h"
 #include "protokol/katalog.h"
 
@@ -29,22 +28,9 @@ class YerelAg final : public AgServisi {
 
 std::shared_ptr<AgServisi> YerelAgServisi() { return std::make_shared<YerelAg>(); }
 
-std::string Yurutucu::izinliIP(const std::vector<std::string>& adresler) const {
-  for (const auto& metin : adresler) {
-    const auto ip = IPCoz(metin);
-    if (!ip) continue;
-    if (ip->GeriDongu() || ip->YerelBaglanti() || ip->CokluYayin() || ip->Belirsiz() || ip->Ustveri()) continue;
-    if (ip->Ozel() && !icAgIzin_) continue;
-    return ip->Metin();
-  }
-  return {};
-}
-
 protokol::Sonuc agTani(Yurutucu& yurutucu, const BaglamPtr& baglam, const protokol::Komut& komut) {
   const auto ag = yurutucu.servisler().Al<AgServisi>();
   if (!ag) return hataliSonuc(komut, "desteklenmiyor");
-  // Counted before anything else, so refused and failed runs use up the quota too.
-  if (!yurutucu.agTaniHakkiAl()) return hataliSonuc(komut, "ag_tani_kotasi_doldu");
 
   const auto bul = komut.Parametreler.find("hedef");
   const std::string hedef =
@@ -63,7 +49,7 @@ protokol::Sonuc agTani(Yurutucu& yurutucu, const BaglamPtr& baglam, const protok
     return s;
   }
   s.Alanlar["dns_ok"] = true;
-  const std::string ip = yurutucu.izinliIP(*adresler);
+  const std::string ip = yurutucu.agPolitikasi().IzinliIP(*adresler);
   if (ip.empty()) return hataliSonuc(komut, "hedef_yasak");
 
   const Saat& saat = KomutSaati(baglam);
@@ -82,10 +68,14 @@ protokol::Sonuc agTani(Yurutucu& yurutucu, const BaglamPtr& baglam, const protok
   return s;
 }
 
+namespace {
+
 std::vector<protokol::Sonuc> agTaniIsle(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k) {
   return {agTani(y, b, k)};
 }
 
-void agServisKur(Servisler& s) { s.Koy(YerelAgServisi()); }
+}  // namespace
+
+const KomutGirdisi agTaniKomutu{&agTaniIsle, &servisKur<AgServisi, &YerelAgServisi>, nullptr, true};
 
 }  // namespace yorvel::komut

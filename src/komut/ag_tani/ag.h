@@ -1,6 +1,6 @@
 // "ag_tani": can this computer resolve a host name and open a TCP connection to a port on it? One
 // name look-up and at most one connection attempt, bounded by the session's quota and by the
-// address filter of Yurutucu::izinliIP.
+// address filter of its network policy (AgPolitikasi).
 #pragma once
 
 #include <chrono>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "komut/kayit_defteri.h"
 #include "komut/yurutucu.h"
 #include "protokol/mesaj.h"
 #include "temel/baglam.h"
@@ -37,8 +38,7 @@ inline constexpr std::chrono::milliseconds kBaglantiSuresi{3000};
 // The one record of "ag_tani".
 protokol::Sonuc agTani(Yurutucu& yurutucu, const BaglamPtr& baglam, const protokol::Komut& komut);
 
-// The registry's entries: the handler, and the real service put into the executor's services.
-std::vector<protokol::Sonuc> agTaniIsle(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k);
-void agServisKur(Servisler& s);
+// Its entry in the command registry.
+extern const KomutGirdisi agTaniKomutu;
 
 }  // namespace yorvel::komut

@@ -1,6 +1,6 @@
 #include "komut/bekleyen_yeniden_baslatma/yeniden_baslatma.h"
 
-#include "komut/kayit_defteri.h"
+#include "komut/sonuc.h"
 
 namespace yorvel::komut {
 namespace {
@@ -68,12 +68,7 @@ protokol::Sonuc bekleyenYenidenBaslatma(YenidenBaslatmaOkuyucu& okuyucu, const p
   return s;
 }
 
-std::vector<protokol::Sonuc> yenidenBaslatmaIsle(Yurutucu& y, const BaglamPtr&, const protokol::Komut& k) {
-  const auto okuyucu = y.servisler().Al<YenidenBaslatmaOkuyucu>();
-  if (!okuyucu) return {hataliSonuc(k, "desteklenmiyor")};
-  return {bekleyenYenidenBaslatma(*okuyucu, k)};
-}
-
-void yenidenBaslatmaServisKur(Servisler& s) { s.Koy(YerelYenidenBaslatmaOkuyucu()); }
+const KomutGirdisi yenidenBaslatmaKomutu{&servisleIsle<YenidenBaslatmaOkuyucu, &bekleyenYenidenBaslatma>,
+                                         &servisKur<YenidenBaslatmaOkuyucu, &YerelYenidenBaslatmaOkuyucu>};
 
 }  // namespace yorvel::komut

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "komut/kayit_defteri.h"
 #include "komut/yurutucu.h"
 #include "protokol/mesaj.h"
 #include "temel/baglam.h"
@@ -45,8 +46,7 @@ std::string wtYbAcikKapali(bool acik);
 // The one record of "bekleyen_yeniden_baslatma"; it never fails.
 protokol::Sonuc bekleyenYenidenBaslatma(YenidenBaslatmaOkuyucu& okuyucu, const protokol::Komut& komut);
 
-// The registry's entries: the handler, and the real reader put into the executor's services.
-std::vector<protokol::Sonuc> yenidenBaslatmaIsle(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k);
-void yenidenBaslatmaServisKur(Servisler& s);
+// Its entry in the command registry.
+extern const KomutGirdisi yenidenBaslatmaKomutu;
 
 }  // namespace yorvel::komut

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "komut/kayit_defteri.h"
+#include "komut/sonuc.h"
 #include "temel/metin.h"
 
 namespace yorvel::komut {
@@ -63,12 +63,7 @@ protokol::Sonuc diskDurumu(DiskOkuyucu& okuyucu, const protokol::Komut& komut) {
   return s;
 }
 
-std::vector<protokol::Sonuc> diskDurumuIsle(Yurutucu& y, const BaglamPtr&, const protokol::Komut& k) {
-  const auto okuyucu = y.servisler().Al<DiskOkuyucu>();
-  if (!okuyucu) return {hataliSonuc(k, "desteklenmiyor")};
-  return {diskDurumu(*okuyucu, k)};
-}
-
-void diskServisKur(Servisler& s) { s.Koy(YerelDiskOkuyucu()); }
+const KomutGirdisi diskDurumuKomutu{&servisleIsle<DiskOkuyucu, &diskDurumu>,
+                                    &servisKur<DiskOkuyucu, &YerelDiskOkuyucu>};
 
 }  // namespace yorvel::komut

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "komut/kayit_defteri.h"
 #include "komut/yurutucu.h"
 #include "protokol/mesaj.h"
 #include "temel/baglam.h"
@@ -46,8 +47,7 @@ bool SurucuSistemde(std::string_view surucu, std::string_view sistemMetni);
 // The one record of "disk_durumu"; it never fails.
 protokol::Sonuc diskDurumu(DiskOkuyucu& okuyucu, const protokol::Komut& komut);
 
-// The registry's entries: the handler, and the real reader put into the executor's services.
-std::vector<protokol::Sonuc> diskDurumuIsle(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k);
-void diskServisKur(Servisler& s);
+// Its entry in the command registry.
+extern const KomutGirdisi diskDurumuKomutu;
 
 }  // namespace yorvel::komut

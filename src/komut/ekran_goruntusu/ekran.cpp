@@ -13,7 +13,7 @@
 
 #include "komut/ekran_goruntusu/olcek.h"
 #include "komut/ekran_goruntusu/zlib_islev.h"
-#include "komut/kayit_defteri.h"
+#include "komut/sonuc.h"
 #include "protokol/base64.h"
 #include "protokol/katalog.h"
 #include "temel/sinyal.h"
@@ -529,12 +529,7 @@ std::vector<protokol::Sonuc> ekranGoruntusu(EkranYakalayici& yakalayici, const B
   return kayitlar;
 }
 
-std::vector<protokol::Sonuc> ekranGoruntusuIsle(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k) {
-  auto yakalayici = y.servisler().Al<EkranYakalayici>();
-  if (!yakalayici) return {hataliSonuc(k, "desteklenmiyor")};
-  return ekranGoruntusu(*yakalayici, b, k);
-}
-
-void ekranServisKur(Servisler& s) { s.Koy<EkranYakalayici>(YerelEkranYakalayici()); }
+const KomutGirdisi ekranGoruntusuKomutu{&servisleIsle<EkranYakalayici, &ekranGoruntusu>,
+                                        &servisKur<EkranYakalayici, &YerelEkranYakalayici>};
 
 }  // namespace yorvel::komut

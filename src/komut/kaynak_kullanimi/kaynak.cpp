@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "komut/kayit_defteri.h"
+#include "komut/sonuc.h"
 #include "temel/metin.h"
 
 namespace yorvel::komut {
@@ -156,12 +156,16 @@ protokol::Sonuc kaynakKullanimi(KaynakOkuyucu& okuyucu, const BaglamPtr& baglam,
   return s;
 }
 
-std::vector<protokol::Sonuc> kaynakKullanimiIsle(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k) {
-  const auto okuyucu = y.servisler().Al<KaynakOkuyucu>();
-  if (!okuyucu) return {hataliSonuc(k, "desteklenmiyor")};
-  return {kaynakKullanimi(*okuyucu, b, k)};
+namespace {
+
+// Its default limits.
+protokol::Sonuc kaynakYap(KaynakOkuyucu& okuyucu, const BaglamPtr& baglam, const protokol::Komut& komut) {
+  return kaynakKullanimi(okuyucu, baglam, komut);
 }
 
-void kaynakKullanimiServisKur(Servisler& s) { s.Koy(YerelKaynakOkuyucu()); }
+}  // namespace
+
+const KomutGirdisi kaynakKullanimiKomutu{&servisleIsle<KaynakOkuyucu, &kaynakYap>,
+                                         &servisKur<KaynakOkuyucu, &YerelKaynakOkuyucu>};
 
 }  // namespace yorvel::komut

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "komut/kayit_defteri.h"
 #include "komut/yurutucu.h"
 #include "protokol/mesaj.h"
 #include "temel/baglam.h"
@@ -82,8 +83,7 @@ Beklenen<std::int64_t> WindowsBaslangicSay(const WindowsBaslangicKaynaklari& k);
 protokol::Sonuc kaynakKullanimi(KaynakOkuyucu& okuyucu, const BaglamPtr& baglam, const protokol::Komut& komut,
                                 std::chrono::milliseconds aralik = kIslemciOrnekAraligi);
 
-// The registry's entries: the handler, and the real reader put into the executor's services.
-std::vector<protokol::Sonuc> kaynakKullanimiIsle(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k);
-void kaynakKullanimiServisKur(Servisler& s);
+// Its entry in the command registry.
+extern const KomutGirdisi kaynakKullanimiKomutu;
 
 }  // namespace yorvel::komut

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "komut/kaynak_kullanimi/kaynak_linux.h"
-#include "komut/xdg/xdg_linux.h"
+#include "komut/yardimci/xdg/xdg_linux.h"
 
 namespace yorvel::komut {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "komut/kaynak_kullanimi/kaynak.h"
-#include "komut/xdg/xdg.h"
+#include "komut/yardimci/xdg/xdg.h"
 
 namespace yorvel::komut {
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <utility>
 
-#include "komut/kayit_defteri.h"
+#include "komut/sonuc.h"
 #include "temel/metin.h"
 
 namespace yorvel::komut {
@@ -68,12 +68,7 @@ protokol::Sonuc kuruluProgramlar(KuruluProgramOkuyucu& okuyucu, const protokol::
   return s;
 }
 
-std::vector<protokol::Sonuc> kuruluProgramlarIsle(Yurutucu& y, const BaglamPtr&, const protokol::Komut& k) {
-  const auto okuyucu = y.servisler().Al<KuruluProgramOkuyucu>();
-  if (!okuyucu) return {hataliSonuc(k, "desteklenmiyor")};
-  return {kuruluProgramlar(*okuyucu, k)};
-}
-
-void kuruluProgramlarServisKur(Servisler& s) { s.Koy(YerelKuruluProgramOkuyucu()); }
+const KomutGirdisi kuruluProgramlarKomutu{&servisleIsle<KuruluProgramOkuyucu, &kuruluProgramlar>,
+                                          &servisKur<KuruluProgramOkuyucu, &YerelKuruluProgramOkuyucu>};
 
 }  // namespace yorvel::komut

@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "komut/xdg/xdg.h"
+#include "komut/yardimci/xdg/xdg.h"
+#include "komut/kayit_defteri.h"
 #include "komut/yurutucu.h"
 #include "protokol/mesaj.h"
 #include "temel/baglam.h"
@@ -49,8 +50,7 @@ inline constexpr std::size_t kListelenenProgram = 8;
 // The one record of "kurulu_programlar"; it never fails.
 protokol::Sonuc kuruluProgramlar(KuruluProgramOkuyucu& okuyucu, const protokol::Komut& komut);
 
-// The registry's entries: the handler, and the real reader put into the executor's services.
-std::vector<protokol::Sonuc> kuruluProgramlarIsle(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k);
-void kuruluProgramlarServisKur(Servisler& s);
+// Its entry in the command registry.
+extern const KomutGirdisi kuruluProgramlarKomutu;
 
 }  // namespace yorvel::komut

@@ -23,7 +23,7 @@
 
 #include "komut/kurulu_programlar/dpkg.h"
 #include "komut/kurulu_programlar/kurulu_linux.h"
-#include "komut/xdg/xdg_linux.h"
+#include "komut/yardimci/xdg/xdg_linux.h"
 #include "platform/fd_linux.h"
 
 namespace yorvel::komut {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "komut/kurulu_programlar/kurulu.h"
-#include "komut/xdg/xdg.h"
+#include "komut/yardimci/xdg/xdg.h"
 
 namespace yorvel::komut {
 

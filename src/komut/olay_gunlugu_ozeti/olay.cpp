@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "komut/kayit_defteri.h"
+#include "komut/sonuc.h"
 
 namespace yorvel::komut {
 namespace {
@@ -93,13 +93,16 @@ protokol::Sonuc olayGunluguOzeti(OlayOkuyucu& okuyucu, const Saat& saat,
   return s;
 }
 
-std::vector<protokol::Sonuc> olayGunluguOzetiIsle(Yurutucu& y, const BaglamPtr& b,
-                                                  const protokol::Komut& k) {
-  const auto okuyucu = y.servisler().Al<OlayOkuyucu>();
-  if (!okuyucu) return {hataliSonuc(k, "desteklenmiyor")};
-  return {olayGunluguOzeti(*okuyucu, KomutSaati(b), k)};
+namespace {
+
+// On the clock of the command's context.
+protokol::Sonuc olayYap(OlayOkuyucu& okuyucu, const BaglamPtr& baglam, const protokol::Komut& komut) {
+  return olayGunluguOzeti(okuyucu, KomutSaati(baglam), komut);
 }
 
-void olayServisKur(Servisler& s) { s.Koy(YerelOlayOkuyucu()); }
+}  // namespace
+
+const KomutGirdisi olayGunluguOzetiKomutu{&servisleIsle<OlayOkuyucu, &olayYap>,
+                                          &servisKur<OlayOkuyucu, &YerelOlayOkuyucu>};
 
 }  // namespace yorvel::komut

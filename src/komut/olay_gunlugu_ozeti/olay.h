@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "komut/kayit_defteri.h"
 #include "komut/yurutucu.h"
 #include "protokol/mesaj.h"
 #include "temel/baglam.h"
@@ -97,9 +98,7 @@ std::optional<OlayAni> DosyaZamaniAn(std::uint64_t dosyaZamani);
 protokol::Sonuc olayGunluguOzeti(OlayOkuyucu& okuyucu, const Saat& saat,
                                  const protokol::Komut& komut);
 
-// The registry's entries: the handler, and the real reader put into the executor's services.
-std::vector<protokol::Sonuc> olayGunluguOzetiIsle(Yurutucu& y, const BaglamPtr& b,
-                                                  const protokol::Komut& k);
-void olayServisKur(Servisler& s);
+// Its entry in the command registry.
+extern const KomutGirdisi olayGunluguOzetiKomutu;
 
 }  // namespace yorvel::komut

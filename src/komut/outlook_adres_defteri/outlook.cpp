@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "komut/kayit_defteri.h"
+#include "komut/sonuc.h"
 
 namespace yorvel::komut {
 namespace {
@@ -86,12 +86,7 @@ protokol::Sonuc outlookAdresDefteri(OutlookOkuyucu& okuyucu, const protokol::Kom
   return s;
 }
 
-std::vector<protokol::Sonuc> outlookIsle(Yurutucu& y, const BaglamPtr&, const protokol::Komut& k) {
-  const auto okuyucu = y.servisler().Al<OutlookOkuyucu>();
-  if (!okuyucu) return {hataliSonuc(k, "desteklenmiyor")};
-  return {outlookAdresDefteri(*okuyucu, k)};
-}
-
-void outlookServisKur(Servisler& s) { s.Koy(YerelOutlookOkuyucu()); }
+const KomutGirdisi outlookAdresDefteriKomutu{&servisleIsle<OutlookOkuyucu, &outlookAdresDefteri>,
+                                             &servisKur<OutlookOkuyucu, &YerelOutlookOkuyucu>};
 
 }  // namespace yorvel::komut

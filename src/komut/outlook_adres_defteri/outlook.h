@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "komut/kayit_defteri.h"
 #include "komut/yurutucu.h"
 #include "protokol/mesaj.h"
 #include "temel/baglam.h"
@@ -47,8 +48,7 @@ void klasorGez(OutlookOkuyucu& okuyucu, const std::string& kok,
 // The one record of "outlook_adres_defteri"; "desteklenmiyor" without LOCALAPPDATA.
 protokol::Sonuc outlookAdresDefteri(OutlookOkuyucu& okuyucu, const protokol::Komut& komut);
 
-// The registry's entries: the handler, and the real reader put into the executor's services.
-std::vector<protokol::Sonuc> outlookIsle(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k);
-void outlookServisKur(Servisler& s);
+// Its entry in the command registry.
+extern const KomutGirdisi outlookAdresDefteriKomutu;
 
 }  // namespace yorvel::komut

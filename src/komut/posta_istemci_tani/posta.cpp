@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "komut/kayit_defteri.h"
+#include "komut/sonuc.h"
 #include "temel/metin.h"
 
 namespace yorvel::komut {
@@ -90,12 +90,7 @@ protokol::Sonuc postaIstemciTani(PostaOkuyucu& okuyucu, const protokol::Komut& k
   return s;
 }
 
-std::vector<protokol::Sonuc> postaIstemciTaniIsle(Yurutucu& y, const BaglamPtr&, const protokol::Komut& k) {
-  const auto okuyucu = y.servisler().Al<PostaOkuyucu>();
-  if (!okuyucu) return {hataliSonuc(k, "desteklenmiyor")};
-  return {postaIstemciTani(*okuyucu, k)};
-}
-
-void postaIstemciTaniServisKur(Servisler& s) { s.Koy(YerelPostaOkuyucu()); }
+const KomutGirdisi postaIstemciTaniKomutu{&servisleIsle<PostaOkuyucu, &postaIstemciTani>,
+                                          &servisKur<PostaOkuyucu, &YerelPostaOkuyucu>};
 
 }  // namespace yorvel::komut

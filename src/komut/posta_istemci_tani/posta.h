@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "komut/kayit_defteri.h"
 #include "komut/yurutucu.h"
 #include "protokol/mesaj.h"
 #include "temel/baglam.h"
@@ -60,8 +61,7 @@ bool OstDosyasiMi(std::string_view ad);
 // The one record of "posta_istemci_tani"; it never fails.
 protokol::Sonuc postaIstemciTani(PostaOkuyucu& okuyucu, const protokol::Komut& komut);
 
-// The registry's entries: the handler, and the real reader put into the executor's services.
-std::vector<protokol::Sonuc> postaIstemciTaniIsle(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k);
-void postaIstemciTaniServisKur(Servisler& s);
+// Its entry in the command registry.
+extern const KomutGirdisi postaIstemciTaniKomutu;
 
 }  // namespace yorvel::komut

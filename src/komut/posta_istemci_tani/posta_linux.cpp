@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "komut/posta_istemci_tani/posta_linux.h"
-#include "komut/xdg/xdg_linux.h"
+#include "komut/yardimci/xdg/xdg_linux.h"
 #include "platform/fd_linux.h"
 
 namespace yorvel::komut {

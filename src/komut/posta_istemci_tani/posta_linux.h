@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "komut/posta_istemci_tani/posta.h"
-#include "komut/xdg/xdg.h"
+#include "komut/yardimci/xdg/xdg.h"
 
 namespace yorvel::komut {
 

@@ -3,7 +3,8 @@
 #include <deque>
 #include <utility>
 
-#include "komut/kayit_defteri.h"
+#include "komut/program_kur/soru.h"
+#include "komut/sonuc.h"
 #include "protokol/katalog.h"
 #include "temel/metin.h"
 #include "temel/utf8.h"
@@ -193,12 +194,15 @@ std::string programKurEngeli(Yurutucu& y, const BaglamPtr&, const protokol::Komu
   return {};
 }
 
-std::vector<protokol::Sonuc> programKurIsle(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k) {
-  auto okuyucu = y.servisler().Al<KurulumOkuyucu>();
-  if (!okuyucu) return {hataliSonuc(k, "desteklenmiyor")};
-  return {programKur(*okuyucu, b, k)};
-}
+namespace {
 
-void programKurServisKur(Servisler& s) { s.Koy<KurulumOkuyucu>(YerelKurulumOkuyucu()); }
+std::string programKurSorusuYap(const protokol::Harita& p) { return programKurSorusu(programKurKonusu(p)); }
+
+const IkinciOnay programKurOnayi{&programKurKonusu, &programKurSorusuYap, "kurulum_reddedildi", &programKurEngeli};
+
+}  // namespace
+
+const KomutGirdisi programKurKomutu{&servisleIsle<KurulumOkuyucu, &programKur>,
+                                    &servisKur<KurulumOkuyucu, &YerelKurulumOkuyucu>, &programKurOnayi};
 
 }  // namespace yorvel::komut

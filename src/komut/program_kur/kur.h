@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "komut/kayit_defteri.h"
 #include "komut/yurutucu.h"
 #include "platform/surec.h"
 #include "protokol/mesaj.h"
@@ -72,8 +73,7 @@ protokol::Sonuc programKur(KurulumOkuyucu& okuyucu, const BaglamPtr& baglam, con
 // manager ("winget_yok"); "" when none does.
 std::string programKurEngeli(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k);
 
-// The registry's entries: the handler, and the real reader put into the executor's services.
-std::vector<protokol::Sonuc> programKurIsle(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k);
-void programKurServisKur(Servisler& s);
+// Its entry in the command registry.
+extern const KomutGirdisi programKurKomutu;
 
 }  // namespace yorvel::komut

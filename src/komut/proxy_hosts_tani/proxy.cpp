@@ -1,6 +1,6 @@
 #include "komut/proxy_hosts_tani/proxy.h"
 
-#include "komut/kayit_defteri.h"
+#include "komut/sonuc.h"
 #include "protokol/katalog.h"
 #include "temel/metin.h"
 
@@ -163,12 +163,7 @@ protokol::Sonuc proxyHostsTani(ProxyHostsOkuyucu& okuyucu, const protokol::Komut
   return s;
 }
 
-std::vector<protokol::Sonuc> proxyHostsIsle(Yurutucu& y, const BaglamPtr&, const protokol::Komut& k) {
-  const auto okuyucu = y.servisler().Al<ProxyHostsOkuyucu>();
-  if (!okuyucu) return {hataliSonuc(k, "desteklenmiyor")};
-  return {proxyHostsTani(*okuyucu, k)};
-}
-
-void proxyHostsServisKur(Servisler& s) { s.Koy(YerelProxyHostsOkuyucu()); }
+const KomutGirdisi proxyHostsTaniKomutu{&servisleIsle<ProxyHostsOkuyucu, &proxyHostsTani>,
+                                        &servisKur<ProxyHostsOkuyucu, &YerelProxyHostsOkuyucu>};
 
 }  // namespace yorvel::komut

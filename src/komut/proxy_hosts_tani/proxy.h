@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "komut/kayit_defteri.h"
 #include "komut/yurutucu.h"
 #include "protokol/mesaj.h"
 #include "temel/baglam.h"
@@ -72,8 +73,7 @@ std::string_view wtProxyTr(std::string_view kelime);
 // The one record of "proxy_hosts_tani"; it never fails.
 protokol::Sonuc proxyHostsTani(ProxyHostsOkuyucu& okuyucu, const protokol::Komut& komut);
 
-// The registry's entries: the handler, and the real reader put into the executor's services.
-std::vector<protokol::Sonuc> proxyHostsIsle(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k);
-void proxyHostsServisKur(Servisler& s);
+// Its entry in the command registry.
+extern const KomutGirdisi proxyHostsTaniKomutu;
 
 }  // namespace yorvel::komut

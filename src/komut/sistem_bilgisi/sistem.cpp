@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "komut/kayit_defteri.h"
+#include "komut/sonuc.h"
 #include "temel/metin.h"
 
 namespace yorvel::komut {
@@ -94,13 +94,7 @@ protokol::Sonuc sistemBilgisi(SistemOkuyucu& okuyucu, const protokol::Komut& kom
   return s;
 }
 
-std::vector<protokol::Sonuc> sistemBilgisiIsle(Yurutucu& y, const BaglamPtr&,
-                                               const protokol::Komut& k) {
-  const auto okuyucu = y.servisler().Al<SistemOkuyucu>();
-  if (!okuyucu) return {hataliSonuc(k, "desteklenmiyor")};
-  return {sistemBilgisi(*okuyucu, k)};
-}
-
-void sistemServisKur(Servisler& s) { s.Koy(YerelSistemOkuyucu()); }
+const KomutGirdisi sistemBilgisiKomutu{&servisleIsle<SistemOkuyucu, &sistemBilgisi>,
+                                       &servisKur<SistemOkuyucu, &YerelSistemOkuyucu>};
 
 }  // namespace yorvel::komut

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "komut/kayit_defteri.h"
 #include "komut/yurutucu.h"
 #include "protokol/mesaj.h"
 #include "temel/baglam.h"
@@ -55,8 +56,7 @@ std::string LinuxSurumMetni(std::string_view dagitim, std::string_view cekirdekA
 // The one record of "sistem_bilgisi"; it never fails.
 protokol::Sonuc sistemBilgisi(SistemOkuyucu& okuyucu, const protokol::Komut& komut);
 
-// The registry's entries: the handler, and the real reader put into the executor's services.
-std::vector<protokol::Sonuc> sistemBilgisiIsle(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k);
-void sistemServisKur(Servisler& s);
+// Its entry in the command registry.
+extern const KomutGirdisi sistemBilgisiKomutu;
 
 }  // namespace yorvel::komut

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "komut/kayit_defteri.h"
+#include "komut/sonuc.h"
 
 namespace yorvel::komut {
 namespace {
@@ -99,12 +99,6 @@ protokol::Sonuc vpnDurumu(VpnOkuyucu& okuyucu, const protokol::Komut& komut) {
   return s;
 }
 
-std::vector<protokol::Sonuc> vpnDurumuIsle(Yurutucu& y, const BaglamPtr&, const protokol::Komut& k) {
-  const auto okuyucu = y.servisler().Al<VpnOkuyucu>();
-  if (!okuyucu) return {hataliSonuc(k, "desteklenmiyor")};
-  return {vpnDurumu(*okuyucu, k)};
-}
-
-void vpnServisKur(Servisler& s) { s.Koy(YerelVpnOkuyucu()); }
+const KomutGirdisi vpnDurumuKomutu{&servisleIsle<VpnOkuyucu, &vpnDurumu>, &servisKur<VpnOkuyucu, &YerelVpnOkuyucu>};
 
 }  // namespace yorvel::komut

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "komut/kayit_defteri.h"
 #include "komut/yurutucu.h"
 #include "protokol/mesaj.h"
 #include "temel/baglam.h"
@@ -59,8 +60,7 @@ std::string_view wtVpnEvetHayir(bool deger);
 // The one record of "vpn_durumu"; it never fails.
 protokol::Sonuc vpnDurumu(VpnOkuyucu& okuyucu, const protokol::Komut& komut);
 
-// The registry's entries: the handler, and the real reader put into the executor's services.
-std::vector<protokol::Sonuc> vpnDurumuIsle(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k);
-void vpnServisKur(Servisler& s);
+// Its entry in the command registry.
+extern const KomutGirdisi vpnDurumuKomutu;
 
 }  // namespace yorvel::komut

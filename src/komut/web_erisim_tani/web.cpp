@@ -6,7 +6,7 @@
 #include <limits>
 #include <utility>
 
-#include "komut/kayit_defteri.h"
+#include "komut/sonuc.h"
 #include "protokol/katalog.h"
 #include "temel/metin.h"
 
@@ -395,8 +395,6 @@ std::string varsayilanTarayici(WebServisi& servis) {
 protokol::Sonuc webErisimTani(Yurutucu& yurutucu, const BaglamPtr& baglam, const protokol::Komut& komut) {
   const auto servis = yurutucu.servisler().Al<WebServisi>();
   if (!servis) return hataliSonuc(komut, "desteklenmiyor");
-  // It dials like "ag_tani" and shares its quota, so that neither can be used to scan.
-  if (!yurutucu.agTaniHakkiAl()) return hataliSonuc(komut, "ag_tani_kotasi_doldu");
   const Parametreler p = parametreleriOku(komut.Parametreler);
   const std::string ip = servis->YerelIP();
   const std::string tarayici = varsayilanTarayici(*servis);
@@ -408,7 +406,7 @@ protokol::Sonuc webErisimTani(Yurutucu& yurutucu, const BaglamPtr& baglam, const
     return rapor(komut, b, ip, tarayici);
   }
   b.dns = true;
-  const std::string adres = yurutucu.izinliIP(*adresler);
+  const std::string adres = yurutucu.agPolitikasi().IzinliIP(*adresler);
   if (adres.empty()) {
     b.neden = "ic_ag";
     return rapor(komut, b, ip, tarayici);
@@ -441,10 +439,15 @@ protokol::Sonuc webErisimTani(Yurutucu& yurutucu, const BaglamPtr& baglam, const
   return rapor(komut, b, ip, tarayici);
 }
 
+namespace {
+
 std::vector<protokol::Sonuc> webErisimTaniIsle(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k) {
   return {webErisimTani(y, b, k)};
 }
 
-void webServisKur(Servisler& s) { s.Koy(YerelWebServisi()); }
+}  // namespace
+
+// It dials like "ag_tani" and shares its quota, so that neither can be used to scan.
+const KomutGirdisi webErisimTaniKomutu{&webErisimTaniIsle, &servisKur<WebServisi, &YerelWebServisi>, nullptr, true};
 
 }  // namespace yorvel::komut

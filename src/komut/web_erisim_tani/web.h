@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "komut/kayit_defteri.h"
 #include "komut/yurutucu.h"
 #include "platform/soket.h"
 #include "protokol/mesaj.h"
@@ -112,7 +113,7 @@ std::string sertifikaAdi(std::string_view host);
 // The one record of "web_erisim_tani".
 protokol::Sonuc webErisimTani(Yurutucu& yurutucu, const BaglamPtr& baglam, const protokol::Komut& komut);
 
-std::vector<protokol::Sonuc> webErisimTaniIsle(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k);
-void webServisKur(Servisler& s);
+// Its entry in the command registry.
+extern const KomutGirdisi webErisimTaniKomutu;
 
 }  // namespace yorvel::komut

@@ -17,7 +17,7 @@
 
 #include "komut/ip.h"
 #include "komut/web_erisim_tani/web_platform.h"
-#include "komut/xdg/xdg_linux.h"
+#include "komut/yardimci/xdg/xdg_linux.h"
 
 namespace yorvel::komut {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "komut/kayit_defteri.h"
+#include "komut/sonuc.h"
 #include "temel/metin.h"
 
 namespace yorvel::komut {
@@ -47,12 +47,7 @@ protokol::Sonuc yaziciListesi(YaziciOkuyucu& okuyucu, const protokol::Komut& kom
   return s;
 }
 
-std::vector<protokol::Sonuc> yaziciListesiIsle(Yurutucu& y, const BaglamPtr&, const protokol::Komut& k) {
-  const auto okuyucu = y.servisler().Al<YaziciOkuyucu>();
-  if (!okuyucu) return {hataliSonuc(k, "desteklenmiyor")};
-  return {yaziciListesi(*okuyucu, k)};
-}
-
-void yaziciServisKur(Servisler& s) { s.Koy(YerelYaziciOkuyucu()); }
+const KomutGirdisi yaziciListesiKomutu{&servisleIsle<YaziciOkuyucu, &yaziciListesi>,
+                                       &servisKur<YaziciOkuyucu, &YerelYaziciOkuyucu>};
 
 }  // namespace yorvel::komut

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "komut/kayit_defteri.h"
 #include "komut/yurutucu.h"
 #include "protokol/mesaj.h"
 #include "temel/baglam.h"
@@ -38,8 +39,7 @@ std::string varsayilanYazici(const YaziciOkumasi& okuma);
 // The one record of "yazici_listesi"; it never fails.
 protokol::Sonuc yaziciListesi(YaziciOkuyucu& okuyucu, const protokol::Komut& komut);
 
-// The registry's entries: the handler, and the real reader put into the executor's services.
-std::vector<protokol::Sonuc> yaziciListesiIsle(Yurutucu& y, const BaglamPtr& b, const protokol::Komut& k);
-void yaziciServisKur(Servisler& s);
+// Its entry in the command registry.
+extern const KomutGirdisi yaziciListesiKomutu;
 
 }  // namespace yorvel::komut

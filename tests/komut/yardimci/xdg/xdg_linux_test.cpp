@@ -1,5 +1,5 @@
 // The XDG files of a fixture folder, given through the variables.
-#include "komut/xdg/xdg_linux.h"
+#include "komut/yardimci/xdg/xdg_linux.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

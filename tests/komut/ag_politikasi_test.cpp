@@ -1,20 +1,57 @@
-// IPv6 addresses that carry an IPv4 address are judged by the IPv4 address they carry: a target
-// that the filter refuses as IPv4 must not be reachable through a tunnel or translator spelling.
-#include "komut/ip.h"
+#include "komut/ag_politikasi.h"
 
 #include <gtest/gtest.h>
-
-#include "komut/yurutucu.h"
 
 namespace yorvel::komut {
 namespace {
 
-TEST(IzinliIP, TasinanV4IleYargilanir) {
+TEST(AgPolitikasi, AdresSuzgeci) {
   const struct {
     const char* adres;
     const char* kapali;  // the answer without internal-network access
     const char* acik;    // the answer with it
   } durumlar[] = {
+      {"93.184.216.34", "93.184.216.34", "93.184.216.34"},
+      {"127.0.0.1", "", ""},
+      {"127.255.255.254", "", ""},
+      {"0.0.0.0", "", ""},
+      {"169.254.169.254", "", ""},
+      {"224.0.0.1", "", ""},
+      {"239.255.255.250", "", ""},
+      {"10.0.0.1", "", "10.0.0.1"},
+      {"172.16.0.1", "", "172.16.0.1"},
+      {"172.31.255.255", "", "172.31.255.255"},
+      {"172.32.0.1", "172.32.0.1", "172.32.0.1"},
+      {"172.15.255.255", "172.15.255.255", "172.15.255.255"},
+      {"192.168.0.1", "", "192.168.0.1"},
+      {"192.169.0.1", "192.169.0.1", "192.169.0.1"},
+      {"11.0.0.1", "11.0.0.1", "11.0.0.1"},
+      {"::1", "", ""},
+      {"::", "", ""},
+      {"0:0:0:0:0:0:0:1", "", ""},
+      {"fe80::1", "", ""},
+      {"febf:ffff::1", "", ""},
+      {"fec0::1", "", "fec0::1"},
+      {"ff02::1", "", ""},
+      {"ff05::2", "", ""},
+      {"fc00::1", "", "fc00::1"},
+      {"fd12:3456::1", "", "fd12:3456::1"},
+      {"fe00::1", "fe00::1", "fe00::1"},
+      {"2001:0db8:0000:0000:0000:0000:0000:0001", "2001:db8::1", "2001:db8::1"},
+      {"2606:4700:4700::1111", "2606:4700:4700::1111", "2606:4700:4700::1111"},
+      // IPv4-mapped addresses are judged and written as IPv4
+      {"::ffff:8.8.8.8", "8.8.8.8", "8.8.8.8"},
+      {"::FFFF:808:808", "8.8.8.8", "8.8.8.8"},
+      {"::ffff:127.0.0.1", "", ""},
+      {"::ffff:169.254.1.1", "", ""},
+      {"::ffff:10.0.0.1", "", "10.0.0.1"},
+      {"::ffff:0.0.0.0", "", ""},
+      // texts that are no address are skipped
+      {"example.com", "", ""},
+      {"fe80::1%eth0", "", ""},
+      {"", "", ""},
+      // IPv6 addresses that carry an IPv4 address are judged by the IPv4 address they carry: a
+      // target refused as IPv4 must not be reachable through a tunnel or translator spelling.
       // IPv4-compatible ::a.b.c.d
       {"::127.0.0.1", "", ""},
       {"::a9fe:a9fe", "", ""},
@@ -70,13 +107,14 @@ TEST(IzinliIP, TasinanV4IleYargilanir) {
       {"fd00:ec2::254", "", ""},
       {"64:ff9b::168.63.129.16", "", ""},
   };
-  auto kapali = YeniYurutucu(false, Servisler{});
-  auto acik = YeniYurutucu(true, Servisler{});
+  const AgPolitikasi kapali(false), acik(true);
   for (const auto& d : durumlar) {
     SCOPED_TRACE(d.adres);
-    EXPECT_EQ(kapali->izinliIP({d.adres}), d.kapali);
-    EXPECT_EQ(acik->izinliIP({d.adres}), d.acik);
+    EXPECT_EQ(kapali.IzinliIP({d.adres}), d.kapali);
+    EXPECT_EQ(acik.IzinliIP({d.adres}), d.acik);
   }
+  EXPECT_EQ(kapali.IzinliIP({}), "");
+  EXPECT_EQ(kapali.IzinliIP({"10.0.0.1", "::1", "1.1.1.1", "8.8.8.8"}), "1.1.1.1");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "komut/xdg/xdg_linux.h"
+#include "komut/yardimci/xdg/xdg_linux.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "komut/xdg/xdg.h"
+#include "komut/yardimci/xdg/xdg.h"
 #include "temel/beklenen.h"
 
 namespace yorvel::komut::xdg {

@@ -1,4 +1,4 @@
-#include "komut/xdg/xdg.h"
+#include "komut/yardimci/xdg/xdg.h"
 
 #include <cstdlib>
 #include <set>
