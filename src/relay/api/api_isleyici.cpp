@@ -10,9 +10,11 @@
 #include <functional>
 #include <string_view>
 
+#include "relay/api/katalog_json.h"
 #include "relay/cekirdek/json.h"
 #include "relay/hesap/giris.h"
 #include "relay/hesap/kisisel_jeton.h"
+#include "relay/konsol/konsol.h"
 
 namespace yorvel::relay {
 namespace {
@@ -177,10 +179,32 @@ std::optional<ApiKimlik> ApiIsleyici::Tani(const ApiIstek& istek) {
   return ApiKimlik{(*op)->ad, (*op)->rol};
 }
 
+std::optional<ApiKimlik> ApiIsleyici::HalaYetkili(const ApiIstek& istek) {
+  std::optional<ApiKimlik> kim;
+  if (!istek.yetki.empty()) {
+    kim = Tani(istek.yetki, istek.adres);
+  } else if (yetki_.cerezler && yetki_.operatorler) {
+    if (auto ad = yetki_.cerezler->Canli(cerezDegeri(istek.cerez, kOturumCerezi))) {
+      if (auto op = yetki_.operatorler->Bul(*ad); op && *op) kim = ApiKimlik{(*op)->ad, (*op)->rol};
+    }
+  }
+  if (!kim || !hesap::Izinli(kim->rol, hesap::Eylem::sonucOku, hesap::Sahiplik::baskasinin)) return std::nullopt;
+  return kim;
+}
+
+std::vector<Olay> ApiIsleyici::AkisOlaylari(const ApiKimlik& kim, std::vector<Olay> olaylar) {
+  // The one place the stream's events are chosen for their reader: the stream is the yonetici's only
+  // (as /v1/olaylar is) until the per-caller filter of /v1/olaylar is called here as well.
+  (void)kim;
+  return olaylar;
+}
+
 ApiCevap ApiIsleyici::Isle(const ApiIstek& istek) {
   std::string yol = istek.hedef.substr(0, istek.hedef.find('?'));
   std::string sorgu = yol.size() < istek.hedef.size() ? istek.hedef.substr(yol.size() + 1) : "";
   if (istek.yontem == "POST" && yol == "/v1/giris") return giris(istek);
+  // The console's own files are public: what they show comes from the API, behind its login.
+  if (istek.yontem == "GET" && yol.rfind("/v1/", 0) != 0) return konsol(yol);
   const std::optional<ApiKimlik> kim = Tani(istek);
   if (!kim) return hata(401, "relay: yetkisiz");
   ApiCevap c = rota(istek, *kim, yol, sorgu);
@@ -202,6 +226,8 @@ ApiCevap ApiIsleyici::rota(const ApiIstek& istek, const ApiKimlik& kim, const st
       {"GET", "/v1/cihazlar", Eylem::cihazlariGor, [&] { return cihazlar(); }},
       {"GET", "/v1/durum", Eylem::cihazlariGor, [&] { return durum(); }},
       {"GET", "/v1/olaylar", Eylem::sonucOku, [&] { return olaylar(sorgu); }},
+      {"GET", "/v1/akis", Eylem::sonucOku, [&] { return akis(istek, sorgu); }},
+      {"GET", "/v1/katalog", Eylem::cihazlariGor, [&] { return katalog(); }},
       {"POST", "/v1/istek", Eylem::istekGonder, [&] { return istekGonder(istek.govde); }},
       {"POST", "/v1/komut", Eylem::komutGonder, [&] { return komutGonder(istek.govde); }},
       {"POST", "/v1/kapat", Eylem::komutGonder, [&] { return kapat(istek.govde); }},
@@ -239,6 +265,7 @@ ApiCevap ApiIsleyici::cihazlar() {
     metin(w, "baglandi", ZamanMetni(c.baglandi));
     metin(w, "oturum", c.aktifOturum);
     metin(w, "bekleyen", c.bekleyenOturum);
+    metin(w, "durum", !c.aktifOturum.empty() ? "oturumda" : !c.bekleyenOturum.empty() ? "onay_bekliyor" : "bagli");
     w.EndObject();
   }
   w.EndArray();
@@ -304,6 +331,30 @@ ApiCevap ApiIsleyici::olaylar(const std::string& sorgu) {
   }
   govde += "],\"son\":" + std::to_string(son) + ",\"kayip\":" + std::to_string(okunan.kayip) + "}";
   return {200, std::move(govde)};
+}
+
+ApiCevap ApiIsleyici::akis(const ApiIstek& istek, const std::string& sorgu) {
+  ApiCevap c(200);
+  c.akis = true;
+  c.tur = "text/event-stream; charset=utf-8";
+  // A browser that reconnects by itself names the last event it saw.
+  std::uint64_t son = 0;
+  const std::string_view s = istek.sonOlay;
+  if (auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), son); ec != std::errc() || p != s.data() + s.size()) {
+    son = sorguSayisi(sorgu, "sonra", 0);
+  }
+  c.akisSonra = son;
+  return c;
+}
+
+ApiCevap ApiIsleyici::katalog() { return {200, KatalogJson()}; }
+
+ApiCevap ApiIsleyici::konsol(const std::string& yol) {
+  auto d = konsol::DosyaBul(yol);
+  ApiCevap c = d ? ApiCevap(200, std::string(d->icerik)) : hata(404, "relay: bilinmeyen adres GET " + yol);
+  if (d) c.tur = std::string(d->tur);
+  for (const auto& [ad, deger] : konsol::GuvenlikBasliklari()) c.basliklar.emplace_back(ad, deger);
+  return c;
 }
 
 ApiCevap ApiIsleyici::durum() {
