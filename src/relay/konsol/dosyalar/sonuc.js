@@ -29,14 +29,10 @@ function alanTablolari(alanlar) {
 }
 
 function ekranResmi(kaynak, ad) {
-  const img = el("img", { src: kaynak, alt: ad, class: "ekran", tabindex: "0", role: "button", "aria-pressed": "false" });
-  const degistir = () => {
-    const buyuk = img.classList.toggle("buyuk");
-    img.setAttribute("aria-pressed", String(buyuk));
-  };
-  img.addEventListener("click", degistir);
-  img.addEventListener("keydown", (e) => { if (e.key === "Enter" || e.key === " ") { e.preventDefault(); degistir(); } });
-  return img;
+  const img = el("img", { src: kaynak, alt: ad, class: "ekran" });
+  const dugme = el("button", { type: "button", class: "ekran-dugme", "aria-pressed": "false", title: "Büyüt / küçült" }, img);
+  dugme.addEventListener("click", () => dugme.setAttribute("aria-pressed", String(img.classList.toggle("buyuk"))));
+  return dugme;
 }
 
 // `m` is a result record as the agent sent it ("ok", "hata", "alanlar", "ozet", "ekran_no",
