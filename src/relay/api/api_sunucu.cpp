@@ -26,8 +26,6 @@ constexpr std::uint64_t kEnBuyukGovde = 1u << 20;
 constexpr long kYetkisizSure = 5;  // seconds per read or write before an authorised request
 constexpr long kYetkiliSure = 35;  // above the longest poll
 constexpr int kEnCokAkis = 8;
-// How often a stream with nothing to send checks its caller and sends a comment line.
-constexpr auto kAkisYoklama = std::chrono::seconds(5);
 
 // One event as server-sent-event lines (a line break inside the data would start a new field).
 void olayEkle(std::string& parca, const Olay& o) {
@@ -42,8 +40,9 @@ void olayEkle(std::string& parca, const Olay& o) {
 }
 }  // namespace
 
-ApiSunucu::ApiSunucu(ApiIsleyici& isleyici, OlayGunlugu& olaylar, GunlukcuPtr log)
-    : isleyici_(isleyici), olaylar_(olaylar), log_(std::move(log)), alici_(io_) {}
+ApiSunucu::ApiSunucu(ApiIsleyici& isleyici, OlayGunlugu& olaylar, GunlukcuPtr log,
+                     std::chrono::milliseconds akisYoklama)
+    : isleyici_(isleyici), olaylar_(olaylar), log_(std::move(log)), akisYoklama_(akisYoklama), alici_(io_) {}
 
 ApiSunucu::~ApiSunucu() { Durdur(); }
 
@@ -168,7 +167,7 @@ void ApiSunucu::akisGonder(Akis& akis, const ApiIstek& istek, std::uint64_t sonr
       asio::write(akis, asio::buffer(std::string_view("event: bitti\ndata: {}\n\n")), ec);
       break;
     }
-    auto okunan = olaylar_.Oku(sonra, kAkisYoklama);
+    auto okunan = olaylar_.Oku(sonra, akisYoklama_);
     if (duruyor_) break;
     std::string parca;
     if (okunan.kayip > 0) parca += "event: kayip\ndata: {\"kayip\":" + std::to_string(okunan.kayip) + "}\n\n";

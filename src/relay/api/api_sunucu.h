@@ -12,6 +12,7 @@
 #include <boost/asio/ssl/context.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -25,7 +26,9 @@ namespace yorvel::relay {
 
 class ApiSunucu {
  public:
-  ApiSunucu(ApiIsleyici& isleyici, OlayGunlugu& olaylar, GunlukcuPtr log);
+  // A stream with nothing to send checks its caller every `akisYoklama` (and sends a comment line).
+  ApiSunucu(ApiIsleyici& isleyici, OlayGunlugu& olaylar, GunlukcuPtr log,
+            std::chrono::milliseconds akisYoklama = std::chrono::seconds(5));
   ~ApiSunucu();
   // With `tls` (which must outlive the server) every connection is HTTPS; without, an address
   // outside loopback is refused.
@@ -57,6 +60,7 @@ class ApiSunucu {
   ApiIsleyici& isleyici_;
   OlayGunlugu& olaylar_;
   GunlukcuPtr log_;
+  const std::chrono::milliseconds akisYoklama_;
   boost::asio::io_context io_;
   boost::asio::ip::tcp::acceptor alici_;
   boost::asio::ssl::context* tls_ = nullptr;
