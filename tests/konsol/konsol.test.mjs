@@ -142,29 +142,27 @@ test("an operator logs in with TOTP, finds the device, asks, runs two commands, 
   await sayfa.screenshot({ path: join(goruntu, "2-cihazlar.png") });
   await cihazlar.getByRole("link", { name: kod }).click();
 
-  const iste = async (metin, komutlar) => {
+  const iste = async (metin, komutlar, goruntuAdi) => {
     await sayfa.getByRole("button", { name: "İstek gönder" }).click();
     await sayfa.getByRole("textbox", { name: "Açıklama" }).fill(metin);
     for (const k of komutlar) await sayfa.getByRole("checkbox", { name: k, exact: true }).check();
     await sayfa.getByRole("spinbutton", { name: "Süre (sn)" }).fill("120");
+    if (goruntuAdi) await sayfa.screenshot({ path: join(goruntu, goruntuAdi), fullPage: true });
     await sayfa.getByRole("button", { name: "Gönder", exact: true }).click();
     const durum = sayfa.getByRole("status", { name: "Oturum durumu" });
     await durum.filter({ hasText: "Onay bekleniyor" }).waitFor();
     return durum;
   };
-  const durum = await iste("Yazıcı sorununa bakacağız", ["sistem_bilgisi", "ekran_goruntusu"]);
+  const durum = await iste("Yazıcı sorununa bakacağız", ["sistem_bilgisi", "ekran_goruntusu"], "3-istek-formu.png");
   tusla(await onayKutusu(), ["Tab", "Return"]);  // from "Reddet", which has the focus, to "Kabul et"
   await durum.filter({ hasText: "Kabul edildi" }).waitFor();
   await sayfa.getByRole("button", { name: "Çalıştır sistem_bilgisi" }).click();
   await sayfa.getByRole("button", { name: "Çalıştır ekran_goruntusu" }).click();
   const sonuclar = sayfa.getByRole("region", { name: "Sonuçlar" });
   await sonuclar.getByRole("table").first().waitFor();
-  await sonuclar.getByRole("img", { name: /Ekran görüntüsü/ }).first().waitFor().catch(async (h) => {
-    await sayfa.screenshot({ path: join(goruntu, "hata.png"), fullPage: true });
-    throw h;
-  });
+  await sonuclar.getByRole("img", { name: /Ekran görüntüsü/ }).first().waitFor();
   assert.ok(await sonuclar.getByRole("img").first().evaluate((img) => img.complete && img.naturalWidth > 0));
-  await sayfa.screenshot({ path: join(goruntu, "3-oturum-sonuclar.png"), fullPage: true });
+  await sayfa.screenshot({ path: join(goruntu, "4-oturum-sonuclar.png"), fullPage: true });
   await sayfa.getByRole("button", { name: "Oturumu bitir" }).click();
   await durum.filter({ hasText: "Oturum bitti" }).waitFor();
 
@@ -173,6 +171,7 @@ test("an operator logs in with TOTP, finds the device, asks, runs two commands, 
   const ikinci = await iste("Bir daha bakalım", ["sistem_bilgisi"]);
   tusla(await onayKutusu(), ["Return"]);  // "Reddet" has the focus
   await ikinci.filter({ hasText: "Reddedildi" }).waitFor();
+  await sayfa.screenshot({ path: join(goruntu, "5-reddedildi.png") });
 
   await sayfa.getByRole("link", { name: "Denetim kaydı" }).waitFor();
   await sayfa.getByRole("button", { name: "Çıkış" }).click();
