@@ -147,7 +147,7 @@ test("an operator logs in with TOTP, finds the device, asks, runs two commands, 
     await sayfa.getByRole("textbox", { name: "Açıklama" }).fill(metin);
     for (const k of komutlar) await sayfa.getByRole("checkbox", { name: k, exact: true }).check();
     await sayfa.getByRole("spinbutton", { name: "Süre (sn)" }).fill("120");
-    if (goruntuAdi) await sayfa.screenshot({ path: join(goruntu, goruntuAdi), fullPage: true });
+    if (goruntuAdi) await sayfa.screenshot({ path: join(goruntu, goruntuAdi) });
     await sayfa.getByRole("button", { name: "Gönder", exact: true }).click();
     const durum = sayfa.getByRole("status", { name: "Oturum durumu" });
     await durum.filter({ hasText: "Onay bekleniyor" }).waitFor();
