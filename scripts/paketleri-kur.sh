@@ -8,3 +8,6 @@ export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 # shellcheck disable=SC2046
 $SUDO apt-get install -y -qq $(grep -v '^#' paketler.txt) >/dev/null
+# The console's browser suite drives Debian's chromium with playwright-core, at the version
+# tests/konsol/package-lock.json pins (no browser is downloaded: it uses /usr/bin/chromium).
+(cd ../tests/konsol && npm ci --no-audit --no-fund >/dev/null)

@@ -2,13 +2,14 @@
 # Builds and runs every test suite: the Linux build (GUI tests under a virtual display), the same
 # tests under AddressSanitizer + UndefinedBehaviorSanitizer, the concurrent parts under
 # ThreadSanitizer, the Windows cross-build with its tests under Wine, and the user's whole road
-# with yorvel.exe under Wine against the Linux build's relay (after the linux and windows steps).
-# Usage: scripts/test.sh [linux|asan|tsan|windows|wine ...]   (default: all)
+# with yorvel.exe under Wine against the Linux build's relay (after the linux and windows steps),
+# and the operator's web console in Debian's chromium against the Linux build's relay and agent.
+# Usage: scripts/test.sh [linux|asan|tsan|windows|wine|konsol ...]   (default: all)
 set -uo pipefail
 kok="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$kok"
 adimlar=("$@")
-[ ${#adimlar[@]} -eq 0 ] && adimlar=(linux asan tsan windows wine)
+[ ${#adimlar[@]} -eq 0 ] && adimlar=(linux asan tsan windows wine konsol)
 jobs=$(nproc)
 sonuc=0
 gecen=0
@@ -83,6 +84,20 @@ for adim in "${adimlar[@]}"; do
       else
         echo "the wine step needs the windows step's build (build-windows/src/ajan/yorvel.exe)"
         kaydet "wine (whole road)" 1
+      fi
+      ;;
+    konsol)
+      # A real relay, a real agent answering on the virtual display, playwright-core (installed by
+      # scripts/paketleri-kur.sh) driving chromium. KONSOL_GORUNTU=<folder> keeps the pages' screenshots.
+      if [ ! -d tests/konsol/node_modules/playwright-core ]; then
+        echo "the konsol step needs playwright-core: scripts/paketleri-kur.sh installs it"
+        kaydet "konsol (chromium)" 1
+      elif insa build-test -DCMAKE_CXX_COMPILER=g++ -- vori-relay yorvel; then
+        (cd tests/konsol && VORI_RELAY="$kok/build-test/src/relay/vori-relay" YORVEL="$kok/build-test/src/ajan/yorvel" \
+          xvfb-run -a -s "-screen 0 1280x1024x24" node --test --test-timeout=120000 konsol.test.mjs)
+        kaydet "konsol (chromium)" $?
+      else
+        kaydet "konsol (chromium)" 1
       fi
       ;;
     *) echo "unknown step: $adim"; exit 2 ;;

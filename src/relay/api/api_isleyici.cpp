@@ -12,9 +12,11 @@
 #include <string_view>
 
 #include "protokol/kurallar.h"
+#include "relay/api/katalog_json.h"
 #include "relay/cekirdek/json.h"
 #include "relay/hesap/giris.h"
 #include "relay/hesap/kisisel_jeton.h"
+#include "relay/konsol/konsol.h"
 #include "temel/metin.h"
 
 namespace yorvel::relay {
@@ -177,10 +179,36 @@ std::optional<ApiKimlik> ApiIsleyici::Tani(const ApiIstek& istek) {
   return ApiKimlik{(*op)->ad, (*op)->rol, (*op)->gorunenAd};
 }
 
+std::optional<ApiKimlik> ApiIsleyici::HalaYetkili(const ApiIstek& istek) {
+  std::optional<ApiKimlik> kim;
+  if (!istek.yetki.empty()) {
+    kim = Tani(istek.yetki, istek.adres);
+  } else if (yetki_.cerezler && yetki_.operatorler) {
+    std::string damga;
+    if (auto ad = yetki_.cerezler->Canli(cerezDegeri(istek.cerez, kOturumCerezi), &damga)) {
+      auto op = yetki_.operatorler->Bul(*ad);
+      // As for any call: a password changed since the login ends the stream too.
+      if (op && *op && hesap::ParolaDamgasi((*op)->parolaOzeti) == damga) {
+        kim = ApiKimlik{(*op)->ad, (*op)->rol, (*op)->gorunenAd};
+      }
+    }
+  }
+  if (!kim || !hesap::Izinli(kim->rol, hesap::Eylem::sonucOku, hesap::Sahiplik::kendisinin)) return std::nullopt;
+  return kim;
+}
+
+std::vector<Olay> ApiIsleyici::AkisOlaylari(const ApiKimlik& kim, std::vector<Olay> olaylar) {
+  // The stream's events are chosen for their reader exactly as /v1/olaylar chooses them.
+  std::erase_if(olaylar, [&](const Olay& o) { return !OlayGorebilir(kim, o); });
+  return olaylar;
+}
+
 ApiCevap ApiIsleyici::Isle(const ApiIstek& istek) {
   std::string yol = istek.hedef.substr(0, istek.hedef.find('?'));
   std::string sorgu = yol.size() < istek.hedef.size() ? istek.hedef.substr(yol.size() + 1) : "";
   if (istek.yontem == "POST" && yol == "/v1/giris") return giris(istek);
+  // The console's own files are public: what they show comes from the API, behind its login.
+  if (istek.yontem == "GET" && yol.rfind("/v1/", 0) != 0) return konsol(yol);
   const std::optional<ApiKimlik> kim = Tani(istek);
   if (!kim) return hata(401, "relay: yetkisiz");
   ApiCevap c = rota(istek, *kim, yol, sorgu);
@@ -209,6 +237,8 @@ ApiCevap ApiIsleyici::rota(const ApiIstek& istek, const ApiKimlik& kim, const st
       {"POST", "/v1/istek", Eylem::istekGonder, Sahiplik::baskasinin, [&] { return istekGonder(istek, kim); }},
       {"POST", "/v1/komut", Eylem::komutGonder, Sahiplik::kendisinin, [&] { return komutGonder(istek, kim); }},
       {"POST", "/v1/kapat", Eylem::komutGonder, Sahiplik::kendisinin, [&] { return kapat(istek, kim); }},
+      {"GET", "/v1/akis", Eylem::sonucOku, Sahiplik::kendisinin, [&] { return akis(istek, sorgu); }},
+      {"GET", "/v1/katalog", Eylem::cihazlariGor, Sahiplik::baskasinin, [&] { return katalog(); }},
   };
   if (auto c = kayitRotasi(istek, kim, yol, sorgu)) return *c;
   for (const Rota& r : rotalar) {
@@ -243,6 +273,7 @@ ApiCevap ApiIsleyici::cihazlar() {
     metin(w, "baglandi", ZamanMetni(c.baglandi));
     metin(w, "oturum", c.aktifOturum);
     metin(w, "bekleyen", c.bekleyenOturum);
+    metin(w, "durum", !c.aktifOturum.empty() ? "oturumda" : !c.bekleyenOturum.empty() ? "onay_bekliyor" : "bagli");
     w.EndObject();
   }
   w.EndArray();
@@ -313,6 +344,30 @@ ApiCevap ApiIsleyici::olaylar(const std::string& sorgu, const ApiKimlik& kim) {
   }
   govde += "],\"son\":" + std::to_string(son) + ",\"kayip\":" + std::to_string(okunan.kayip) + "}";
   return {200, std::move(govde)};
+}
+
+ApiCevap ApiIsleyici::akis(const ApiIstek& istek, const std::string& sorgu) {
+  ApiCevap c(200);
+  c.akis = true;
+  c.tur = "text/event-stream; charset=utf-8";
+  // A browser that reconnects by itself names the last event it saw.
+  std::uint64_t son = 0;
+  const std::string_view s = istek.sonOlay;
+  if (auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), son); ec != std::errc() || p != s.data() + s.size()) {
+    son = sorguSayisi(sorgu, "sonra", 0);
+  }
+  c.akisSonra = son;
+  return c;
+}
+
+ApiCevap ApiIsleyici::katalog() { return {200, KatalogJson()}; }
+
+ApiCevap ApiIsleyici::konsol(const std::string& yol) {
+  auto d = konsol::DosyaBul(yol);
+  ApiCevap c = d ? ApiCevap(200, std::string(d->icerik)) : hata(404, "relay: bilinmeyen adres GET " + yol);
+  if (d) c.tur = std::string(d->tur);
+  for (const auto& [ad, deger] : konsol::GuvenlikBasliklari()) c.basliklar.emplace_back(ad, deger);
+  return c;
 }
 
 ApiCevap ApiIsleyici::durum() {

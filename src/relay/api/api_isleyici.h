@@ -14,6 +14,8 @@
 //   GET  ekranlar/S               sonucOku                         x      own
 //   GET  denetim, denetim.csv     denetimOku                       x                 x
 //   GET  operatorler, POST operatorler[/A/...]  operatorYonet      x
+//   GET  akis                     sonucOku, filtered               x      own
+//   GET  katalog                  cihazlariGor                     x        x
 //   POST giris                    (none: it is the login)          x        x        x
 //   POST cikis                    (a cookie session's own)         x        x        x
 //
@@ -36,12 +38,19 @@
 // commands, closes, logins and logouts. A loopback API for development may also accept the data
 // folder's shared token (api-jetonu); it acts as a yonetici named "gelistirme".
 //
-//   GET  /v1/cihazlar                      connected devices
+//   GET  /v1/cihazlar                      connected devices, each with "durum": "bagli",
+//                                          "onay_bekliyor" or "oturumda"
 //   POST /v1/istek   {"hedef","metin","komutlar":[..],"sure":60}   -> {"oturum"}
 //   POST /v1/komut   {"oturum","komut","parametreler":{..}}       -> {"komut_id"}
 //   POST /v1/kapat   {"oturum"}
 //   GET  /v1/olaylar?sonra=N&bekle=S       events after N, waiting up to S (≤ 30) seconds, and how
 //                                          many after N the buffer no longer holds ("kayip")
+//   GET  /v1/akis?sonra=N                  the same events as a stream (text/event-stream: "id: N" and
+//                                          "data: <event>" each; Last-Event-ID resumes); it ends at
+//                                          shutdown, logout, or when the caller's session expires
+//   GET  /v1/katalog                       the commands with their parameters' rules, and the install
+//                                          catalogue
+//   GET  / and the console's files         the web console (no caller needed; unknown files 404)
 //   GET  /v1/durum                         the agents' server by its own count: connections, those
 //                                          not registered yet, bytes held for frames being read
 //   GET  /v1/cihazlar/<kod>/oturumlar?sinir=N&imlec=C   the device's sessions, newest first (N ≤ 100,
@@ -70,6 +79,7 @@
 // yonetici, a yonetici without TOTP) 409.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -97,6 +107,7 @@ struct ApiIstek {
   std::string cerez;   // the Cookie header
   std::string csrf;    // the X-CSRF-Token header
   bool tls = false;    // whether it came over TLS (the session cookie is then marked Secure)
+  std::string sonOlay;  // the Last-Event-ID header (a stream resumed by the browser)
 };
 
 struct ApiCevap {
@@ -106,6 +117,10 @@ struct ApiCevap {
   std::string tur = "application/json; charset=utf-8";
   std::vector<std::pair<std::string, std::string>> basliklar;  // further headers (Set-Cookie)
   bool tanindi = false;  // the caller was recognised (or has just logged in)
+  // An event stream: the server sends the events numbered above `akisSonra` as they come, for as long
+  // as ApiIsleyici::HalaYetkili holds, instead of `govde`.
+  bool akis = false;
+  std::uint64_t akisSonra = 0;
 };
 
 // How callers are recognised.
@@ -159,6 +174,11 @@ class ApiIsleyici {
   // The caller of a request: its bearer token, or else its session cookie (which, on a POST, must come
   // with the session's CSRF token).
   std::optional<ApiKimlik> Tani(const ApiIstek& istek);
+  // Whether the caller of a running stream may still read it: its cookie session has not ended or
+  // expired (checked without keeping it alive), its token is still valid, its role still allows it.
+  std::optional<ApiKimlik> HalaYetkili(const ApiIstek& istek);
+  // Of the events a stream has read, those its caller may see.
+  std::vector<Olay> AkisOlaylari(const ApiKimlik& kim, std::vector<Olay> olaylar);
 
  private:
   ApiCevap cihazlar();
@@ -166,6 +186,9 @@ class ApiIsleyici {
   ApiCevap komutGonder(const ApiIstek& istek, const ApiKimlik& kim);
   ApiCevap kapat(const ApiIstek& istek, const ApiKimlik& kim);
   ApiCevap olaylar(const std::string& sorgu, const ApiKimlik& kim);
+  ApiCevap akis(const ApiIstek& istek, const std::string& sorgu);
+  ApiCevap katalog();
+  ApiCevap konsol(const std::string& yol);
   ApiCevap durum();
   ApiCevap giris(const ApiIstek& istek);
   ApiCevap rota(const ApiIstek& istek, const ApiKimlik& kim, const std::string& yol, const std::string& sorgu);

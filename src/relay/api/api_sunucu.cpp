@@ -3,7 +3,12 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 
+#include <algorithm>
+#include <chrono>
+#include <string_view>
+
 #include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -20,10 +25,24 @@ constexpr std::size_t kEnCokBaglanti = 32;
 constexpr std::uint64_t kEnBuyukGovde = 1u << 20;
 constexpr long kYetkisizSure = 5;  // seconds per read or write before an authorised request
 constexpr long kYetkiliSure = 35;  // above the longest poll
+constexpr int kEnCokAkis = 8;
+
+// One event as server-sent-event lines (a line break inside the data would start a new field).
+void olayEkle(std::string& parca, const Olay& o) {
+  parca += "id: " + std::to_string(o.no) + "\n";
+  std::size_t bas = 0;
+  while (bas <= o.json.size()) {
+    const std::size_t son = std::min(o.json.find('\n', bas), o.json.size());
+    parca += "data: " + o.json.substr(bas, son - bas) + "\n";
+    bas = son + 1;
+  }
+  parca += "\n";
+}
 }  // namespace
 
-ApiSunucu::ApiSunucu(ApiIsleyici& isleyici, OlayGunlugu& olaylar, GunlukcuPtr log)
-    : isleyici_(isleyici), olaylar_(olaylar), log_(std::move(log)), alici_(io_) {}
+ApiSunucu::ApiSunucu(ApiIsleyici& isleyici, OlayGunlugu& olaylar, GunlukcuPtr log,
+                     std::chrono::milliseconds akisYoklama)
+    : isleyici_(isleyici), olaylar_(olaylar), log_(std::move(log)), akisYoklama_(akisYoklama), alici_(io_) {}
 
 ApiSunucu::~ApiSunucu() { Durdur(); }
 
@@ -103,7 +122,7 @@ void ApiSunucu::sun(Is& is, Akis& akis, const std::string& uzakAdres, bool tls, 
     const auto& istek = ayristirici.get();
     ApiIstek a{std::string(istek.method_string()), std::string(istek.target()), istek.body(),
                std::string(istek[http::field::authorization]), uzakAdres, std::string(istek[http::field::cookie]),
-               std::string(istek["X-CSRF-Token"]), tls};
+               std::string(istek["X-CSRF-Token"]), tls, std::string(istek["Last-Event-ID"])};
     ApiCevap c = isleyici_.Isle(a);
     if (c.tanindi && !is.yetkili) {
       is.yetkili = true;
@@ -111,6 +130,15 @@ void ApiSunucu::sun(Is& is, Akis& akis, const std::string& uzakAdres, bool tls, 
     }
     log_->Bilgi("API isteği", {Alan("yontem", a.yontem), Alan("yol", a.hedef.substr(0, a.hedef.find('?'))),
                               Alan("durum", c.durum)});
+    if (c.akis && c.durum == 200 && akislar_.fetch_add(1) < kEnCokAkis) {
+      akisGonder(akis, a, c.akisSonra);
+      --akislar_;
+      break;
+    }
+    if (c.akis && c.durum == 200) {
+      --akislar_;
+      c = ApiCevap(503, "{\"hata\":\"relay: açık akış sınırı dolu\"}");
+    }
     http::response<http::string_body> cevap{static_cast<http::status>(c.durum), istek.version()};
     cevap.set(http::field::content_type, c.tur);
     cevap.set(http::field::cache_control, "no-store");
@@ -121,6 +149,32 @@ void ApiSunucu::sun(Is& is, Akis& akis, const std::string& uzakAdres, bool tls, 
     http::write(akis, cevap, ec);
     is.isliyor = false;
     if (ec || !cevap.keep_alive()) break;
+  }
+}
+
+template <class Akis>
+void ApiSunucu::akisGonder(Akis& akis, const ApiIstek& istek, std::uint64_t sonra) {
+  beast::error_code ec;
+  asio::write(akis,
+              asio::buffer(std::string_view("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream; charset=utf-8\r\n"
+                                            "Cache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n"
+                                            "Connection: close\r\n\r\n")),
+              ec);
+  while (!ec && !duruyor_) {
+    const std::optional<ApiKimlik> kim = isleyici_.HalaYetkili(istek);
+    if (!kim) {
+      // Logged out, expired, revoked or demoted: the page is told, and must not reconnect.
+      asio::write(akis, asio::buffer(std::string_view("event: bitti\ndata: {}\n\n")), ec);
+      break;
+    }
+    auto okunan = olaylar_.Oku(sonra, akisYoklama_);
+    if (duruyor_) break;
+    std::string parca;
+    if (okunan.kayip > 0) parca += "event: kayip\ndata: {\"kayip\":" + std::to_string(okunan.kayip) + "}\n\n";
+    if (!okunan.olaylar.empty()) sonra = okunan.olaylar.back().no;
+    for (const Olay& o : isleyici_.AkisOlaylari(*kim, std::move(okunan.olaylar))) olayEkle(parca, o);
+    if (parca.empty()) parca = ":\n\n";  // finds a client that has gone
+    asio::write(akis, asio::buffer(parca), ec);
   }
 }
 
@@ -157,6 +211,7 @@ void ApiSunucu::Durdur() {
     std::lock_guard<std::mutex> k(kilit_);
     if (durdu_) return;
     durdu_ = true;
+    duruyor_ = true;
     // Wakes the threads blocked in a read or in a poll of the events.
     for (Is& is : isler_) ::shutdown(is.soket->native_handle(), SHUT_RDWR);
   }

@@ -3,7 +3,8 @@
 // on a thread of its own (a long poll of the event stream may wait up to 30 s) and hands every
 // request to ApiIsleyici. A connection that has not yet made an authorised request is given 5 s
 // per read and, when every place is taken, gives its place to a new connection: idle strangers
-// cannot lock the operators out.
+// cannot lock the operators out. An event stream (GET /v1/akis) keeps its connection for as long as
+// its caller may read it; at most 8 run at once.
 #pragma once
 
 #include <boost/asio/io_context.hpp>
@@ -11,6 +12,7 @@
 #include <boost/asio/ssl/context.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -24,7 +26,9 @@ namespace yorvel::relay {
 
 class ApiSunucu {
  public:
-  ApiSunucu(ApiIsleyici& isleyici, OlayGunlugu& olaylar, GunlukcuPtr log);
+  // A stream with nothing to send checks its caller every `akisYoklama` (and sends a comment line).
+  ApiSunucu(ApiIsleyici& isleyici, OlayGunlugu& olaylar, GunlukcuPtr log,
+            std::chrono::milliseconds akisYoklama = std::chrono::seconds(5));
   ~ApiSunucu();
   // With `tls` (which must outlive the server) every connection is HTTPS; without, an address
   // outside loopback is refused.
@@ -48,10 +52,15 @@ class ApiSunucu {
   // The requests of one connection, over plain TCP or TLS.
   template <class Akis, class SureKoy>
   void sun(Is& is, Akis& akis, const std::string& uzakAdres, bool tls, const SureKoy& sureKoy);
+  // The events above `sonra` as text/event-stream until shutdown, the client leaves or the caller
+  // may no longer read them.
+  template <class Akis>
+  void akisGonder(Akis& akis, const ApiIstek& istek, std::uint64_t sonra);
 
   ApiIsleyici& isleyici_;
   OlayGunlugu& olaylar_;
   GunlukcuPtr log_;
+  const std::chrono::milliseconds akisYoklama_;
   boost::asio::io_context io_;
   boost::asio::ip::tcp::acceptor alici_;
   boost::asio::ssl::context* tls_ = nullptr;
@@ -59,6 +68,8 @@ class ApiSunucu {
   std::mutex kilit_;
   std::list<Is> isler_;
   bool durdu_ = false;
+  std::atomic<bool> duruyor_{false};
+  std::atomic<int> akislar_{0};
 };
 
 }  // namespace yorvel::relay

@@ -63,6 +63,15 @@ std::optional<std::string> CerezOturumlari::Bul(std::string_view cerez, std::str
   return i->second.ad;
 }
 
+std::optional<std::string> CerezOturumlari::Canli(std::string_view cerez, std::string* damga) const {
+  const Saat::An simdi = saat_->Simdi();
+  std::lock_guard kilit(kilit_);
+  auto i = oturumlar_.find(ozet(cerez));
+  if (i == oturumlar_.end() || !canli(i->second, simdi)) return std::nullopt;
+  if (damga != nullptr) *damga = i->second.damga;
+  return i->second.ad;
+}
+
 bool CerezOturumlari::CsrfDogru(std::string_view cerez, std::string_view csrf) {
   std::lock_guard kilit(kilit_);
   auto i = oturumlar_.find(ozet(cerez));

@@ -40,6 +40,8 @@ class CerezOturumlari {
   // The operator of a live session, which this call keeps alive, and its password stamp in
   // `damga`; none when unknown or ended.
   std::optional<std::string> Bul(std::string_view cerez, std::string* damga = nullptr);
+  // The operator of a live session, as Bul but without keeping it alive (for a stream that stays open).
+  std::optional<std::string> Canli(std::string_view cerez, std::string* damga = nullptr) const;
   // Whether `csrf` is the session's CSRF token (compared in constant time); false for an unknown session.
   bool CsrfDogru(std::string_view cerez, std::string_view csrf);
   void Kapat(std::string_view cerez);

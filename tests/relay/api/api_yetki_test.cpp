@@ -71,6 +71,8 @@ TEST_F(ApiYetkiTest, HerRotaRoleGoreDenetlenir) {
       {"GET", "/v1/cihazlar", "", true, true, false},
       {"GET", "/v1/durum", "", true, true, false},
       {"GET", "/v1/olaylar?sonra=0&bekle=0", "", true, true, false},
+      {"GET", "/v1/akis", "", true, true, false},
+      {"GET", "/v1/katalog", "", true, true, false},
       {"POST", "/v1/istek", istek, true, true, false},
       {"POST", "/v1/komut", "{}", true, true, false},
       {"POST", "/v1/kapat", "{}", true, true, false},
