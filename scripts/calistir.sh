@@ -42,6 +42,7 @@ api_url="$(sed -n 's/.* api=\([^ ]*\).*/\1/p' <<<"$hazir")"
 cat <<TXT
 development relay: $relay_url (log: $gunluk)
 operator client:   $kok/build-calistir/src/relay/vori-operator --veri $veri cihazlar
+web console:       $api_url/
 TXT
 if [ -n "$ilk_giris" ]; then
   parola="$(sed -n 's/^parola: //p' <<<"$ilk_giris")"
@@ -52,7 +53,8 @@ first operator (shown only now; keep the password and add the TOTP URI to an aut
   name:               yonetici (role yonetici)
   one-time password:  $parola
   TOTP (otpauth URI): $totp
-  log in:             POST $api_url/v1/giris {"ad":"yonetici","parola":"...","totp":"<6 digits>"}
+  log in:             in the web console at $api_url/ (name, password, the app's 6-digit code),
+                      or POST $api_url/v1/giris {"ad":"yonetici","parola":"...","totp":"<6 digits>"}
   a token for vori-operator and scripts: $kok/$relay operator jeton yonetici --veri $veri
 TXT
 fi
