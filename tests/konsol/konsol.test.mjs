@@ -56,7 +56,7 @@ function totpKodu(otpauth, simdi = Date.now()) {
 async function onayKutusu() {
   for (let i = 0; i < 150; i++) {
     let idler = [];
-    try { idler = execFileSync("xdotool", ["search", "--onlyvisible", "--name", "Velnor uzak destek"], { encoding: "utf8" }).split("\n").filter(Boolean); } catch { /* none yet */ }
+    try { idler = execFileSync("xdotool", ["search", "--onlyvisible", "--name", "Velnor uzak destek"], { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] }).split("\n").filter(Boolean); } catch { /* none yet */ }
     for (const id of idler) {
       try {
         const pid = execFileSync("xdotool", ["getwindowpid", id], { encoding: "utf8" }).trim();
@@ -74,7 +74,7 @@ before(async () => {
   // A desktop that is not one colour all over (the agent takes a one-coloured screen for a locked one).
   try { execFileSync("display", ["-window", "root", "-size", "1920x1200", "pattern:checkerboard"], { stdio: "ignore" }); } catch { /* exits 1 once the root is painted */ }
   const veri = join(kok, "relay");
-  for (const [ad, rol, totp] of [["ayse", "yonetici", true], ["deniz", "denetci", false]]) {
+  for (const [ad, rol, totp] of [["ayse", "yonetici", true], ["deniz", "denetci", false], ["kerem", "teknisyen", false]]) {
     const c = calistir(["operator", "ekle", ad, "--rol", rol, "--veri", veri, ...(totp ? ["--totp"] : [])]);
     hesaplar[ad] = { parola: c.match(/^parola: (\S+)$/m)[1], otpauth: c.match(/^totp: (\S+)$/m)?.[1] };
   }
@@ -100,7 +100,7 @@ after(async () => {
   await tarayici?.close();
   for (const c of cocuklar.reverse()) {
     c.kill("SIGTERM");
-    await new Promise((r) => (c.exitCode !== null ? r() : c.once("exit", r)));
+    await new Promise((r) => (c.exitCode !== null || c.signalCode !== null ? r() : c.once("exit", r)));
   }
   if (!process.env.KONSOL_GORUNTU) rmSync(kok, { recursive: true, force: true });
 });
@@ -173,20 +173,73 @@ test("an operator logs in with TOTP, finds the device, asks, runs two commands, 
   await ikinci.filter({ hasText: "Reddedildi" }).waitFor();
   await sayfa.screenshot({ path: join(goruntu, "5-reddedildi.png") });
 
-  await sayfa.getByRole("link", { name: "Denetim kaydı" }).waitFor();
+  // The device's history: who asked, what, the decision, and the results kept by the relay.
+  await sayfa.getByRole("link", { name: "Cihazın oturum geçmişi" }).click();
+  const gecmis = sayfa.getByRole("table", { name: "Oturumlar" });
+  await gecmis.getByRole("row").filter({ hasText: "Bir daha bakalım" }).filter({ hasText: "Reddedildi" }).waitFor();
+  const satir = gecmis.getByRole("row").filter({ hasText: "Yazıcı sorununa bakacağız" });
+  await satir.filter({ hasText: "ayse" }).filter({ hasText: "Kabul edildi" }).filter({ hasText: "sistem_bilgisi, ekran_goruntusu" }).waitFor();
+  await sayfa.screenshot({ path: join(goruntu, "6-gecmis.png"), fullPage: true });
+  await satir.getByRole("link").click();
+  const kayit = sayfa.getByRole("region", { name: "Sonuçlar" });
+  await kayit.getByRole("region", { name: "sistem_bilgisi sonucu" }).getByRole("table").first().waitFor();
+  const resim = kayit.getByRole("region", { name: "ekran_goruntusu sonucu" }).getByRole("img", { name: /Ekran görüntüsü/ }).first();
+  assert.match(await resim.getAttribute("src"), /^\/v1\/ekranlar\/[0-9a-f]{64}$/);
+  assert.ok(await resim.evaluate((img) => img.complete ? img.naturalWidth > 0
+    : new Promise((r) => { img.onload = () => r(img.naturalWidth > 0); img.onerror = () => r(false); })));
+
+  // Its records in the audit log, filtered to the device, and their CSV export.
+  const oturum = decodeURIComponent(new URL(sayfa.url()).hash.split("/")[2]);
+  await sayfa.getByRole("link", { name: "Denetim kaydı" }).click();
+  const denetim = sayfa.getByRole("table", { name: "Denetim kayıtları" });
+  const eylemSatiri = (eylem) => denetim.getByRole("row").filter({ has: sayfa.getByRole("cell", { name: eylem, exact: true }) });
+  await eylemSatiri("giris-basarili").first().waitFor();
+  await sayfa.getByRole("textbox", { name: "Cihaz kodu" }).fill(kod.replace(" ", ""));
+  await sayfa.getByRole("button", { name: "Süz" }).click();
+  await eylemSatiri("giris-basarili").first().waitFor({ state: "detached" });
+  for (const eylem of ["istek-gonderildi", "karar", "komut-gonderildi", "sonuc", "oturum-bitti"]) {
+    await eylemSatiri(eylem).filter({ hasText: oturum }).first().waitFor();
+  }
+  await sayfa.screenshot({ path: join(goruntu, "7-denetim.png"), fullPage: true });
+  const csv = await sayfa.getByRole("link", { name: "CSV olarak indir" }).getAttribute("href");
+  const [tur, govde] = await sayfa.evaluate(async (h) => { const c = await fetch(h); return [c.headers.get("content-type"), await c.text()]; }, csv);
+  assert.match(tur, /^text\/csv/);
+  assert.match(govde, new RegExp(`oturum-bitti.*${oturum}|${oturum}.*oturum-bitti`));
+  assert.doesNotMatch(govde, /giris-basarili/);
+
   await sayfa.getByRole("button", { name: "Çıkış" }).click();
   await sayfa.getByRole("button", { name: "Giriş yap" }).waitFor();
   await sayfa.close();
 });
 
-test("a denetci cannot send a request", async () => {
+test("a denetci reads the audit log but cannot send a request", async () => {
   const sayfa = await tarayici.newPage();
   await girisYap(sayfa, "deniz");
-  await sayfa.getByRole("link", { name: "Denetim kaydı" }).waitFor();
-  await sayfa.goto(`${api}/#/cihaz/${kod.replace(" ", "")}`);
+  await sayfa.getByRole("link", { name: "Denetim kaydı" }).click();
+  await sayfa.getByRole("table", { name: "Denetim kayıtları" }).getByRole("cell", { name: "istek-gonderildi", exact: true }).first().waitFor();
+  await sayfa.evaluate((k) => { location.hash = `#/cihaz/${k}`; }, kod.replace(" ", ""));
+  await sayfa.reload();
   await sayfa.getByRole("button", { name: "Giriş yap" }).waitFor();  // a reloaded page logs in again
   await girisYap(sayfa, "deniz");
   await sayfa.getByRole("alert").filter({ hasText: "rol denetci bunu yapamaz" }).waitFor();
   assert.equal(await sayfa.getByRole("button", { name: "İstek gönder" }).count(), 0);
+  await sayfa.close();
+});
+
+// Last: it takes the agent away.
+test("a device that drops during an open session shows the session ended", async () => {
+  const sayfa = await tarayici.newPage();
+  await girisYap(sayfa, "kerem");
+  await sayfa.getByRole("table", { name: "Cihazlar" }).getByRole("link", { name: kod }).click();
+  await sayfa.getByRole("button", { name: "İstek gönder" }).click();
+  await sayfa.getByRole("textbox", { name: "Açıklama" }).fill("Bağlantıya bakalım");
+  await sayfa.getByRole("checkbox", { name: "sistem_bilgisi", exact: true }).check();
+  await sayfa.getByRole("button", { name: "Gönder", exact: true }).click();
+  tusla(await onayKutusu(), ["Tab", "Return"]);
+  const durum = sayfa.getByRole("status", { name: "Oturum durumu" });
+  await durum.filter({ hasText: "Kabul edildi" }).waitFor();
+  cocuklar[1].kill("SIGKILL");
+  await durum.filter({ hasText: /Oturum bitti.*bağlantısı koptu/ }).waitFor();
+  assert.ok(await sayfa.getByRole("button", { name: "Çalıştır sistem_bilgisi" }).isDisabled());
   await sayfa.close();
 });

@@ -8,7 +8,7 @@ export function el(ad, ozellik = {}, ...cocuklar) {
     else if (v === true) e.setAttribute(k, "");
     else e.setAttribute(k, String(v));
   }
-  for (const c of cocuklar.flat()) {
+  for (const c of cocuklar.flat(Infinity)) {
     if (c === null || c === undefined || c === false) continue;
     e.append(c instanceof Node ? c : document.createTextNode(String(c)));
   }

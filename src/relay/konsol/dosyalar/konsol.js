@@ -157,6 +157,12 @@ const durumYazisi = {
   bekliyor: "Onay bekleniyor", kabul: "Kabul edildi", ret: "Reddedildi", zaman_asimi: "Zaman aşımı",
   gosterilemedi: "Onay penceresi gösterilemedi", bitti: "Oturum bitti",
 };
+// Why a session ended, in words; a reason not listed here is shown as the relay gave it.
+const nedenler = {
+  baglanti_koptu: "cihazın bağlantısı koptu", operator: "operatör bitirdi", yeni_oturum: "yeni bir oturum başladı",
+  yeniden_baglandi: "cihaz yeniden bağlandı", istek_zaman_asimi: "yanıt süresi doldu", zaman_asimi: "yanıt süresi doldu",
+};
+const nedenMetni = (n) => nedenler[n] || n;
 
 function oturumSayfasi(id) {
   const o = oturumlar.get(id);
@@ -179,7 +185,7 @@ function oturumSayfasi(id) {
   const goster = () => {
     let m = durumYazisi[o.durum] || o.durum;
     if (o.durum === "bekliyor") m += ` (kalan ${Math.max(0, Math.ceil(o.sure - (Date.now() - o.zaman) / 1000))} sn)`;
-    if (o.neden && o.durum !== "bekliyor" && o.durum !== "kabul") m += ` — ${o.neden}`;
+    if (o.neden && o.durum !== "bekliyor" && o.durum !== "kabul") m += ` — ${nedenMetni(o.neden)}`;
     if (durum.textContent !== m) durum.textContent = m;
     for (const d of dugmeler) d.disabled = o.durum !== "kabul";
     bitir.disabled = o.durum !== "kabul" && o.durum !== "bekliyor";
@@ -195,7 +201,8 @@ function oturumSayfasi(id) {
     } else if (e.tur === "sonuc") {
       sonuclar.append(sonucKutusu(komutAdlari.get(m.komut_id) || m.komut_id, m));
     } else if (e.tur === "oturum_bitti") {
-      if (o.durum === "bekliyor" || o.durum === "kabul") o.durum = e.neden === "zaman_asimi" ? "zaman_asimi" : "bitti";
+      if (o.durum === "bekliyor") o.durum = /zaman_asimi$/.test(e.neden) ? "zaman_asimi" : "bitti";
+      else if (o.durum === "kabul") o.durum = "bitti";
       o.neden = e.neden;
     }
     goster();
@@ -215,6 +222,7 @@ function oturumSayfasi(id) {
 
 // History and audit (read from the relay's records)
 
+const bitisMetni = (o) => [o.bitis, o.bitis_nedeni && nedenMetni(o.bitis_nedeni)].filter(Boolean).join(" · ");
 const kararMetni = (k) => (k === "onay" ? "Kabul edildi" : k === "ret" ? "Reddedildi" : "Yanıt yok");
 
 async function gecmisSayfasi(kod, imlec) {
@@ -223,7 +231,7 @@ async function gecmisSayfasi(kod, imlec) {
   const sonraki = v.sonraki ? el("a", { href: `#/gecmis/${encodeURIComponent(kod)}/${encodeURIComponent(v.sonraki)}`, metin: "Daha eski oturumlar" }) : "";
   sayfa(`Oturum geçmişi: ${kodBicimli(kod)}`, tablo("Oturumlar", ["Zaman", "Operatör", "Açıklama", "Komutlar", "Karar", "Bitiş"],
     v.oturumlar.map((o) => [el("a", { href: `#/kayit/${encodeURIComponent(o.oturum)}`, metin: o.istek_zamani }), o.operator, o.metin,
-      (o.komutlar || []).join(", "), kararMetni(o.karar) + (o.neden ? ` (${o.neden})` : ""), [o.bitis, o.bitis_nedeni].filter(Boolean).join(" · ")])),
+      (o.komutlar || []).join(", "), kararMetni(o.karar) + (o.neden ? ` (${nedenMetni(o.neden)})` : ""), bitisMetni(o)])),
   sonraki);
 }
 
@@ -235,7 +243,7 @@ async function kayitSayfasi(id) {
   sayfa(`Oturum kaydı ${id}`,
     tablo("Oturum", ["Alan", "Değer"], [["Cihaz", kodBicimli(o.kod)], ["Operatör", o.operator], ["Açıklama", o.metin],
       ["İstenen komutlar", (o.komutlar || []).join(", ")], ["Süre (sn)", o.sure], ["İstek zamanı", o.istek_zamani],
-      ["Karar", kararMetni(o.karar) + (o.neden ? ` (${o.neden})` : "")], ["Bitiş", [o.bitis, o.bitis_nedeni].filter(Boolean).join(" · ")]]),
+      ["Karar", kararMetni(o.karar) + (o.neden ? ` (${nedenMetni(o.neden)})` : "")], ["Bitiş", bitisMetni(o)]]),
     tablo("Çalıştırılan komutlar", ["Zaman", "Komut", "Parametreler"],
       (o.komut_listesi || []).map((k) => [k.zaman, k.komut, JSON.stringify(k.parametreler || {})])),
     el("a", { href: `#/gecmis/${encodeURIComponent(o.kod)}`, metin: "Cihazın oturum geçmişi" }),
@@ -255,10 +263,12 @@ async function denetimSayfasi() {
     try { v = await al(`/v1/denetim?sinir=50&${q}${imlec ? `&imlec=${encodeURIComponent(imlec)}` : ""}`); } catch (h) { hataGoster(h); return; }
     csv.href = `/v1/denetim.csv?${q}`;
     const kayitlar = v.kayitlar || [];
-    const sutunlar = [...new Set(kayitlar.flatMap((k) => Object.keys(k)))];
-    const daha = el("button", { type: "button", metin: "Daha eski kayıtlar", hidden: !v.sonraki });
+    const daha = el("button", { type: "button", metin: "Daha sonraki kayıtlar", hidden: !v.sonraki });
     daha.addEventListener("click", () => yukle(v.sonraki));
-    sonuc.replaceChildren(tablo("Denetim kayıtları", sutunlar, kayitlar.map((k) => sutunlar.map((s) => (typeof k[s] === "object" && k[s] !== null ? JSON.stringify(k[s]) : k[s] ?? "")))), daha);
+    // The chain digests are left to the export.
+    const ayrinti = (a) => Object.entries(a || {}).map(([k, d]) => `${k}: ${d}`).join("; ");
+    sonuc.replaceChildren(tablo("Denetim kayıtları", ["Sıra", "Zaman", "Operatör", "Adres", "Eylem", "Konu", "Cihaz", "Ayrıntılar"],
+      kayitlar.map((k) => [String(k.sira), k.zaman, k.operator, k.adres, k.eylem, k.konu, k.cihaz, ayrinti(k.ayrintilar)])), daha);
   };
   const form = el("form", {}, alanlar.map(([a, ad]) => [el("label", { for: `d-${a}`, metin: ad }), kutular[a]]),
     el("button", { type: "submit", metin: "Süz" }));
