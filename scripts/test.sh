@@ -43,8 +43,9 @@ for adim in "${adimlar[@]}"; do
       kaydet "asan+ubsan (clang)" $?
       ;;
     tsan)
-      # The concurrent parts: contexts and signals, the relay client, the transports, the executor, the dialogs.
-      tsan_testleri=(temel_test baglanti_test tasima_test komut_test ui_test)
+      # The concurrent parts: contexts and signals, the relay client, the transports, the executor, the dialogs,
+      # and the relay's core with its writer thread.
+      tsan_testleri=(temel_test baglanti_test tasima_test komut_test ui_test relay_test)
       insa build-tsan -DCMAKE_CXX_COMPILER=clang++-14 -DYORVEL_TSAN=ON -- "${tsan_testleri[@]}" \
         && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$kok/tests/tsan.supp" \
            ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R "^($(IFS='|'; echo "${tsan_testleri[*]}"))\$"

@@ -3,6 +3,7 @@
 // on the operator API, and the budgets and buffers that must tell the truth when they fill.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 
 #include <sys/socket.h>
@@ -144,6 +145,41 @@ TEST_F(SinirTest, KayitsizBaglantilarSinirliVeKucukCerceveli) {
   ajan.Gonder(ekranSonucu(oturum, 300u << 10));
   std::uint64_t sonra = 0;
   EXPECT_TRUE(olayBekle(a, sonra, "sonuc").has_value());
+}
+
+// A request the API will not read is answered with why, not with a closed connection.
+TEST_F(SinirTest, OkunmayanApiIstegiNedeniniSoyler) {
+  RelaySureci relay(veri_);
+  ASSERT_FALSE(relay.port.empty());
+  const auto port = static_cast<unsigned short>(std::stoi(relay.api.substr(relay.api.rfind(':') + 1)));
+  const struct {
+    std::string istek;
+    const char* durum;
+  } durumlar[] = {
+      {"POST /v1/istek HTTP/1.1\r\nHost: x\r\nContent-Length: 2097152\r\n\r\n", "HTTP/1.1 413"},
+      {"POST /v1/istek HTTP/1.1\r\nHost: x\r\nX-Dolgu: " + std::string(64 << 10, 'a') + "\r\n\r\n", "HTTP/1.1 431"},
+      {"GET /v1/cihazlar HTTP/1.1\r\nHost: x\r\nContent-Length: -5\r\n\r\n", "HTTP/1.1 400"},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.durum);
+    asio::io_context io;
+    asio::ip::tcp::socket s(io);
+    s.connect({asio::ip::make_address("127.0.0.1"), port});
+    asio::write(s, asio::buffer(d.istek));
+    std::string cevap;
+    boost::system::error_code ec;
+    std::array<char, 4096> parca{};
+    for (;;) {
+      const std::size_t n = s.read_some(asio::buffer(parca), ec);
+      cevap.append(parca.data(), n);
+      if (ec) break;
+    }
+    EXPECT_EQ(cevap.rfind(d.durum, 0), 0u) << cevap.substr(0, 200);
+    EXPECT_NE(cevap.find("{\"hata\":\"relay: "), std::string::npos) << cevap.substr(0, 400);
+  }
+  auto c = api(relay).Iste("GET", "/v1/cihazlar");
+  ASSERT_TRUE(c.Tamam()) << c.hata().Metin();
+  EXPECT_EQ(c->durum, 200);
 }
 
 TEST_F(SinirTest, YetkisizBostaApiBaglantilariMasayiKilitlemez) {

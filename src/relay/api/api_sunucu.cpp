@@ -117,7 +117,12 @@ void ApiSunucu::sun(Is& is, Akis& akis, const std::string& uzakAdres, bool tls, 
     ayristirici.body_limit(kEnBuyukGovde);
     beast::error_code ec;
     http::read(akis, tampon, ayristirici, ec);
-    if (ec) break;
+    if (ec) {
+      // A request the parser refuses is told why before the connection closes; a connection that
+      // failed or went quiet is simply closed.
+      if (ec.category() == http::make_error_code(http::error::body_limit).category()) hataYanitla(akis, ec);
+      break;
+    }
     is.isliyor = true;
     const auto& istek = ayristirici.get();
     ApiIstek a{std::string(istek.method_string()), std::string(istek.target()), istek.body(),
@@ -150,6 +155,29 @@ void ApiSunucu::sun(Is& is, Akis& akis, const std::string& uzakAdres, bool tls, 
     is.isliyor = false;
     if (ec || !cevap.keep_alive()) break;
   }
+}
+
+template <class Akis>
+void ApiSunucu::hataYanitla(Akis& akis, const beast::error_code& neden) {
+  int durum = 400;
+  std::string govde = "{\"hata\":\"relay: HTTP isteği çözümlenemedi\"}";
+  if (neden == http::error::body_limit) {
+    durum = 413;
+    govde = "{\"hata\":\"relay: istek gövdesi en çok " + std::to_string(kEnBuyukGovde) + " bayt olabilir\"}";
+  } else if (neden == http::error::header_limit) {
+    durum = 431;
+    govde = "{\"hata\":\"relay: istek başlıkları çok büyük\"}";
+  } else if (neden == http::error::end_of_stream || neden == http::error::partial_message) {
+    return;  // the peer went away
+  }
+  http::response<http::string_body> cevap{static_cast<http::status>(durum), 11};
+  cevap.set(http::field::content_type, "application/json; charset=utf-8");
+  cevap.set(http::field::cache_control, "no-store");
+  cevap.keep_alive(false);
+  cevap.body() = std::move(govde);
+  cevap.prepare_payload();
+  beast::error_code ec;
+  http::write(akis, cevap, ec);
 }
 
 template <class Akis>

@@ -10,6 +10,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
+#include <boost/system/error_code.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -54,6 +55,10 @@ class ApiSunucu {
   void sun(Is& is, Akis& akis, const std::string& uzakAdres, bool tls, const SureKoy& sureKoy);
   // The events above `sonra` as text/event-stream until shutdown, the client leaves or the caller
   // may no longer read them.
+  // The answer to a request the parser refused (413 for a body over the limit, 431 for headers,
+  // 400 otherwise); nothing for a peer that went away.
+  template <class Akis>
+  void hataYanitla(Akis& akis, const boost::system::error_code& neden);
   template <class Akis>
   void akisGonder(Akis& akis, const ApiIstek& istek, std::uint64_t sonra);
 
