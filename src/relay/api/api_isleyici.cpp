@@ -264,10 +264,7 @@ ApiCevap ApiIsleyici::cihazlar() {
     metin(w, "ad", c.ad);
     metin(w, "platform", c.platform);
     metin(w, "surum", c.surum);
-    w.Key("yetenekler");
-    w.StartArray();
-    for (const std::string& y : c.yetenekler) w.String(y.c_str(), static_cast<rapidjson::SizeType>(y.size()));
-    w.EndArray();
+    metinDizisi(w, "yetenekler", c.yetenekler);
     w.Key("ui");
     w.Bool(c.ui);
     metin(w, "baglandi", ZamanMetni(c.baglandi));

@@ -79,10 +79,7 @@ void oturumAlanlari(Yazici& w, const GecmisOturum& o) {
   metin(w, "kod", o.kod);
   metin(w, "operator", o.operatorAdi);
   metin(w, "metin", o.metin);
-  w.Key("komutlar");
-  w.StartArray();
-  for (const std::string& k : o.komutlar) w.String(k.c_str(), static_cast<rapidjson::SizeType>(k.size()));
-  w.EndArray();
+  metinDizisi(w, "komutlar", o.komutlar);
   w.Key("sure");
   w.Int64(o.sureSn);
   zamanAlani(w, "istek_zamani", o.istekZamani);

@@ -14,9 +14,16 @@ int onaltilikDeger(char c) {
 
 }  // namespace
 
-void metin(Yazici& w, const char* anahtar, const std::string& s) {
+void metin(Yazici& w, const char* anahtar, std::string_view s) {
   w.Key(anahtar);
-  w.String(s.c_str(), static_cast<rapidjson::SizeType>(s.size()));
+  w.String(s.data(), static_cast<rapidjson::SizeType>(s.size()));
+}
+
+void metinDizisi(Yazici& w, const char* anahtar, const std::vector<std::string>& dizi) {
+  w.Key(anahtar);
+  w.StartArray();
+  for (const std::string& s : dizi) w.String(s.c_str(), static_cast<rapidjson::SizeType>(s.size()));
+  w.EndArray();
 }
 
 ApiCevap hata(int durum, const std::string& mesaj) {

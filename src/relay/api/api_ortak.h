@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "relay/api/api_isleyici.h"
 #include "temel/beklenen.h"
@@ -16,7 +17,9 @@ namespace yorvel::relay {
 
 using Yazici = rapidjson::Writer<rapidjson::StringBuffer>;
 
-void metin(Yazici& w, const char* anahtar, const std::string& s);
+void metin(Yazici& w, const char* anahtar, std::string_view s);
+// "anahtar": [the texts, in order].
+void metinDizisi(Yazici& w, const char* anahtar, const std::vector<std::string>& dizi);
 // {"hata": mesaj} with the status.
 ApiCevap hata(int durum, const std::string& mesaj);
 // The body as a JSON object.

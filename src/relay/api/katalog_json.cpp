@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "protokol/katalog.h"
+#include "relay/api/api_ortak.h"
 
 namespace yorvel::relay {
 namespace {
@@ -42,13 +43,6 @@ const std::vector<Parametre>& parametreler() {
 
 // The install catalogue's keys, in the order the console offers them.
 constexpr std::string_view kPaketler[] = {"winscp", "sumatrapdf"};
-
-using Yazici = rapidjson::Writer<rapidjson::StringBuffer>;
-
-void metin(Yazici& w, const char* anahtar, std::string_view s) {
-  w.Key(anahtar);
-  w.String(s.data(), static_cast<rapidjson::SizeType>(s.size()));
-}
 
 void parametreYaz(Yazici& w, const Parametre& p) {
   w.StartObject();
