@@ -2,13 +2,13 @@
 // the device identity between connections.
 #include "baglanti/istemci.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
 #include <random>
 #include <utility>
 
+#include "baglanti/gerileme.h"
 #include "baglanti/gorevler.h"
+#include "baglanti/kanal.h"
+#include "baglanti/oturumlar.h"
 #include "baglanti/sorun.h"
 #include "komut/yurutucu.h"
 #include "protokol/imza.h"
@@ -20,8 +20,6 @@ namespace {
 using std::chrono::nanoseconds;
 using namespace std::chrono_literals;
 
-constexpr nanoseconds kIlkGeciken = 1s;
-constexpr nanoseconds kGecikenTavani = 30s;
 // Collisions in a row, without a registration in between, after which the key is still renewed but
 // the next dial waits like after any other failure.
 constexpr int kArdisikCakismaSiniri = 3;
@@ -35,16 +33,6 @@ std::function<double()> varsayilanRastgele() {
 
 }  // namespace
 
-const Hata& ErrGuncellemeGerekli() {
-  static const Hata h = Hata::Yeni("baglanti: istemci sürümü güncellenmeli");
-  return h;
-}
-
-const Hata& ErrKodCakismasi() {
-  static const Hata h = Hata::Yeni("baglanti: kod çakışması, anahtar yenilenecek");
-  return h;
-}
-
 std::shared_ptr<Istemci> Istemci::Yeni(Yapilandirma yap, TasimaPtr tasima) {
   return std::make_shared<Istemci>(YapimAnahtari(), std::move(yap), std::move(tasima));
 }
@@ -54,18 +42,22 @@ Istemci::Istemci(YapimAnahtari, Yapilandirma y, TasimaPtr t)
   log = yap.Gunlukcu ? yap.Gunlukcu : GunlukcuPtr(Gunlukcu::StandartHataya());
   if (!yap.Rastgele) yap.Rastgele = varsayilanRastgele();
   if (!yap.YurutucuUret) yap.YurutucuUret = [](bool icAgIzin) { return komut::YeniYurutucu(icAgIzin); };
+  oturumlar = std::make_shared<Oturumlar>(yap, log, gorevler);
 }
 
 Istemci::~Istemci() = default;
-
-void Istemci::gorevBaslat(std::function<void()> is) { gorevler->Baslat(std::move(is)); }
 
 Hata Istemci::Calistir(const BaglamPtr& surec) {
   auto don = [this](Hata h) {
     gorevler->Bekle(kGorevBekleme);
     return h;
   };
-  nanoseconds geciken = kIlkGeciken;
+  Gerileme gerileme(yap.Rastgele);
+  auto bekle = [&] {
+    if (surec->Bekle(std::chrono::duration_cast<Baglam::Sure>(gerileme.Sure()))) return false;
+    gerileme.Buyut();
+    return true;
+  };
   for (;;) {
     if (surec->Bitti()) return don(surec->Neden());
     anahtarYenileGerekiyorsa();
@@ -79,7 +71,7 @@ Hata Istemci::Calistir(const BaglamPtr& surec) {
     // reconnect at once.
     if (!h || h.Iceriyor(ErrIptal()) || yenile) {
       if (surec->Bitti()) return don(surec->Neden());
-      geciken = kIlkGeciken;
+      gerileme.Sifirla();
       continue;
     }
     if (h.Iceriyor(ErrGuncellemeGerekli())) return don(ErrGuncellemeGerekli());
@@ -91,32 +83,17 @@ Hata Istemci::Calistir(const BaglamPtr& surec) {
       // A relay that reports a collision on every registration must not have the key renewed (two
       // fsyncs each) as fast as it can answer.
       if (++ardisikCakisma < kArdisikCakismaSiniri) {
-        geciken = kIlkGeciken;
+        gerileme.Sifirla();
         continue;
       }
       log->Uyari("kod çakışması sürüyor, yeniden denenecek",
-                 {HataAlani(h), Alan("ardisik", ardisikCakisma), Alan("bekleme", geciken)});
-      if (!bekle(surec, geciken)) return don(surec->Neden());
-      geciken = sonrakiGeciken(geciken);
+                 {HataAlani(h), Alan("ardisik", ardisikCakisma), Alan("bekleme", gerileme.Sure())});
+      if (!bekle()) return don(surec->Neden());
       continue;
     }
-    log->Uyari("bağlantı koptu, yeniden denenecek", {HataAlani(h), Alan("bekleme", geciken)});
-    if (!bekle(surec, geciken)) return don(surec->Neden());
-    geciken = sonrakiGeciken(geciken);
+    log->Uyari("bağlantı koptu, yeniden denenecek", {HataAlani(h), Alan("bekleme", gerileme.Sure())});
+    if (!bekle()) return don(surec->Neden());
   }
-}
-
-bool Istemci::bekle(const BaglamPtr& baglam, nanoseconds sure) {
-  return !baglam->Bekle(std::chrono::duration_cast<Baglam::Sure>(sure));
-}
-
-nanoseconds Istemci::sonrakiGeciken(nanoseconds d) {
-  const nanoseconds n = std::min<nanoseconds>(2 * d, kGecikenTavani);
-  double r = yap.Rastgele();
-  if (!(r >= 0.0 && r < 1.0)) r = 0.5;  // a source out of its range gets no say
-  const double f = 1.0 + (0.4 * r - 0.2);
-  const auto sonuc = nanoseconds(static_cast<std::int64_t>(std::trunc(static_cast<double>(n.count()) * f)));
-  return std::max<nanoseconds>(sonuc, kIlkGeciken);
 }
 
 void Istemci::anahtarYenileGerekiyorsa() {
@@ -153,23 +130,23 @@ void Istemci::YeniKodIste() {
     yenilenecek = true;
     iptal = baglantiIptal;
   }
-  oturumTemizle();
+  oturumlar->Temizle();
   if (iptal) iptal();
 }
 
 Hata Istemci::birKez(const BaglamPtr& surec) {
   sonBaglantiKayitli = false;
-  BaglantiPtr b;
+  KanalPtr kanal;
   {
     auto [aramaCtx, birak] = Baglam::Sureli(surec, kBaglanmaSuresi);
     auto sonuc = tasima ? tasima->Bagla(aramaCtx, yap.RelayURL)
                         : Beklenen<BaglantiPtr>(Hata::Yeni("baglanti: taşıma yok"));
     birak();
     if (!sonuc) return Hata::Sar("baglanti: dial: ", sonuc.hata());
-    b = std::move(*sonuc);
-    if (!b) return Hata::Yeni("baglanti: dial: bağlantı yok");
+    if (!*sonuc) return Hata::Yeni("baglanti: dial: bağlantı yok");
+    (*sonuc)->OkumaSiniri(kEnBuyukMesaj);
+    kanal = std::make_shared<Kanal>(std::move(*sonuc));
   }
-  b->OkumaSiniri(kEnBuyukMesaj);
   auto [baglantiCtx, iptal] = Baglam::Iptalli(surec);
   {
     std::lock_guard k(yenileKilit);
@@ -178,18 +155,18 @@ Hata Istemci::birKez(const BaglamPtr& surec) {
   struct Kapanis {
     Istemci* istemci;
     IptalFn iptal;
-    BaglantiPtr b;
+    KanalPtr kanal;
     ~Kapanis() {
       {
         std::lock_guard k(istemci->yenileKilit);
         istemci->baglantiIptal = nullptr;
       }
       iptal();
-      b->Kapat();
+      kanal->Kapat();
     }
-  } kapanis{this, iptal, b};
+  } kapanis{this, iptal, kanal};
 
-  auto kayit = kayitOl(baglantiCtx, b);
+  auto kayit = kayitOl(baglantiCtx, *kanal, yap);
   if (!kayit) return kayit.hata();
   ardisikCakisma = 0;
   sonBaglantiKayitli = true;
@@ -201,8 +178,12 @@ Hata Istemci::birKez(const BaglamPtr& surec) {
   if (yap.TakmaAdGeldi) yap.TakmaAdGeldi(kayit->TakmaAd);
   if (yap.KodGeldi) yap.KodGeldi(kayit->Kod);
 
-  if (Hata h = takmaAdIsteGerekiyorsa(baglantiCtx, b, kayit->TakmaAd)) return h;
-  return oturumDongusu(baglantiCtx, b);
+  // Once per process, whatever its outcome.
+  if (!takmaAdIstendi) {
+    takmaAdIstendi = true;
+    if (Hata h = takmaAdIste(baglantiCtx, *kanal, yap, kayit->TakmaAd, *log)) return h;
+  }
+  return oturumlar->Dongu(baglantiCtx, kanal);
 }
 
 }  // namespace yorvel::baglanti

@@ -1,9 +1,8 @@
-// Registration on a new connection (key, challenge, signature, code) and the once-per-process
-// alias request.
+#include "baglanti/kayit.h"
+
 #include <chrono>
 #include <string>
 
-#include "baglanti/istemci.h"
 #include "protokol/imza.h"
 #include "protokol/kurallar.h"
 
@@ -18,9 +17,27 @@ Hata kayitHatasiCevir(const protokol::KayitHata& kh) {
   return Hata::Yeni("baglanti: kayıt reddedildi: " + kh.Neden);
 }
 
+// The relay's next answer, awaited for one step of the handshake.
+Beklenen<protokol::MesajPtr> adimCevabi(const BaglamPtr& baglam, Kanal& kanal) {
+  auto [ctx, birak] = Baglam::Sureli(baglam, kKayitAdimSuresi);
+  auto m = kanal.Oku(ctx);
+  birak();
+  return m;
+}
+
 }  // namespace
 
-Beklenen<protokol::KayitOk> Istemci::kayitOl(const BaglamPtr& baglam, const BaglantiPtr& b) {
+const Hata& ErrGuncellemeGerekli() {
+  static const Hata h = Hata::Yeni("baglanti: istemci sürümü güncellenmeli");
+  return h;
+}
+
+const Hata& ErrKodCakismasi() {
+  static const Hata h = Hata::Yeni("baglanti: kod çakışması, anahtar yenilenecek");
+  return h;
+}
+
+Beklenen<protokol::KayitOk> kayitOl(const BaglamPtr& baglam, Kanal& kanal, const Yapilandirma& yap) {
   const auto anahtarlik = yap.Anahtarlik;
   if (!anahtarlik) return Hata::Yeni("baglanti: kurulum özeti: anahtarlık yok");
   auto ozet = anahtarlik->KurulumAnahtariOzeti();
@@ -35,19 +52,13 @@ Beklenen<protokol::KayitOk> Istemci::kayitOl(const BaglamPtr& baglam, const Bagl
   kayit.Yetenekler = yap.Yetenekler;
   kayit.AnahtarOzeti = *ozet;
   kayit.UI = yap.UI;
-  if (Hata h = yaz(baglam, b, kayit)) return h;
+  if (Hata h = kanal.Yaz(baglam, kayit)) return h;
 
-  protokol::MesajPtr cevap;
-  {
-    auto [ctx, birak] = Baglam::Sureli(baglam, kKayitAdimSuresi);
-    auto m = oku(ctx, b);
-    birak();
-    if (!m) return Hata::Sar("baglanti: meydan beklenirken: ", m.hata());
-    cevap = std::move(*m);
-  }
-  if (auto* kh = dynamic_cast<const protokol::KayitHata*>(cevap.get())) return kayitHatasiCevir(*kh);
-  const auto* meydan = dynamic_cast<const protokol::Meydan*>(cevap.get());
-  if (!meydan) return Hata::Yeni("baglanti: meydan yerine " + std::string(cevap->MesajTipi()) + " geldi");
+  auto cevap = adimCevabi(baglam, kanal);
+  if (!cevap) return Hata::Sar("baglanti: meydan beklenirken: ", cevap.hata());
+  if (auto* kh = dynamic_cast<const protokol::KayitHata*>(cevap->get())) return kayitHatasiCevir(*kh);
+  const auto* meydan = dynamic_cast<const protokol::Meydan*>(cevap->get());
+  if (!meydan) return Hata::Yeni("baglanti: meydan yerine " + std::string((*cevap)->MesajTipi()) + " geldi");
 
   auto nonce = protokol::NonceCoz(meydan->Nonce);
   if (!nonce) return Hata::Sar("baglanti: nonce: ", nonce.hata());
@@ -59,32 +70,22 @@ Beklenen<protokol::KayitOk> Istemci::kayitOl(const BaglamPtr& baglam, const Bagl
 
   protokol::Imza imzaMesaji;
   imzaMesaji.Imza = *imza;
-  if (Hata h = yaz(baglam, b, imzaMesaji)) return h;
+  if (Hata h = kanal.Yaz(baglam, imzaMesaji)) return h;
 
-  {
-    auto [ctx, birak] = Baglam::Sureli(baglam, kKayitAdimSuresi);
-    auto m = oku(ctx, b);
-    birak();
-    if (!m) return Hata::Sar("baglanti: kayıt sonucu beklenirken: ", m.hata());
-    cevap = std::move(*m);
-  }
-  if (auto* ok = dynamic_cast<const protokol::KayitOk*>(cevap.get())) return *ok;
-  if (auto* kh = dynamic_cast<const protokol::KayitHata*>(cevap.get())) return kayitHatasiCevir(*kh);
-  return Hata::Yeni("baglanti: kayıt sonucu yerine " + std::string(cevap->MesajTipi()) + " geldi");
+  cevap = adimCevabi(baglam, kanal);
+  if (!cevap) return Hata::Sar("baglanti: kayıt sonucu beklenirken: ", cevap.hata());
+  if (auto* ok = dynamic_cast<const protokol::KayitOk*>(cevap->get())) return *ok;
+  if (auto* kh = dynamic_cast<const protokol::KayitHata*>(cevap->get())) return kayitHatasiCevir(*kh);
+  return Hata::Yeni("baglanti: kayıt sonucu yerine " + std::string((*cevap)->MesajTipi()) + " geldi");
 }
 
-Hata Istemci::takmaAdIsteGerekiyorsa(const BaglamPtr& baglam, const BaglantiPtr& b,
-                                     const std::string& kayitli) {
+Hata takmaAdIste(const BaglamPtr& baglam, Kanal& kanal, const Yapilandirma& yap, const std::string& kayitli,
+                 const Gunlukcu& log) {
   if (yap.TakmaAd.empty() && !yap.TakmaAdSil) return {};
-  {
-    std::lock_guard k(takmaAdKilit);
-    if (takmaAdGonderildi) return {};
-    takmaAdGonderildi = true;
-  }
   const std::string istenen = yap.TakmaAdSil ? std::string() : yap.TakmaAd;
   auto normal = protokol::TakmaAdNormalize(istenen);
   if (normal && *normal == kayitli) {
-    log->Bilgi("takma ad zaten kayıtlı", {Alan("takma_ad", kayitli)});
+    log.Bilgi("takma ad zaten kayıtlı", {Alan("takma_ad", kayitli)});
     if (yap.TakmaAdSonuc) {
       protokol::TakmaAdSonuc yerel;
       yerel.Ok = true;
@@ -93,10 +94,10 @@ Hata Istemci::takmaAdIsteGerekiyorsa(const BaglamPtr& baglam, const BaglantiPtr&
     }
     return {};
   }
-  log->Bilgi("takma ad isteği gönderiliyor", {Alan("silme", istenen.empty())});
+  log.Bilgi("takma ad isteği gönderiliyor", {Alan("silme", istenen.empty())});
   protokol::TakmaAd istek;
   istek.TakmaAd = istenen;  // as configured: the relay normalises it
-  return yaz(baglam, b, istek);
+  return kanal.Yaz(baglam, istek);
 }
 
 }  // namespace yorvel::baglanti

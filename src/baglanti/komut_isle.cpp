@@ -1,12 +1,12 @@
-// One command of the active session: queued behind the session's running commands, checked
-// against the session and its approved names, asked a second time when it changes the machine,
-// run on the session's executor, and its results written unless the session ended meanwhile.
+// The commands of a session: queued behind its running commands, checked against its approved
+// names, asked a second time when they change the machine, run on its executor, and their
+// results written unless the session ended meanwhile.
 #include <chrono>
 #include <string>
 #include <utility>
 
 #include "baglanti/bitis_metni.h"
-#include "baglanti/istemci.h"
+#include "baglanti/oturum.h"
 #include "komut/kayit_defteri.h"
 #include "komut/yurutucu.h"
 #include "protokol/katalog.h"
@@ -15,8 +15,8 @@ namespace yorvel::baglanti {
 namespace {
 
 constexpr std::chrono::seconds kKurulumOnaySuresi{60};
-// Commands of a connection that run at one time; each holds a thread and whatever its reading
-// needs, so a relay must not be able to start them by the thousand. The rest wait in order.
+// Commands of a session that run at one time; each holds a thread and whatever its reading needs,
+// so a relay must not be able to start them by the thousand. The rest wait in order.
 constexpr int kEnCokCalisanKomut = 4;
 // Commands that may wait for a place; one more is refused at once by the reader.
 constexpr std::size_t kEnCokSiradakiKomut = 256;
@@ -32,81 +32,72 @@ protokol::Sonuc retSonucu(const protokol::Komut& komut, const char* kod) {
 
 }  // namespace
 
-void Istemci::komutSirala(const BaglamPtr& baglam, const BaglantiPtr& b,
-                          std::shared_ptr<const protokol::Komut> komut) {
+void Oturum::retYaz(const protokol::Sonuc& ret, const protokol::Komut& komut) {
+  if (Hata h = yaz(ret)) cevre_.log->Hatali("ret sonucu gönderilemedi", {HataAlani(h), Alan("komut", komut.Komut)});
+}
+
+void Oturum::KomutAl(std::shared_ptr<const protokol::Komut> komut) {
   bool dolu = false, gorevGerekir = false;
   {
-    std::lock_guard k(kilit);
-    if (komutSirasi.size() >= kEnCokSiradakiKomut) {
+    std::lock_guard k(kilit_);
+    if (sira_.size() >= kEnCokSiradakiKomut) {
       dolu = true;
     } else {
-      komutSirasi.push_back({baglam, b, komut});
-      gorevGerekir = calisanKomut < kEnCokCalisanKomut;
-      if (gorevGerekir) ++calisanKomut;
+      sira_.push_back(komut);
+      gorevGerekir = calisan_ < kEnCokCalisanKomut;
+      if (gorevGerekir) ++calisan_;
     }
   }
   if (dolu) {
     // Written by the reader itself, like a request beyond the limit: a relay that keeps sending is
     // slowed down by its own reading of the answers.
-    log->Uyari("komut sırası dolu, komut reddedildi", {Alan("oturum", komut->OturumID), Alan("komut", komut->Komut)});
-    if (Hata h = yaz(baglam, b, retSonucu(*komut, "komut_sirasi_dolu"))) {
-      log->Hatali("ret sonucu gönderilemedi", {HataAlani(h), Alan("komut", komut->Komut)});
-    }
+    cevre_.log->Uyari("komut sırası dolu, komut reddedildi",
+                      {Alan("oturum", komut->OturumID), Alan("komut", komut->Komut)});
+    retYaz(retSonucu(*komut, "komut_sirasi_dolu"), *komut);
     return;
   }
   if (gorevGerekir) {
     auto self = shared_from_this();
-    gorevBaslat([self] { self->komutSirasiniIsle(); });
+    cevre_.gorevler->Baslat([self] { self->sirayiIsle(); });
   }
 }
 
-void Istemci::komutSirasiniIsle() {
+void Oturum::sirayiIsle() {
   for (;;) {
-    SiradakiKomut sirada;
+    std::shared_ptr<const protokol::Komut> komut;
     {
-      std::lock_guard k(kilit);
-      if (komutSirasi.empty()) {
-        --calisanKomut;
+      std::lock_guard k(kilit_);
+      if (sira_.empty()) {
+        --calisan_;
         return;
       }
-      sirada = std::move(komutSirasi.front());
-      komutSirasi.pop_front();
+      komut = std::move(sira_.front());
+      sira_.pop_front();
     }
-    komutIsle(sirada.baglam, sirada.b, *sirada.komut);
+    komutIsle(*komut);
   }
 }
 
-void Istemci::komutIsle(const BaglamPtr& baglam, const BaglantiPtr& b, const protokol::Komut& komut) {
-  std::string aktif;
-  std::shared_ptr<komut::Yurutucu> y;
+void Oturum::komutIsle(const protokol::Komut& komut) {
   std::shared_ptr<ui::OturumPenceresi> pencere;
-  BaglamPtr oturumBaglami;
-  bool onayli;
+  bool bitti;
   {
-    std::lock_guard k(kilit);
-    aktif = aktifOturum;
-    y = yurutucu;
-    pencere = oturumPencere;
-    oturumBaglami = oturumCtx;
-    onayli = oturumKomutlar.count(komut.Komut) > 0;
+    std::lock_guard k(kilit_);
+    bitti = bitti_;
+    pencere = pencere_;
   }
-  if (!y || komut.OturumID != aktif) {
+  const auto& log = cevre_.log;
+  if (bitti) {
     log->Uyari("aktif olmayan oturuma komut yok sayıldı", {Alan("oturum", komut.OturumID)});
     return;
   }
-  auto reddet = [&](const char* kod) {
-    if (Hata h = yaz(baglam, b, retSonucu(komut, kod))) {
-      log->Hatali("ret sonucu gönderilemedi", {HataAlani(h), Alan("komut", komut.Komut)});
-    }
-  };
-  if (!onayli) {
+  if (onayli_.count(komut.Komut) == 0) {
     log->Uyari("onaylanmamış komut reddedildi", {Alan("oturum", komut.OturumID), Alan("komut", komut.Komut)});
-    reddet("komut_onaylanmadi");
+    retYaz(retSonucu(komut, "komut_onaylanmadi"), komut);
     return;
   }
-  const BaglamPtr calisma = oturumBaglami ? oturumBaglami : baglam;
   // The window's line tells how the command ended, so no progress text stands after it.
-  auto bitti = [&](const std::vector<protokol::Sonuc>& sonuclar) {
+  auto bitisGoster = [&](const std::vector<protokol::Sonuc>& sonuclar) {
     if (pencere) (void)pencere->Durum(bitisMetni(komut.Komut, sonuclar));
   };
 
@@ -114,30 +105,31 @@ void Istemci::komutIsle(const BaglamPtr& baglam, const BaglantiPtr& b, const pro
   const komut::IkinciOnay* ikinci = kayit != nullptr ? kayit->ikinciOnay : nullptr;
   if (ikinci != nullptr) {
     // The user is never asked to approve what cannot happen.
-    const std::string engel = y->Engel(calisma, komut);
+    const std::string engel = yurutucu_->Engel(baglam_, komut);
     if (!engel.empty()) {
       log->Bilgi("komut soru sorulmadan reddedildi",
                  {Alan("oturum", komut.OturumID), Alan("komut", komut.Komut), Alan("neden", engel)});
       auto ret = retSonucu(komut, "");
       ret.Hata = engel;
-      bitti({ret});
-      if (Hata h = yaz(baglam, b, ret)) log->Hatali("ret sonucu gönderilemedi", {HataAlani(h), Alan("komut", komut.Komut)});
+      bitisGoster({ret});
+      retYaz(ret, komut);
       return;
     }
     // A question that cannot be shown is no approval.
     const std::string konu = ikinci->konu(komut.Parametreler);
     ui::OnaySonucu cevap = ui::OnayGosterilemedi;
-    if (yap.Arayuz && yap.Arayuz->Kullanilabilir()) {
-      auto [onayCtx, birak] = Baglam::Sureli(calisma, kKurulumOnaySuresi);
-      cevap = yap.Arayuz->Onay(onayCtx, ikinci->soru(komut.Parametreler));
+    const auto& arayuz = cevre_.arayuz;
+    if (arayuz && arayuz->Kullanilabilir()) {
+      auto [onayCtx, birak] = Baglam::Sureli(baglam_, kKurulumOnaySuresi);
+      cevap = arayuz->Onay(onayCtx, ikinci->soru(komut.Parametreler));
       birak();
     }
     if (cevap != ui::OnayKabul) {
       log->Bilgi("ikinci onay verilmedi", {Alan("oturum", komut.OturumID), Alan("komut", komut.Komut),
                                            Alan("konu", konu), Alan("karar", static_cast<int>(cevap))});
       const auto ret = retSonucu(komut, ikinci->ret);
-      bitti({ret});
-      if (Hata h = yaz(baglam, b, ret)) log->Hatali("ret sonucu gönderilemedi", {HataAlani(h), Alan("komut", komut.Komut)});
+      bitisGoster({ret});
+      retYaz(ret, komut);
       return;
     }
   }
@@ -145,18 +137,17 @@ void Istemci::komutIsle(const BaglamPtr& baglam, const BaglantiPtr& b, const pro
   if (pencere) {
     if (auto metin = protokol::KomutDurumMetni(komut.Komut)) (void)pencere->Durum(*metin);
   }
-  std::vector<protokol::Sonuc> sonuclar = y->Yurut(calisma, komut);
+  std::vector<protokol::Sonuc> sonuclar = yurutucu_->Yurut(baglam_, komut);
 
-  bool hala;
   {
-    std::lock_guard k(kilit);
-    hala = aktifOturum == komut.OturumID;
+    std::lock_guard k(kilit_);
+    bitti = bitti_;
   }
-  if (!hala) {
+  if (bitti) {
     log->Bilgi("oturum kapandı, geç sonuç gönderilmedi", {Alan("oturum", komut.OturumID), Alan("komut", komut.Komut)});
     return;
   }
-  bitti(sonuclar);
+  bitisGoster(sonuclar);
   for (auto& s : sonuclar) {
     auto paket = protokol::Paketle(&s);
     if (!paket) {
@@ -165,7 +156,8 @@ void Istemci::komutIsle(const BaglamPtr& baglam, const BaglantiPtr& b, const pro
       s = retSonucu(komut, "ic_hata");
       paket = protokol::Paketle(&s);
     }
-    Hata h = paket ? yazPaket(baglam, b, *paket) : Hata::Sar("baglanti: paketleme: ", paket.hata());
+    Hata h = paket ? cevre_.kanal->YazPaket(cevre_.baglanti, *paket)
+                   : Hata::Sar("baglanti: paketleme: ", paket.hata());
     if (h) {
       log->Hatali("sonuç gönderilemedi", {HataAlani(h), Alan("komut", komut.Komut)});
       return;

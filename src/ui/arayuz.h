@@ -1,5 +1,5 @@
-// The dialog service through which everything reaches the person at the keyboard, the session
-// window, and the decision that a consent answer turns into.
+// The dialog service through which everything reaches the person at the keyboard, and the session
+// window.
 #pragma once
 
 #include <memory>
@@ -7,7 +7,6 @@
 #include <string_view>
 #include <utility>
 
-#include "protokol/mesaj.h"
 #include "temel/baglam.h"
 #include "temel/beklenen.h"
 #include "temel/sinyal.h"
@@ -55,9 +54,5 @@ class Arayuz {
 };
 
 using ArayuzPtr = std::shared_ptr<Arayuz>;
-
-// The decision for one request; consent fails closed. `arayuz` may be null.
-protokol::Karar KararUret(const BaglamPtr& baglam, Arayuz* arayuz, std::string_view oturumID,
-                          std::string_view metin, bool kilitli);
 
 }  // namespace yorvel::ui

@@ -6,8 +6,10 @@
 #include <atomic>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #include "baglanti/onay_metni.h"
+#include "baglanti/oturum.h"
 #include "komut/ag_surucu_esle/surucu.h"
 #include "komut/ag_tani/ag.h"
 #include "komut/program_kur/kur.h"
@@ -677,6 +679,81 @@ TEST(Oturum, YeniKodOturumuVeBaglantiyiBitirir) {
   EXPECT_TRUE(d.saat->Beklemeler().empty());
   // The old connection got nothing after the decision: no Kapat for the session the new code ended.
   EXPECT_TRUE(d.relay->hat().relaye.Bos());
+}
+
+// A session on its own, over an in-memory connection, its executor reading the fake machine.
+struct TekOturum {
+  TekOturum() {
+    std::tie(baglanti, kes) = Baglam::Iptalli(Baglam::Arka());
+    komut::Servisler s;
+    s.Koy<komut::SistemOkuyucu>(sistem);
+    oturum = std::make_shared<Oturum>(Oturum::Cevre{baglanti, kanal, nullptr, gunluk.Ptr(), gorevler},
+                                      istekYap("o1", {"sistem_bilgisi"}), komut::YeniYurutucu(false, s));
+  }
+  ~TekOturum() {
+    oturum->Bitir();
+    sistem->birak->Ver();
+    kes();
+    EXPECT_TRUE(gorevler->Bekle(kUzun));
+  }
+  void Gonder(const std::string& id) {
+    oturum->KomutAl(std::make_shared<protokol::Komut>(komutYap("o1", id, "sistem_bilgisi")));
+  }
+  std::shared_ptr<Hat> hat = std::make_shared<Hat>();
+  KanalPtr kanal = std::make_shared<Kanal>(std::make_shared<BellekBaglanti>(hat));
+  RelayUcu relay{hat};
+  std::shared_ptr<SahteSistem> sistem = std::make_shared<SahteSistem>();
+  yorvel::test::KayitGunlugu gunluk;
+  std::shared_ptr<Gorevler> gorevler = std::make_shared<Gorevler>();
+  BaglamPtr baglanti;
+  IptalFn kes;
+  OturumPtr oturum;
+};
+
+// Its end cancels its context and closes its window; a window that comes later stays the opener's,
+// and a command that comes later is not run and gets no answer.
+TEST(TekOturum, BitinceBaglamPencereVeKomutlar) {
+  TekOturum d;
+  auto pencere = std::make_shared<SahtePencere>();
+  ASSERT_TRUE(d.oturum->PencereAl(pencere));
+  d.oturum->Bitir();
+  d.oturum->Bitir();  // again: nothing more
+  EXPECT_TRUE(d.oturum->Baglami()->Bitti());
+  EXPECT_TRUE(pencere->Kapandi());
+  auto gec = std::make_shared<SahtePencere>();
+  EXPECT_FALSE(d.oturum->PencereAl(gec));
+  EXPECT_FALSE(gec->Kapandi());
+  d.Gonder("k1");
+  ASSERT_TRUE(d.gunluk.Bekle("msg=\"aktif olmayan oturuma komut yok sayıldı\" oturum=o1"));
+  EXPECT_EQ(d.sistem->girisler, 0);
+  EXPECT_TRUE(d.hat->relaye.Bos());
+}
+
+// With four commands running and 256 waiting, the next is refused at once on the reader's thread;
+// the others are all answered once the machine answers.
+TEST(TekOturum, DoluSiraReddeder) {
+  TekOturum d;
+  d.sistem->tut = true;
+  for (int i = 0; i < 4; ++i) d.Gonder("k" + std::to_string(i));
+  ASSERT_TRUE(OrtakOlaylar().Bekle([&] { return d.sistem->girisler == 4; }));
+  for (int i = 4; i < 260; ++i) d.Gonder("k" + std::to_string(i));
+  d.Gonder("fazla");
+  auto ret = d.relay.Bekle<protokol::Sonuc>();
+  ASSERT_TRUE(ret);
+  EXPECT_EQ(ret->KomutID, "fazla");
+  EXPECT_FALSE(ret->Ok);
+  EXPECT_EQ(ret->Hata, "komut_sirasi_dolu");
+  EXPECT_TRUE(d.gunluk.Var("msg=\"komut sırası dolu, komut reddedildi\" oturum=o1 komut=sistem_bilgisi"));
+  d.sistem->birak->Ver();
+  std::set<std::string> gelen;
+  for (int i = 0; i < 260; ++i) {
+    auto s = d.relay.Bekle<protokol::Sonuc>();
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->Ok);
+    gelen.insert(s->KomutID);
+  }
+  EXPECT_EQ(gelen.size(), 260u);
+  EXPECT_EQ(gelen.count("fazla"), 0u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // against a far end that the test steers with its messages.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -95,7 +96,8 @@ TEST_P(TasimaTest, OkurkenPingCevaplanir) {
 }
 
 // A read or write that is cancelled, or a Kapat from another thread while it waits, ends it at
-// once and breaks the connection.
+// once and breaks the connection. The operation runs under a limit of its own that only an
+// operation nothing could cut reaches.
 TEST_P(TasimaTest, BekleyenIslemKesilir) {
   enum class Ne { okumaIptal, yazmaIptal, okurkenKapat, yazarkenKapat };
   for (Ne ne : {Ne::okumaIptal, Ne::yazmaIptal, Ne::okurkenKapat, Ne::yazarkenKapat}) {
@@ -104,18 +106,21 @@ TEST_P(TasimaTest, BekleyenIslemKesilir) {
     SCOPED_TRACE(static_cast<int>(ne));
     auto b = baglan();
     ASSERT_TRUE(b);
-    const auto [baglam, iptalFn] = Baglam::Iptalli(Baglam::Arka());
+    auto [sinirli, sinirBirak] = Baglam::Sureli(Baglam::Arka(), 10s);
+    const auto [baglam, iptalFn] = Baglam::Iptalli(sinirli);
     const IptalFn iptal = iptalFn;  // a copy the lambda can capture (clang 14 cannot take a binding)
     const bool iptalle = ne == Ne::okumaIptal || ne == Ne::yazmaIptal;
+    std::atomic<bool> kesiliyor{false};  // set before the cut begins
     auto kesici = std::async(std::launch::async, [&, b] {
+      // Time for the operation to be under way; socket waits cannot be seen from here.
       std::this_thread::sleep_for(500ms);
+      kesiliyor = true;
       if (iptalle) {
         iptal();
       } else {
         b->Kapat();
       }
     });
-    const auto bas = Saat::now();
     Hata h;
     if (yazma) {
       ASSERT_FALSE(b->Yaz(baglam, "okuma"));
@@ -125,10 +130,18 @@ TEST_P(TasimaTest, BekleyenIslemKesilir) {
     } else {
       h = b->Oku(baglam).hata();
     }
+    // Whether the operation ended before anything had begun to cut it.
+    const bool kendiBitti = h && !kesiliyor;
     kesici.get();
+    sinirBirak();
     ASSERT_TRUE(h) << "işlem kesilmedi";
-    EXPECT_LT(Saat::now() - bas, 10s);
-    if (iptalle) {
+    EXPECT_FALSE(h.Iceriyor(ErrSureDoldu())) << "işlem ancak kendi sınırında bitti";
+    if (kendiBitti) {
+      // Only a write to a far end that stopped reading may end on its own, and then not as a
+      // cancellation.
+      EXPECT_TRUE(yazma && GetParam().yazmaKendiBiter) << "işlem kesilmeden bitti: " << h.Metin();
+      EXPECT_FALSE(h.Iceriyor(ErrIptal())) << h.Metin();
+    } else if (iptalle) {
       EXPECT_TRUE(h.Iceriyor(ErrIptal())) << h.Metin();
     }
     kirikMi(*b);

@@ -21,6 +21,9 @@ struct TasimaUcu {
   bool yazmaTikanir = false;  // writes back up when the far end stops reading
   bool vekilKimligi = true;   // sends the proxy's credentials with its CONNECT
   bool buyukYazma = true;     // a write of a screenshot's size reaches the far end intact
+  // A write to a far end that stopped reading may fail at once instead of waiting (the transport
+  // then reports the system's error, not a cancellation).
+  bool yazmaKendiBiter = false;
 };
 
 std::vector<TasimaUcu> TasimaUclari();

@@ -24,10 +24,12 @@ std::vector<TasimaUcu> TasimaUclari() {
   // Wine's WinHTTP (8.0) sends no credentials with a CONNECT and goes on to TLS after a refusal: there
   // only the refusal can be seen. Its TLS layer also spoils a write of several megabytes now and then
   // (in about one run of forty the far end finds a record that does not decrypt, and once its heap
-  // broke), so there the large write is left out; the large read is still tried.
+  // broke), so there the large write is left out; the large read is still tried. A WebSocket send
+  // to a far end that stopped reading sometimes fails at once there ("Invalid argument", 10022)
+  // where Windows waits until the send can go on or is cancelled.
   const bool wine = yorvel::test::WineAltinda();
   uclar.push_back({"yerel", YerelTasima(), adres, ortam(L"YORVEL_TEST_SESSIZ"), ortam(L"YORVEL_TEST_VEKIL"),
-                   ortam(L"YORVEL_TEST_RELAY"), true, !wine, !wine});
+                   ortam(L"YORVEL_TEST_RELAY"), true, !wine, !wine, wine});
   return uclar;
 }
 

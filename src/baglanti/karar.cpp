@@ -1,12 +1,10 @@
-// The decision for one session request. Consent fails closed: only an explicit accept before the
-// request's deadline opens a session; every other path refuses with a reason.
+#include "baglanti/karar.h"
+
 #include <string>
 
-#include "ui/arayuz.h"
+namespace yorvel::baglanti {
 
-namespace yorvel::ui {
-
-protokol::Karar KararUret(const BaglamPtr& baglam, Arayuz* arayuz, std::string_view oturumID,
+protokol::Karar KararUret(const BaglamPtr& baglam, ui::Arayuz* arayuz, std::string_view oturumID,
                           std::string_view metin, bool kilitli) {
   protokol::Karar karar;
   karar.OturumID = std::string(oturumID);
@@ -20,16 +18,16 @@ protokol::Karar KararUret(const BaglamPtr& baglam, Arayuz* arayuz, std::string_v
     return karar;
   }
   switch (arayuz->Onay(baglam, metin)) {
-    case OnayKabul:
+    case ui::OnayKabul:
       karar.Onay = true;
       break;
-    case OnayRet:
+    case ui::OnayRet:
       karar.Neden = "kullanici";
       break;
-    case OnayZamanAsimi:
+    case ui::OnayZamanAsimi:
       karar.Neden = "zaman_asimi";
       break;
-    case OnayGosterilemedi:
+    case ui::OnayGosterilemedi:
     default:
       karar.Neden = "gosterilemedi";
       break;
@@ -37,4 +35,4 @@ protokol::Karar KararUret(const BaglamPtr& baglam, Arayuz* arayuz, std::string_v
   return karar;
 }
 
-}  // namespace yorvel::ui
+}  // namespace yorvel::baglanti

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "baglanti/karar.h"
 #include "ortak/hata_eslesme.h"
 #include "ortak/sahte_arayuz.h"
-#include "ui/arayuz.h"
 
-namespace yorvel::ui {
+namespace yorvel::baglanti {
 namespace {
 
 using yorvel::test::SahteArayuz;
@@ -17,20 +17,20 @@ TEST(KararUret, OnayCevabiKarara) {
     const char* ad;
     bool kilitli;
     bool kullanilabilir;
-    OnaySonucu cevap;
+    ui::OnaySonucu cevap;
     bool onay;
     const char* neden;
     bool soruldu;
   } durumlar[] = {
-      {"kabul", false, true, OnayKabul, true, "", true},
-      {"ret", false, true, OnayRet, false, "kullanici", true},
-      {"zaman asimi", false, true, OnayZamanAsimi, false, "zaman_asimi", true},
-      {"gosterilemedi", false, true, OnayGosterilemedi, false, "gosterilemedi", true},
-      {"bilinmeyen deger", false, true, static_cast<OnaySonucu>(7), false, "gosterilemedi", true},
-      {"negatif deger", false, true, static_cast<OnaySonucu>(-1), false, "gosterilemedi", true},
-      {"kullanilamaz", false, false, OnayKabul, false, "gosterilemedi", false},
-      {"kilitli", true, true, OnayKabul, false, "kilitli", false},
-      {"kilitli ve kullanilamaz", true, false, OnayKabul, false, "kilitli", false},
+      {"kabul", false, true, ui::OnayKabul, true, "", true},
+      {"ret", false, true, ui::OnayRet, false, "kullanici", true},
+      {"zaman asimi", false, true, ui::OnayZamanAsimi, false, "zaman_asimi", true},
+      {"gosterilemedi", false, true, ui::OnayGosterilemedi, false, "gosterilemedi", true},
+      {"bilinmeyen deger", false, true, static_cast<ui::OnaySonucu>(7), false, "gosterilemedi", true},
+      {"negatif deger", false, true, static_cast<ui::OnaySonucu>(-1), false, "gosterilemedi", true},
+      {"kullanilamaz", false, false, ui::OnayKabul, false, "gosterilemedi", false},
+      {"kilitli", true, true, ui::OnayKabul, false, "kilitli", false},
+      {"kilitli ve kullanilamaz", true, false, ui::OnayKabul, false, "kilitli", false},
   };
   for (const auto& d : durumlar) {
     SCOPED_TRACE(d.ad);
@@ -62,4 +62,4 @@ TEST(KararUret, ArayuzYoksaGosterilemedi) {
 }
 
 }  // namespace
-}  // namespace yorvel::ui
+}  // namespace yorvel::baglanti
