@@ -125,13 +125,13 @@ Beklenen<RelayDepolari> sqliteDepolari(const SunucuAyarlari& a, const GunlukcuPt
 }  // namespace
 
 Beklenen<HesapDepolari> HesapDepolariAc(const SunucuAyarlari& a, bool olustur) {
-  if (!a.veritabani.empty()) return pgHesap(a);
   const std::string yol = YolBirlestir(a.veri, kVeritabaniAdi);
-  if (!olustur && ::access(yol.c_str(), F_OK) != 0) {
+  if (a.veritabani.empty() && !olustur && ::access(yol.c_str(), F_OK) != 0) {
     return Hata::Yeni("veritabanı yok: " + yol + " (--veri ile relay'in veri klasörünü verin)");
   }
+  // The data folder holds the key TOTP secrets are encrypted under, whichever database keeps them.
   if (Hata h = DizinHazirla(a.veri)) return h;
-  return sqliteHesap(a);
+  return a.veritabani.empty() ? sqliteHesap(a) : pgHesap(a);
 }
 
 Beklenen<RelayDepolari> RelayDepolariAc(const SunucuAyarlari& a, const GunlukcuPtr& log) {

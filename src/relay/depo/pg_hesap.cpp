@@ -50,8 +50,9 @@ Beklenen<std::int64_t> PgOperatorDeposu::operatorId(std::string_view ad) {
 }
 
 Hata PgOperatorDeposu::sonYoneticiDegil(std::string_view ad) {
-  // Every yonetici row is locked, so two nodes cannot each take away one of the last two.
-  auto s = db_.Calistir("SELECT ad FROM operatorler WHERE rol = 'yonetici' FOR UPDATE");
+  // Every yonetici row is locked, in one order and before the operator's own row (callers check
+  // this first), so two nodes cannot each take away one of the last two, nor wait on each other.
+  auto s = db_.Calistir("SELECT ad FROM operatorler WHERE rol = 'yonetici' ORDER BY id FOR UPDATE");
   if (!s) return s.hata();
   if (s->Satirlar() > 1) return {};
   for (int i = 0; i < s->Satirlar(); ++i) {
@@ -133,9 +134,9 @@ Beklenen<std::vector<hesap::OperatorOzeti>> PgOperatorDeposu::Listele() {
 Hata PgOperatorDeposu::Sil(std::string_view ad, const hesap::Yapan& yapan) {
   std::lock_guard kilit(kilit_);
   return islemde([&](denetim::DenetimOlayi& olay) -> Hata {
+    if (Hata h = sonYoneticiDegil(ad)) return h;
     auto id = operatorId(ad);
     if (!id) return id.hata();
-    if (Hata h = sonYoneticiDegil(ad)) return h;
     auto s = db_.Calistir("DELETE FROM operatorler WHERE id = $1", pg::Parametreler().Tamsayi(*id));
     if (!s) return s.hata();
     olay = operatorSilindiOlayi(yapan, ad);
@@ -146,11 +147,11 @@ Hata PgOperatorDeposu::Sil(std::string_view ad, const hesap::Yapan& yapan) {
 Hata PgOperatorDeposu::RolDegistir(std::string_view ad, Rol rol, const hesap::Yapan& yapan) {
   std::lock_guard kilit(kilit_);
   return islemde([&](denetim::DenetimOlayi& olay) -> Hata {
-    auto id = operatorId(ad);
-    if (!id) return id.hata();
     if (rol != Rol::yonetici) {
       if (Hata h = sonYoneticiDegil(ad)) return h;
     }
+    auto id = operatorId(ad);
+    if (!id) return id.hata();
     auto s = db_.Calistir("UPDATE operatorler SET rol = $2, degisti = $3 WHERE id = $1",
                           pg::Parametreler().Tamsayi(*id).Metin(hesap::RolAdi(rol)).Tamsayi(simdi()));
     if (!s) return s.hata();
