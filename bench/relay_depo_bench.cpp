@@ -1,7 +1,8 @@
 // Registration writes per second: the write the relay makes for a key it has not seen (CihazYaz with
 // the device's words, one transaction), over SQLite (relay.db in WAL with synchronous=FULL in a
 // temporary folder) and over PostgreSQL when YORVEL_PG_ADRES names a database (postgresql://...;
-// skipped otherwise). One writer, as the core writes under its own lock.
+// skipped otherwise). One writer, as the core writes under its own lock; the rate is per wall-clock
+// second (the wait for the disk or the server is the cost).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -60,8 +61,8 @@ void BM_KayitYazimi_Pg(benchmark::State& st) {
   yazimlar(st, **depo);
 }
 
-BENCHMARK(BM_KayitYazimi_Sqlite)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_KayitYazimi_Pg)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_KayitYazimi_Sqlite)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_KayitYazimi_Pg)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace
 
