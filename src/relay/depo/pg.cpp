@@ -20,6 +20,7 @@ std::string sondakiSatirsiz(std::string m) {
 }  // namespace
 
 Parametreler& Parametreler::Metin(std::string_view deger) {
+  if (deger.find('\0') != std::string_view::npos) nulVar_ = true;
   degerler_.emplace_back(std::string(deger));
   bicimler_.push_back(0);
   return *this;
@@ -83,7 +84,10 @@ void Baglanti::Kapatici::operator()(pg_conn* c) const { PQfinish(c); }
 
 Beklenen<Baglanti> Baglanti::Ac(const std::string& adres) {
   if (!AdresMi(adres)) return Hata::Yeni("relay: PostgreSQL adresi postgresql:// ile başlamalı");
-  Baglanti b(PQconnectdb(adres.c_str()));
+  // Every text the relay sends and reads is UTF-8, whatever the server's own encoding.
+  const char* const anahtarlar[] = {"dbname", "client_encoding", nullptr};
+  const char* const degerler[] = {adres.c_str(), "UTF8", nullptr};
+  Baglanti b(PQconnectdbParams(anahtarlar, degerler, 1));
   if (!b.c_) return Hata::Yeni("relay: PostgreSQL: bellek yetmedi");
   if (PQstatus(b.c_.get()) != CONNECTION_OK) {
     return Hata::Yeni("relay: PostgreSQL'e bağlanılamadı (" + AdresOzeti(adres) +
@@ -116,6 +120,7 @@ Beklenen<Sonuc> Baglanti::sonucAl(pg_result* ham, std::string_view islem) {
 }
 
 Beklenen<Sonuc> Baglanti::Calistir(const char* sql, const Parametreler& p) {
+  if (p.nulVar_) return Hata::Yeni("relay: PostgreSQL: metin NUL karakteri içeriyor");
   if (Hata h = hazirla()) return h;
   std::vector<const char*> degerler;
   std::vector<int> boylar;

@@ -19,7 +19,8 @@ struct pg_result;
 
 namespace yorvel::relay::pg {
 
-// Bound values for $1, $2, ... in the order they are added; bytes go in binary, the rest as text.
+// Bound values for $1, $2, ... in the order they are added; bytes go in binary, the rest as UTF-8
+// text.
 class Parametreler {
  public:
   Parametreler& Metin(std::string_view deger);
@@ -33,6 +34,7 @@ class Parametreler {
   friend class Baglanti;
   std::vector<std::optional<std::string>> degerler_;
   std::vector<int> bicimler_;
+  bool nulVar_ = false;  // a text with a NUL byte (the server would cut it there): refused
 };
 
 // A query's rows; rows and columns are numbered from 0.

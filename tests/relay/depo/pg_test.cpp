@@ -1,6 +1,7 @@
 // Several relays (nodes) on one PostgreSQL database: each other's codes and aliases are guarded by
 // the database (a collision is the core's "cakisma", a taken alias "dolu"), the audit chain stays
-// one chain when nodes append at once, and a connection the server dropped comes back.
+// one chain when nodes append at once, a connection the server dropped comes back, and what the
+// server would take differently from what was sent is refused.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -164,6 +165,19 @@ TEST(PgBaglantiTest, KopanBaglantiSonrakiCagridaGeriGelir) {
   auto oturum = (*gecmis)->Oturum("o2");
   ASSERT_TAMAM(oturum);
   EXPECT_TRUE(oturum->has_value());
+}
+
+// A text the server would cut at a NUL byte is refused whole, not stored cut.
+TEST(PgBaglantiTest, NulIcerenMetinKesilmezReddedilir) {
+  PG_GEREKLI(pg);
+  auto depo = depoAc(pg->YeniVeritabani());
+  ASSERT_NE(depo, nullptr);
+  ASSERT_TAMAM(depo->Yukle());
+  const CihazBeyani beyan{std::string("PC\0gizli", 8), "windows", "1.0", std::nullopt, false, ""};
+  EXPECT_HATALI(depo->CihazYaz(CihazKaydi{"anahtar", "123456", ""}, &beyan));
+  auto okunan = depo->Beyan("anahtar");
+  ASSERT_TAMAM(okunan);
+  EXPECT_FALSE(okunan->has_value());
 }
 
 TEST(PgAdresTest, AdresOzetiParolayiGostermez) {
