@@ -3,6 +3,9 @@
 #include <cctype>
 #include <charconv>
 
+#include "relay/depo/pg.h"
+#include "relay/depo/pg_depo.h"
+
 namespace yorvel::relay {
 namespace {
 
@@ -35,7 +38,11 @@ std::string KullanimMetni() {
          "  --host AD            ajanın bağlandığı ve imzaladığı ad; tekrarlanabilir (varsayılan 127.0.0.1 ve localhost)\n"
          "  --en-az-proto N      daha eski protokolle gelen ajana \"guncelle\" (varsayılan 1)\n"
          "  --en-cok-cihaz N     aynı anda bağlı cihaz sınırı (varsayılan 1000)\n"
-         "  --saklama-gun N      oturum sonuçları ve ekran görüntüleri kaç gün saklanır (varsayılan 30)\n";
+         "  --saklama-gun N      oturum sonuçları ve ekran görüntüleri kaç gün saklanır (varsayılan 30)\n"
+         "  --veritabani postgresql://...\n"
+         "                       durum SQLite yerine bu PostgreSQL veritabanında, aynı veritabanını kullanan\n"
+         "                       relay'lerle ortak tutulur (parola adreste değil ~/.pgpass ya da ayar dosyasında)\n"
+         "  --dugum AD           bu relay'in (düğümün) adı: a-z, 0-9 ve '-', en çok 32; --veritabani ile gerekir\n";
 }
 
 Beklenen<SunucuAyarlari> AyarlariOku(const std::vector<std::string>& argumanlar, const char* ev,
@@ -86,6 +93,12 @@ Beklenen<SunucuAyarlari> AyarlariOku(const std::vector<std::string>& argumanlar,
       if (!n) return n.hata();
       if (*n > 36500) return Hata::Yeni("--saklama-gun en çok 36500 olabilir");
       a.saklamaGun = static_cast<int>(*n);
+    } else if (ad == "veritabani") {
+      if (!pg::AdresMi(deger)) return Hata::Yeni("--veritabani postgresql:// ile başlayan bir adres olmalı");
+      a.veritabani = deger;
+    } else if (ad == "dugum") {
+      if (Hata h = DugumAdiGecerli(deger)) return Hata::Sar("--dugum: ", h);
+      a.dugum = deger;
     } else {
       return Hata::Yeni("bilinmeyen bayrak: --" + ad);
     }
@@ -98,6 +111,14 @@ Beklenen<SunucuAyarlari> AyarlariOku(const std::vector<std::string>& argumanlar,
     if (auto uc = AdresCoz(*adres); !uc) return uc.hata();
   }
   return a;
+}
+
+Hata SunucuAyarlariTamam(const SunucuAyarlari& a) {
+  if (a.veritabani.empty() != a.dugum.empty()) {
+    return Hata::Yeni(a.dugum.empty() ? "--veritabani ile bu düğümün adı da verilmeli (--dugum AD)"
+                                      : "--dugum yalnız --veritabani ile verilir");
+  }
+  return {};
 }
 
 Beklenen<boost::asio::ip::tcp::endpoint> AdresCoz(std::string_view metin) {

@@ -23,6 +23,10 @@ struct SunucuAyarlari {
   std::string apiAnahtar;
   RelayAyarlari relay;
   int saklamaGun = 30;                  // days results and screenshots are kept
+  // A PostgreSQL address ("postgresql://..."): the state is kept there, shared with the other relays
+  // (nodes) that name it; empty: SQLite in the data folder. Never logged whole (it may hold a password).
+  std::string veritabani;
+  std::string dugum;                    // this node's name; required with veritabani, only with it
   bool yardim = false;
 };
 
@@ -30,6 +34,9 @@ struct SunucuAyarlari {
 Beklenen<SunucuAyarlari> AyarlariOku(const std::vector<std::string>& argumanlar, const char* ev,
                                      const char* xdg);
 std::string KullanimMetni();
+// What the server needs beyond each flag's own check: --dugum with --veritabani and only with it
+// (the host's command line takes --veritabani alone).
+Hata SunucuAyarlariTamam(const SunucuAyarlari& a);
 // "127.0.0.1:8443", "[::1]:0", "localhost:0" (names are not resolved; localhost is 127.0.0.1).
 Beklenen<boost::asio::ip::tcp::endpoint> AdresCoz(std::string_view metin);
 // The data folder of the relay when none is given.

@@ -15,13 +15,9 @@
 #include "relay/ayar_dosyasi.h"
 #include "relay/ayarlar.h"
 #include "relay/cekirdek/cekirdek.h"
+#include "relay/depolar.h"
 #include "relay/depo/dosya.h"
-#include "relay/depo/gizli_kutu.h"
-#include "relay/depo/sqlite_denetim.h"
-#include "relay/depo/sqlite_depo.h"
-#include "relay/depo/sqlite_hesap.h"
 #include "relay/depo/saklama.h"
-#include "relay/depo/tasima.h"
 #include "relay/api/jeton.h"
 #include "relay/ag/tls.h"
 #include "relay/ag/ws_sunucu.h"
@@ -57,23 +53,10 @@ int calistir(const SunucuAyarlari& a, const GunlukcuPtr& log) {
     AkisaYaz(Akis::HataAkisi, "vori-relay: " + h.Metin() + "\n");
     return 1;
   };
+  if (Hata h = SunucuAyarlariTamam(a)) return hata(h);
   if (Hata h = DizinHazirla(a.veri)) return hata(h);
-  auto depo = DepoyuAc(a.veri, std::chrono::system_clock::now());
-  if (!depo) return hata(depo.hata());
-  const std::string dbYolu = YolBirlestir(a.veri, kVeritabaniAdi);
-  if (depo->aktarilan) {
-    log->Bilgi("durum.json veritabanına aktarıldı",
-               {Alan("dosya", YolBirlestir(a.veri, kTasinanDurumAdi)), Alan("veritabani", dbYolu),
-                Alan("cihaz", static_cast<std::int64_t>(*depo->aktarilan))});
-  } else if (depo->yeni) {
-    // The certificates outlive a lost database: this folder was in use before.
-    if (auto eski = DosyaOku(YolBirlestir(a.veri, "ca.pem")); eski && eski->has_value()) {
-      log->Uyari("veritabanında durum yoktu: yeni sır üretildi, bilinen cihazların erişim kodları değişecek",
-                 {Alan("veritabani", dbYolu)});
-    } else {
-      log->Bilgi("yeni veritabanı oluşturuldu", {Alan("veritabani", dbYolu)});
-    }
-  }
+  auto depolar = RelayDepolariAc(a, log);
+  if (!depolar) return hata(depolar.hata());
   auto tls = GelistirmeSertifikalari(a.veri, a.relay.hostlar);
   if (!tls) return hata(tls.hata());
   auto jeton = JetonHazirla(a.veri);
@@ -90,15 +73,10 @@ int calistir(const SunucuAyarlari& a, const GunlukcuPtr& log) {
 
   // The io_context outlives the core: connections the core still holds are dropped before it goes.
   boost::asio::io_context io(1);
-  Relay relay(a.relay, std::move(depo->durum), std::shared_ptr<DurumDeposu>(std::move(depo->depo)), log);
-  auto gecmis = SqliteGecmis::Ac(dbYolu, YolBirlestir(a.veri, kEkranDizini));
-  if (!gecmis) return hata(gecmis.hata());
-  std::shared_ptr<SqliteGecmis> gecmisPtr = std::move(*gecmis);
-  relay.GecmisBagla(gecmisPtr);
-  auto denetimYazicisi = SqliteDenetimYazicisi::Ac(dbYolu, GercekSaat());
-  if (!denetimYazicisi) return hata(denetimYazicisi.hata());
-  relay.DenetimBagla(std::move(*denetimYazicisi));
-  auto supurge = SaklamaSupurgesi::Baslat(gecmisPtr, std::chrono::days(a.saklamaGun), GercekSaat(), log);
+  Relay relay(a.relay, std::move(depolar->durum), depolar->durumDeposu, log);
+  relay.GecmisBagla(depolar->gecmis);
+  relay.DenetimBagla(std::move(depolar->denetimYazicisi));
+  auto supurge = SaklamaSupurgesi::Baslat(depolar->eskiSonuclar, std::chrono::days(a.saklamaGun), GercekSaat(), log);
   WsSunucu ws(io, tlsBaglami, relay, log);
   if (Hata h = ws.Dinle(*AdresCoz(a.dinle))) return hata(h);
   // The API speaks HTTPS to accounts only on an address outside loopback or when given a certificate;
@@ -118,19 +96,12 @@ int calistir(const SunucuAyarlari& a, const GunlukcuPtr& log) {
   }
   // Operators' tokens are read on a connection of the API's own (each connection runs its own
   // transactions).
-  auto hesapDb = SqliteDepo::Ac(dbYolu);
-  if (!hesapDb) return hata(hesapDb.hata());
-  const std::string anahtarYolu = YolBirlestir(a.veri, kGizliAnahtarAdi);
-  auto operatorler = std::make_shared<SqliteOperatorDeposu>(
-      (*hesapDb)->Veritabani(), [anahtarYolu] { return GizliAnahtarHazirla(anahtarYolu); }, GercekSaat());
+  auto operatorler = depolar->hesap.operatorler;
   ApiYetki yetki{operatorler, apiTls ? std::string() : *jeton, GercekSaat(), std::make_shared<hesap::GirisSiniri>(GercekSaat()),
                  std::make_shared<hesap::CerezOturumlari>(GercekSaat())};
   ApiIsleyici isleyici(relay, std::move(yetki), [&ws] { return ws.Durum(); });
   // The API reads history and the audit log on connections of its own, never waiting for the core.
-  auto gecmisOkuma = SqliteGecmis::Ac(dbYolu, YolBirlestir(a.veri, kEkranDizini));
-  if (!gecmisOkuma) return hata(gecmisOkuma.hata());
-  isleyici.KayitlariBagla({std::shared_ptr<SqliteGecmis>(std::move(*gecmisOkuma)),
-                           [dbYolu] { return SqliteDenetimOkuyucuAc(dbYolu); }});
+  isleyici.KayitlariBagla({depolar->gecmisOkuma, depolar->denetimOkuyucu});
   ApiSunucu api(isleyici, relay.Olaylar(), log);
   if (Hata h = api.Dinle(apiUc, apiTls ? &apiTlsBaglami : nullptr)) return hata(h);
 

@@ -11,8 +11,7 @@
 #include "relay/denetim/gunluk.h"
 #include "relay/depo/dosya.h"
 #include "relay/depo/gizli_kutu.h"
-#include "relay/depo/sqlite_denetim.h"
-#include "relay/depo/sqlite_hesap.h"
+#include "relay/depolar.h"
 #include "relay/depo/tasima.h"
 #include "relay/hesap/kisisel_jeton.h"
 #include "relay/hesap/operator_yonetimi.h"
@@ -77,7 +76,7 @@ Beklenen<Komut> coz(const std::vector<std::string>& arg, const Tanim** tanim) {
       deger = ad.substr(esit + 1);
       ad.resize(esit);
     }
-    const bool ortak = ad == "veri" || ad == "ayar";
+    const bool ortak = ad == "veri" || ad == "ayar" || ad == "veritabani";
     if (t->anahtar.count(ad) != 0) {
       if (esitli) return Hata::Yeni("--" + ad + " değer almaz");
     } else if (ortak || t->degerli.count(ad) != 0) {
@@ -105,27 +104,7 @@ int basarisiz(const Hata& h) {
   return kBasarisiz;
 }
 
-struct Veri {
-  std::unique_ptr<SqliteDepo> depo;
-  std::unique_ptr<SqliteOperatorDeposu> operatorler;
-};
-
-Beklenen<Veri> veriAc(const std::string& klasor, bool olustur) {
-  const std::string yol = YolBirlestir(klasor, kVeritabaniAdi);
-  if (!olustur && ::access(yol.c_str(), F_OK) != 0) {
-    return Hata::Yeni("veritabanı yok: " + yol + " (--veri ile relay'in veri klasörünü verin)");
-  }
-  if (Hata h = DizinHazirla(klasor)) return h;
-  auto depo = SqliteDepo::Ac(yol);
-  if (!depo) return depo.hata();
-  Veri v{std::move(*depo), nullptr};
-  const std::string anahtarYolu = YolBirlestir(klasor, kGizliAnahtarAdi);
-  v.operatorler = std::make_unique<SqliteOperatorDeposu>(
-      v.depo->Veritabani(), [anahtarYolu] { return GizliAnahtarHazirla(anahtarYolu); }, GercekSaat());
-  return v;
-}
-
-int operatorKomutu(const Komut& k, Veri& v) {
+int operatorKomutu(const Komut& k, HesapDepolari& v) {
   auto& ops = *v.operatorler;
   const std::string ad = k.konumlar.empty() ? std::string() : k.konumlar[0];
   const std::string yapan = denetim::kSistem;
@@ -199,8 +178,8 @@ int operatorKomutu(const Komut& k, Veri& v) {
   return kTamam;
 }
 
-int denetimKomutu(const Komut& k, Veri& v) {
-  SqliteDenetimDeposu kayitlar(v.depo->Veritabani());
+int denetimKomutu(const Komut& k, HesapDepolari& v) {
+  const denetim::DenetimDeposu& kayitlar = *v.denetim;
   if (k.ad == "dogrula") {
     auto s = denetim::ZinciriDogrula(kayitlar);
     if (!s) return basarisiz(s.hata());
@@ -256,7 +235,7 @@ bool YonetimKomutuMu(const std::vector<std::string>& argumanlar) {
 }
 
 std::string YonetimKullanimi() {
-  return "kullanım: vori-relay operator|denetim KOMUT [--veri KLASÖR | --ayar DOSYA]\n"
+  return "kullanım: vori-relay operator|denetim KOMUT [--veri KLASÖR | --ayar DOSYA] [--veritabani postgresql://...]\n"
          "  operator ekle AD --rol yonetici|teknisyen|denetci [--gorunen-ad AD] [--totp]\n"
          "  operator listele\n"
          "  operator sil AD\n"
@@ -276,7 +255,7 @@ int YonetimCalistir(const std::vector<std::string>& argumanlar, const char* ev, 
   // The data folder as the server finds it: --veri, the configuration file, the default.
   std::vector<std::string> sunucu;
   if (k) {
-    for (const char* ad : {"veri", "ayar"}) {
+    for (const char* ad : {"veri", "ayar", "veritabani"}) {
       if (k->bayraklar.count(ad) != 0) sunucu.insert(sunucu.end(), {std::string("--") + ad, k->bayraklar.at(ad)});
     }
   }
@@ -286,7 +265,7 @@ int YonetimCalistir(const std::vector<std::string>& argumanlar, const char* ev, 
     AkisaYaz(Akis::HataAkisi, "vori-relay: " + h.Metin() + "\n" + YonetimKullanimi());
     return kKullanim;
   }
-  auto v = veriAc(ayarlar->veri, k->grup == "operator");
+  auto v = HesapDepolariAc(*ayarlar, k->grup == "operator");
   if (!v) return basarisiz(v.hata());
   return k->grup == "operator" ? operatorKomutu(*k, *v) : denetimKomutu(*k, *v);
 }

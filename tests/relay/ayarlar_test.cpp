@@ -18,7 +18,7 @@ TEST(AyarlarTest, VarsayilanlarVeBayraklar) {
 
   auto b = AyarlariOku({"--veri", "/tmp/v", "--dinle=0.0.0.0:0", "--api", "[::1]:0", "--host", "Relay.Local",
                         "--en-az-proto", "2", "--en-cok-cihaz=5", "--saklama-gun", "7", "--api-sertifika", "/x/s.pem",
-                        "--api-anahtar=/x/a.pem"},
+                        "--api-anahtar=/x/a.pem", "--veritabani", "postgresql://relay@db.example/vori", "--dugum=dugum-2"},
                        nullptr, nullptr);
   ASSERT_TRUE(b.Tamam()) << b.hata().Metin();
   EXPECT_EQ(b->veri, "/tmp/v");
@@ -29,6 +29,17 @@ TEST(AyarlarTest, VarsayilanlarVeBayraklar) {
   EXPECT_EQ(b->apiSertifika, "/x/s.pem");
   EXPECT_EQ(b->apiAnahtar, "/x/a.pem");
   EXPECT_EQ(AdresCoz(b->api)->address().to_string(), "::1");
+  EXPECT_EQ(b->veritabani, "postgresql://relay@db.example/vori");
+  EXPECT_EQ(b->dugum, "dugum-2");
+  EXPECT_FALSE(SunucuAyarlariTamam(*b));
+  EXPECT_FALSE(SunucuAyarlariTamam(*a));
+  // The node's name goes with the database, and only with it.
+  for (const auto& [veritabani, dugum] : {std::pair{"postgresql:///v", ""}, std::pair{"", "a"}}) {
+    SunucuAyarlari c = *a;
+    c.veritabani = veritabani;
+    c.dugum = dugum;
+    EXPECT_TRUE(SunucuAyarlariTamam(c)) << veritabani << "/" << dugum;
+  }
 }
 
 TEST(AyarlarTest, Reddedilenler) {
@@ -38,6 +49,8 @@ TEST(AyarlarTest, Reddedilenler) {
       {"--veri"},                        {"fazla"},                      {"--host", ""},
       {"--saklama-gun", "0"},            {"--saklama-gun", "99999"},
       {"--api-sertifika", "/x/s.pem"},   {"--api-anahtar", "/x/a.pem"},  {"--api-sertifika", ""},
+      {"--veritabani", "/var/relay.db"}, {"--veritabani", "host=db dbname=vori"},
+      {"--dugum", ""}, {"--dugum", "Dugum"}, {"--dugum", "-a"}, {"--dugum", "a_b"}, {"--dugum", std::string(33, 'a')},
   };
   for (const auto& d : durumlar) {
     SCOPED_TRACE(::testing::PrintToString(d));

@@ -1,6 +1,7 @@
 // The real vori-relay and its database: the state file of an earlier relay taken in on the first
-// start (or refused whole, the relay not starting), and a kill during a burst of registrations
-// that leaves a database that opens, checks clean and holds every answered registration.
+// start (or refused whole, the relay not starting), a kill during a burst of registrations that
+// leaves a database that opens, checks clean and holds every answered registration, and two relays
+// (nodes) sharing one PostgreSQL database.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,8 +9,11 @@
 #include <thread>
 
 #include "gercek_relay.h"
+#include "ortak/hata_eslesme.h"
 #include "relay/cekirdek/kod.h"
 #include "relay/depo/durum_dosyasi.h"
+#include "relay/depo/pg.h"
+#include "relay/depo/pg_sunucu.h"
 #include "relay/depo/sqlite.h"
 #include "relay/depo/sqlite_depo.h"
 #include "relay/depo/sqlite_gecmis.h"
@@ -182,6 +186,40 @@ TEST_F(DepoSureciTest, SaklamaSuresiniGecenSonucAcilistaSilinir) {
   auto db = sqlite::Veritabani::Ac(Yol("relay.db"));
   ASSERT_TRUE(db.Tamam());
   EXPECT_EQ(*db->TekMetin("SELECT count(*) || '/' || (SELECT count(*) FROM oturumlar) FROM sonuclar"), "1/1");
+}
+
+// Two nodes with data folders of their own on one PostgreSQL database: a key has one code on both, an
+// operator the host's command line made is there for both, each node is recorded by its name, and
+// the address's password is never logged.
+TEST_F(DepoSureciTest, IkiDugumBirPostgresqlVeritabaniniPaylasir) {
+  PG_GEREKLI(pg);
+  const std::string adres = pg->YeniVeritabani() + "&password=gizli-parola";
+  auto ekle = calistir({VORI_RELAY_YOLU, "operator", "ekle", "ayse", "--rol", "yonetici", "--veri", Yol("a"),
+                        "--veritabani", adres});
+  ASSERT_EQ(ekle.first, 0) << ekle.second;
+  {
+    RelaySureci a(Yol("a"), {"--veritabani", adres, "--dugum", "dugum-a"});
+    RelaySureci b(Yol("b"), {"--veritabani", adres, "--dugum", "dugum-b"});
+    ASSERT_FALSE(a.port.empty() || b.port.empty());
+    auto anahtar = protokol::AnahtarCiftiUret();
+    ASSERT_TRUE(anahtar.Tamam());
+    Istemci ia(a.port, a.ca), ib(b.port, b.ca);
+    const std::string kod = kayitDene(ia, *anahtar, Url(a));
+    EXPECT_FALSE(kod.empty());
+    EXPECT_EQ(kayitDene(ib, *anahtar, Url(b)), kod);
+    for (const RelaySureci* r : {&a, &b}) {
+      EXPECT_NE(r->HataCiktisi().find("PostgreSQL"), std::string::npos) << r->HataCiktisi();
+      EXPECT_EQ(r->HataCiktisi().find("gizli-parola"), std::string::npos) << r->HataCiktisi();
+    }
+  }
+  auto liste = calistir({VORI_RELAY_YOLU, "operator", "listele", "--veri", Yol("b"), "--veritabani", adres});
+  ASSERT_EQ(liste.first, 0);
+  EXPECT_NE(liste.second.find("ayse\t"), std::string::npos) << liste.second;
+  auto db = pg::Baglanti::Ac(adres);
+  ASSERT_TAMAM(db);
+  EXPECT_EQ(*db->TekMetin("SELECT string_agg(ad, ',' ORDER BY ad) FROM dugumler"), "dugum-a,dugum-b");
+  // Without its node's name a relay on a shared database does not start.
+  EXPECT_EQ(calistir({VORI_RELAY_YOLU, "--veri", Yol("c"), "--veritabani", adres}).first, 1);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ Relay::Relay(RelayAyarlari ayarlar, Durum durum, std::shared_ptr<DurumDeposu> de
       c.takmaAd.clear();
       degisti = true;
     }
-    if (degisti) cihazYaz(c, nullptr);
+    if (degisti) (void)cihazYaz(c, nullptr);
     kodSahibi_[c.kod] = pub;
     if (!c.takmaAd.empty()) adSahibi_[c.takmaAd] = pub;
   }

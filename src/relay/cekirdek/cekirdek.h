@@ -170,7 +170,8 @@ class Relay {
             const protokol::Mesaj* mesaj);
   Cihaz* cihazBul(std::string_view hedef);
   bool kayitHakkiAl(const std::string& kaynak);
-  void cihazYaz(const CihazKaydi& kayit, const CihazBeyani* beyan);
+  // Writes through the store (a failure is logged); true when the store refused it as a collision.
+  [[nodiscard]] bool cihazYaz(const CihazKaydi& kayit, const CihazBeyani* beyan);
   // Queue work for the writer thread (nothing is queued when nothing is attached).
   void gecmiseYaz(const std::string& oturum, std::function<Hata(OturumGecmisi&)> yaz);
   void denetle(DenetimNotu not_);

@@ -4,6 +4,11 @@
 
 namespace yorvel::relay {
 
+const Hata& ErrCakisma() {
+  static const Hata h = Hata::Yeni("cakisma");
+  return h;
+}
+
 Beklenen<Durum> YeniDurum() {
   Durum d;
   d.sir.resize(32);

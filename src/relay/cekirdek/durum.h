@@ -44,6 +44,9 @@ struct Durum {
 
 // A fresh state with a new random secret and no devices.
 Beklenen<Durum> YeniDurum();
+// A store shared with other relays refuses a code or an alias another device holds there:
+// CihazYaz's error wraps this one ("cakisma").
+const Hata& ErrCakisma();
 // Where the state lasts. Loading a store that holds nothing makes a new state, keeps it, and says
 // so through `yeni`. Each change touches one device and is one transaction: the whole state is
 // never rewritten. The core calls it under its own lock, never from two threads at once.
@@ -56,6 +59,13 @@ class DurumDeposu {
   virtual Hata CihazYaz(const CihazKaydi& kayit, const CihazBeyani* beyan = nullptr) = 0;
   // Forgets the device's key and everything kept with it but its history.
   virtual Hata CihazSil(const std::string& pubkey) = 0;
+  // The device as the store holds it now, for a key the core did not load: a store shared with other
+  // relays may have learnt it since (its alias then stays). A store only this relay writes has
+  // nothing to add.
+  virtual Beklenen<std::optional<CihazKaydi>> CihazOku(const std::string& pubkey) {
+    (void)pubkey;
+    return std::optional<CihazKaydi>();
+  }
 };
 
 }  // namespace yorvel::relay

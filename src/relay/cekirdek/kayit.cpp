@@ -95,17 +95,33 @@ void Relay::imzaGeldi(std::uint64_t id, Baglanti& b, const protokol::Imza& m) {
     }
     CihazKaydi& yeni = durum_.cihazlar[pub] = CihazKaydi{pub, kod, "", simdi, iz};
     kodSahibi_[kod] = pub;
+    auto ortak = depo_->CihazOku(pub);
+    if (!ortak) log_->Hatali("durum okunamadı", {HataAlani(ortak.hata())});
+    const bool baskasiBiliyor = ortak && ortak->has_value() && (*ortak)->kod == kod;
+    if (baskasiBiliyor) {
+      yeni.takmaAd = (*ortak)->takmaAd;
+      if (!yeni.takmaAd.empty()) adSahibi_[yeni.takmaAd] = pub;
+    }
     // The code follows from the key and the secret alone; a failed write only loses the collision
-    // guard for this key across a restart, so the registration goes on.
-    cihazYaz(yeni, &beyan);
-    denetle({kSistemOperatoru, b.kaynak, "cihaz-ilk-goruldu", protokol::ParmakIzi(pub), kod,
-             {{"ad", b.kayit.Ad}, {"platform", b.kayit.Platform}, {"surum", b.kayit.Surum}}});
+    // guard for this key across a restart, so the registration goes on. A store shared with other
+    // relays that holds the code for another key refuses it: the same collision as one seen here.
+    if (cihazYaz(yeni, &beyan)) {
+      if (auto a = adSahibi_.find(yeni.takmaAd); a != adSahibi_.end() && a->second == pub) adSahibi_.erase(a);
+      kodSahibi_.erase(kod);
+      durum_.cihazlar.erase(pub);
+      reddet(b, "cakisma");
+      return kapat(b);
+    }
+    if (!baskasiBiliyor) {
+      denetle({kSistemOperatoru, b.kaynak, "cihaz-ilk-goruldu", protokol::ParmakIzi(pub), kod,
+               {{"ad", b.kayit.Ad}, {"platform", b.kayit.Platform}, {"surum", b.kayit.Surum}}});
+    }
   } else if (CihazKaydi& bilinen = durum_.cihazlar[pub];
              simdi - bilinen.sonGorulme >= kGorulmeAdimi || bilinen.beyanIzi != iz) {
     // Written when the recorded date is old or the device says something new of itself.
     if (simdi - bilinen.sonGorulme >= kGorulmeAdimi) bilinen.sonGorulme = simdi;
     bilinen.beyanIzi = iz;
-    cihazYaz(bilinen, &beyan);
+    (void)cihazYaz(bilinen, &beyan);
   }
   if (mevcut != cihazlar_.end()) {
     // The same key registers again: the newer connection takes over.
@@ -145,7 +161,11 @@ void Relay::takmaAdGeldi(Baglanti& b, const protokol::TakmaAd& m) {
   } else {
     std::string eski = kayit.takmaAd;
     kayit.takmaAd = *yeni;
-    if (Hata h = depo_->CihazYaz(kayit)) {
+    if (Hata h = depo_->CihazYaz(kayit); h && h.Iceriyor(ErrCakisma())) {
+      // Another relay on the same store gave it to another device first.
+      kayit.takmaAd = eski;
+      sonuc.Neden = "dolu";
+    } else if (h) {
       // Not kept across a restart, so not granted; but the alias is not at fault, and the agent's
       // answers have no word for a storage failure: it gets none, and the desk is told.
       kayit.takmaAd = eski;
@@ -221,8 +241,11 @@ std::map<std::string, CihazKaydi>::iterator Relay::anahtarUnut(std::map<std::str
   return durum_.cihazlar.erase(it);
 }
 
-void Relay::cihazYaz(const CihazKaydi& kayit, const CihazBeyani* beyan) {
-  if (Hata h = depo_->CihazYaz(kayit, beyan)) log_->Hatali("durum yazılamadı", {HataAlani(h)});
+bool Relay::cihazYaz(const CihazKaydi& kayit, const CihazBeyani* beyan) {
+  Hata h = depo_->CihazYaz(kayit, beyan);
+  if (h && h.Iceriyor(ErrCakisma())) return true;
+  if (h) log_->Hatali("durum yazılamadı", {HataAlani(h)});
+  return false;
 }
 
 }  // namespace yorvel::relay

@@ -2,6 +2,7 @@
 // file beside it, so that a copy of relay.db alone does not give them away.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,9 @@ inline constexpr std::size_t kGizliAnahtarBoyu = 32;
 // owner only), otherwise made from the CSPRNG and written with mode 0600 (a second process making it
 // at the same moment reads the one that won).
 Beklenen<Baytlar> GizliAnahtarHazirla(const std::string& yol);
+
+// Gives the key TOTP secrets are encrypted under (e.g. GizliAnahtarHazirla of the data folder's file).
+using AnahtarKaynagi = std::function<Beklenen<Baytlar>()>;
 
 // Version byte 1, a random 96-bit nonce, the ciphertext and the 16-byte tag. `baglam` is authenticated
 // but not stored (the row the value belongs to), so a value moved to another row does not open.

@@ -2,7 +2,7 @@
 
 namespace yorvel::relay {
 
-std::shared_ptr<SaklamaSupurgesi> SaklamaSupurgesi::Baslat(std::shared_ptr<SqliteGecmis> gecmis,
+std::shared_ptr<SaklamaSupurgesi> SaklamaSupurgesi::Baslat(std::shared_ptr<EskiSonuclar> gecmis,
                                                            std::chrono::days gun, SaatPtr saat, GunlukcuPtr log) {
   std::shared_ptr<SaklamaSupurgesi> s(
       new SaklamaSupurgesi(std::move(gecmis), gun, std::move(saat), std::move(log)));

@@ -1,14 +1,10 @@
 #include "relay/depo/sqlite_denetim.h"
 
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
 #include <algorithm>
 #include <limits>
 #include <utility>
 
-#include "relay/cekirdek/json.h"
+#include "relay/depo/metinler.h"
 #include "relay/denetim/gunluk.h"
 #include "relay/depo/sqlite_depo.h"
 
@@ -21,46 +17,11 @@ using denetim::DenetimKaydi;
 constexpr const char* kSutunlar =
     "SELECT sira, zaman, operator, adres, eylem, konu, cihaz, ayrintilar, onceki, ozet FROM denetim_kayitlari ";
 
-std::string ayrintiMetni(const std::map<std::string, std::string>& a) {
-  rapidjson::StringBuffer tampon;
-  rapidjson::Writer<rapidjson::StringBuffer> w(tampon);
-  w.StartObject();
-  for (const auto& [ad, deger] : a) {
-    w.Key(ad.c_str(), static_cast<rapidjson::SizeType>(ad.size()));
-    w.String(deger.c_str(), static_cast<rapidjson::SizeType>(deger.size()));
-  }
-  w.EndObject();
-  return std::string(tampon.GetString(), tampon.GetSize());
-}
-
 Baytlar ozetBaytlari(const denetim::Ozet& o) { return Baytlar(o.begin(), o.end()); }
 
-// A row as stored; a row whose columns do not fit a record (a digest of the wrong size, details that
-// are not a JSON object of texts) is read as far as it goes, so that verification names it broken.
 DenetimKaydi satirOku(const sqlite::Ifade& s) {
-  DenetimKaydi k;
-  k.sira = static_cast<std::uint64_t>(s.Tamsayi(0));
-  k.zaman = DenetimAni(std::chrono::microseconds(s.Tamsayi(1)));
-  k.operatorAdi = s.Metin(2);
-  k.adres = s.Metin(3);
-  k.eylem = s.Metin(4);
-  k.konu = s.Metin(5);
-  k.cihaz = s.Metin(6);
-  rapidjson::Document d;
-  if (!JsonOku(s.Metin(7), d) && d.IsObject()) {
-    // Read through a const view: clang finds the mutable iterator's != ambiguous.
-    for (const auto& m : std::as_const(d).GetObject()) {
-      k.ayrintilar[std::string(m.name.GetString(), m.name.GetStringLength())] =
-          m.value.IsString() ? std::string(m.value.GetString(), m.value.GetStringLength()) : std::string("?");
-    }
-  } else {
-    k.ayrintilar["?"] = s.Metin(7);
-  }
-  Baytlar onceki = s.BaytlarAl(8), ozet = s.BaytlarAl(9);
-  std::copy_n(onceki.begin(), std::min(onceki.size(), k.onceki.size()), k.onceki.begin());
-  std::copy_n(ozet.begin(), std::min(ozet.size(), k.ozet.size()), k.ozet.begin());
-  if (ozet.size() != k.ozet.size()) k.ozet[0] ^= 0xff;  // never matches its content's digest
-  return k;
+  return denetimKaydi({s.Tamsayi(0), s.Tamsayi(1), s.Metin(2), s.Metin(3), s.Metin(4), s.Metin(5), s.Metin(6),
+                       s.Metin(7), s.BaytlarAl(8), s.BaytlarAl(9)});
 }
 
 Hata satirlar(sqlite::Ifade& s, const denetim::KayitIsleyici& isleyici) {

@@ -1,16 +1,12 @@
 #include "relay/depo/sqlite_depo.h"
 
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "relay/cekirdek/json.h"
+#include "relay/depo/metinler.h"
 #include "relay/depo/sema.h"
 
 namespace yorvel::relay {
@@ -32,25 +28,6 @@ void zamanBagla(sqlite::Ifade& s, int no, Zaman t) {
 
 Zaman zamanOku(const sqlite::Ifade& s, int sutun) {
   return s.BosMu(sutun) ? Zaman{} : Zaman(std::chrono::seconds(s.Tamsayi(sutun)));
-}
-
-std::string yeteneklerMetni(const std::vector<std::string>& y) {
-  rapidjson::StringBuffer tampon;
-  rapidjson::Writer<rapidjson::StringBuffer> w(tampon);
-  w.StartArray();
-  for (const std::string& s : y) w.String(s.c_str(), static_cast<rapidjson::SizeType>(s.size()));
-  w.EndArray();
-  return std::string(tampon.GetString(), tampon.GetSize());
-}
-
-std::optional<std::vector<std::string>> yeteneklerCoz(const std::string& metin) {
-  rapidjson::Document d;
-  if (JsonOku(metin, d) || !d.IsArray()) return std::nullopt;
-  std::vector<std::string> y;
-  for (const auto& v : d.GetArray()) {
-    if (v.IsString()) y.emplace_back(v.GetString(), v.GetStringLength());
-  }
-  return y;
 }
 
 }  // namespace

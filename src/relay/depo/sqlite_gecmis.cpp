@@ -11,6 +11,7 @@
 #include "protokol/json_yaz.h"
 #include "protokol/kripto.h"
 #include "relay/depo/dosya.h"
+#include "relay/depo/metinler.h"
 #include "relay/depo/sema.h"
 #include "temel/metin.h"
 
@@ -21,21 +22,6 @@ constexpr const char* kEkranUzantisi = ".png";
 
 std::int64_t Saniye(std::chrono::system_clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
-}
-
-std::string KomutlarJson(const std::vector<std::string>& komutlar) {
-  std::string j = "[";
-  for (std::size_t i = 0; i < komutlar.size(); ++i) {
-    if (i > 0) j += ',';
-    protokol::json::MetinYaz(j, komutlar[i]);
-  }
-  return j + "]";
-}
-
-// Command identifiers are counted per process, session identifiers are random: the row of a
-// command is keyed by both, so that a restarted relay's "k1" is a row of its own.
-std::string KomutAnahtari(std::string_view oturum, std::string_view komut) {
-  return std::string(oturum) + "/" + std::string(komut);
 }
 
 // One statement in a transaction of its own; `bosIse` is the error when it changed no row.
@@ -71,7 +57,7 @@ Hata SqliteGecmis::IstekYaz(const GecmisIstek& istek) {
       "INSERT INTO oturumlar (id, cihaz_kod, pubkey, operator_id, istek_metni, komutlar, sure_sn, basladi) "
       "VALUES (?1, ?2, ?3, (SELECT id FROM operatorler WHERE ad = ?8), ?4, ?5, ?6, ?7)",
       [&](sqlite::Ifade& s) {
-        s.Bagla(1, istek.oturum).Bagla(2, istek.kod).Bagla(4, istek.metin).Bagla(5, KomutlarJson(istek.komutlar));
+        s.Bagla(1, istek.oturum).Bagla(2, istek.kod).Bagla(4, istek.metin).Bagla(5, komutlarMetni(istek.komutlar));
         if (istek.pubkey.empty()) s.BaglaBos(3); else s.Bagla(3, istek.pubkey);
         s.Bagla(6, istek.sureSn).Bagla(7, Saniye(istek.zaman)).Bagla(8, istek.operatorAdi);
       },
@@ -97,26 +83,22 @@ Hata SqliteGecmis::KomutYaz(const protokol::Komut& komut, std::chrono::system_cl
       db_,
       "INSERT INTO komutlar (id, oturum_id, ad, parametreler, basladi) VALUES (?1, ?2, ?3, ?4, ?5)",
       [&](sqlite::Ifade& s) {
-        s.Bagla(1, KomutAnahtari(komut.OturumID, komut.KomutID)).Bagla(2, komut.OturumID).Bagla(3, komut.Komut);
+        s.Bagla(1, komutAnahtari(komut.OturumID, komut.KomutID)).Bagla(2, komut.OturumID).Bagla(3, komut.Komut);
         s.Bagla(4, parametreler).Bagla(5, Saniye(zaman));
       },
       nullptr);
 }
 
 Beklenen<std::string> SqliteGecmis::ekranYaz(const std::string& veriB64, std::size_t& boyut) {
-  auto png = protokol::Base64Coz(veriB64);
-  if (!png) return Hata::Sar("relay: geçmiş: ekran görüntüsü çözülemedi: ", png.hata());
-  std::string_view baytlar(reinterpret_cast<const char*>(png->data()), png->size());
-  std::array<std::uint8_t, 32> ozet{};
-  if (!protokol::kripto::Sha256(baytlar, ozet)) return Hata::Yeni("relay: geçmiş: SHA-256 hesaplanamadı");
-  std::string ad = Onaltilik(ozet);
-  std::string yol = YolBirlestir(ekranDizini_, ad + kEkranUzantisi);
+  auto ekran = ekranCoz(veriB64);
+  if (!ekran) return ekran.hata();
+  std::string yol = YolBirlestir(ekranDizini_, ekran->ozet + kEkranUzantisi);
   std::error_code ec;
   if (!std::filesystem::exists(yol, ec)) {
-    if (Hata h = DosyaYazAtomik(yol, baytlar, 0600)) return h;
+    if (Hata h = DosyaYazAtomik(yol, ekran->png, 0600)) return h;
   }
-  boyut = png->size();
-  return ad;
+  boyut = ekran->png.size();
+  return ekran->ozet;
 }
 
 Hata SqliteGecmis::SonucYaz(const protokol::Sonuc& sonuc, std::chrono::system_clock::time_point zaman) {
@@ -149,7 +131,7 @@ Hata SqliteGecmis::SonucYaz(const protokol::Sonuc& sonuc, std::chrono::system_cl
   // A result for a command the relay did not send is kept as it came; no command row changes.
   auto komut = db_.Hazirla("UPDATE komutlar SET bitti = ?2, ok = ?3, hata_kodu = ?4 WHERE id = ?1");
   if (!komut) return komut.hata();
-  komut->Bagla(1, KomutAnahtari(sonuc.OturumID, sonuc.KomutID)).Bagla(2, Saniye(zaman));
+  komut->Bagla(1, komutAnahtari(sonuc.OturumID, sonuc.KomutID)).Bagla(2, Saniye(zaman));
   komut->Bagla(3, std::int64_t{sonuc.Ok ? 1 : 0});
   if (sonuc.Hata.empty()) komut->BaglaBos(4); else komut->Bagla(4, sonuc.Hata);
   if (Hata h = komut->Yurut()) return h;

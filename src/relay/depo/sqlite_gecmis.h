@@ -12,6 +12,7 @@
 
 #include "relay/cekirdek/gecmis.h"
 #include "relay/cekirdek/gecmis_okuma.h"
+#include "relay/depo/saklama.h"
 #include "relay/depo/sqlite.h"
 #include "temel/beklenen.h"
 
@@ -19,7 +20,7 @@ namespace yorvel::relay {
 
 inline constexpr const char* kEkranDizini = "ekranlar";
 
-class SqliteGecmis : public OturumGecmisi, public GecmisOkuyucu {
+class SqliteGecmis : public OturumGecmisi, public GecmisOkuyucu, public EskiSonuclar {
  public:
   // Opens the database at `yol` (":memory:" for a private one, its schema made here) and keeps
   // screenshots in `ekranDizini`, made owner-only when missing.
@@ -38,9 +39,8 @@ class SqliteGecmis : public OturumGecmisi, public GecmisOkuyucu {
   Beklenen<std::optional<OturumAyrintisi>> Oturum(const std::string& oturum) override;
   Beklenen<std::optional<EkranGoruntusu>> Ekran(const std::string& ozet) override;
 
-  // Removes the results older than `sinir` and then the screenshot files no result names any
-  // more; the number of results removed.
-  Beklenen<std::size_t> EskileriSil(std::chrono::system_clock::time_point sinir);
+  // Also removes the screenshot files no result names any more.
+  Beklenen<std::size_t> EskileriSil(std::chrono::system_clock::time_point sinir) override;
 
   sqlite::Veritabani& Veritabani() { return db_; }
   const std::string& EkranDizini() const { return ekranDizini_; }

@@ -3,10 +3,10 @@
 // page (numbers below the cursor) is the same whatever arrived meanwhile.
 #include <rapidjson/document.h>
 
-#include <charconv>
 
 #include "relay/cekirdek/json.h"
 #include "relay/depo/dosya.h"
+#include "relay/depo/metinler.h"
 #include "relay/depo/sqlite_gecmis.h"
 
 namespace yorvel::relay {
@@ -16,16 +16,6 @@ constexpr std::size_t kEnBuyukEkran = 64u << 20;
 
 std::chrono::system_clock::time_point zaman(std::int64_t saniye) {
   return std::chrono::system_clock::time_point(std::chrono::seconds(saniye));
-}
-
-std::vector<std::string> komutListesi(const std::string& json) {
-  std::vector<std::string> liste;
-  rapidjson::Document d;
-  if (JsonOku(json, d) || !d.IsArray()) return liste;
-  for (const auto& k : d.GetArray()) {
-    if (k.IsString()) liste.emplace_back(k.GetString(), k.GetStringLength());
-  }
-  return liste;
 }
 
 // The columns every session read selects, in this order.
@@ -50,25 +40,13 @@ GecmisOturum oturumOku(const sqlite::Ifade& s) {
   return o;
 }
 
-bool onaltilikMi(const std::string& m) {
-  if (m.size() != 64) return false;
-  for (char c : m) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 Beklenen<OturumSayfasi> SqliteGecmis::Oturumlar(const std::string& kod, const std::string& operatorAdi,
                                                 std::size_t sinir, const std::string& imlec) {
-  std::int64_t once = 0;
-  if (!imlec.empty()) {
-    auto [p, ec] = std::from_chars(imlec.data(), imlec.data() + imlec.size(), once);
-    if (ec != std::errc() || p != imlec.data() + imlec.size() || once <= 0) {
-      return Hata::Yeni("relay: geçmiş: geçersiz imleç: " + imlec);
-    }
-  }
+  auto imlecSatiri = imlecCoz(imlec);
+  if (!imlecSatiri) return imlecSatiri.hata();
+  const std::int64_t once = *imlecSatiri;
   std::lock_guard<std::mutex> k(kilit_);
   auto s = db_.Hazirla(std::string(kOturumSutunlari) +
                        "WHERE o.cihaz_kod = ?1 AND (?2 = '' OR op.ad = ?2) AND (?3 = 0 OR o.rowid < ?3) "
@@ -133,7 +111,7 @@ Beklenen<std::optional<OturumAyrintisi>> SqliteGecmis::Oturum(const std::string&
 
 Beklenen<std::optional<EkranGoruntusu>> SqliteGecmis::Ekran(const std::string& ozet) {
   // Only a digest becomes a file name: nothing else reaches the folder.
-  if (!onaltilikMi(ozet)) return Hata::Yeni("relay: geçmiş: geçersiz ekran özeti");
+  if (!ekranOzetiMi(ozet)) return Hata::Yeni("relay: geçmiş: geçersiz ekran özeti");
   EkranGoruntusu e;
   {
     std::lock_guard<std::mutex> k(kilit_);

@@ -2,6 +2,7 @@
 
 #include "relay/denetim/gunluk.h"
 #include "relay/depo/gizli_kutu.h"
+#include "relay/depo/hesap_olaylari.h"
 
 namespace yorvel::relay {
 namespace {
@@ -19,8 +20,6 @@ void sirBagla(sqlite::Ifade& s, int no, const std::optional<Baytlar>& kapali) {
     s.BaglaBos(no);
   }
 }
-
-std::string totpBaglami(std::string_view ad) { return "totp:" + std::string(ad); }
 
 }  // namespace
 
@@ -96,8 +95,7 @@ Hata SqliteOperatorDeposu::Ekle(const hesap::Operator& op, const hesap::Yapan& y
     sirBagla(*s, 5, kapali);
     s->Bagla(6, saniye(saat_->DuvarSimdi()));
     if (Hata h = s->Yurut()) return h;
-    olay = {yapan.ad, yapan.adres, "operator-eklendi", op.ad, "",
-            {{"rol", hesap::RolAdi(op.rol)}, {"gorunen_ad", op.gorunenAd}, {"totp", op.totpSirri ? "evet" : "hayir"}}};
+    olay = operatorEklendiOlayi(yapan, op);
     return {};
   });
 }
@@ -163,7 +161,7 @@ Hata SqliteOperatorDeposu::Sil(std::string_view ad, const hesap::Yapan& yapan) {
     if (!s) return s.hata();
     s->Bagla(1, *id);
     if (Hata h = s->Yurut()) return h;
-    olay = {yapan.ad, yapan.adres, "operator-silindi", std::string(ad), "", {}};
+    olay = operatorSilindiOlayi(yapan, ad);
     return {};
   });
 }
@@ -180,8 +178,7 @@ Hata SqliteOperatorDeposu::RolDegistir(std::string_view ad, Rol rol, const hesap
     if (!s) return s.hata();
     s->Bagla(1, *id).Bagla(2, hesap::RolAdi(rol)).Bagla(3, saniye(saat_->DuvarSimdi()));
     if (Hata h = s->Yurut()) return h;
-    olay = {yapan.ad, yapan.adres, "operator-degisti", std::string(ad), "",
-            {{"degisen", "rol"}, {"rol", hesap::RolAdi(rol)}}};
+    olay = rolDegistiOlayi(yapan, ad, rol);
     return {};
   });
 }
@@ -195,7 +192,7 @@ Hata SqliteOperatorDeposu::ParolaDegistir(std::string_view ad, std::string_view 
     if (!s) return s.hata();
     s->Bagla(1, *id).Bagla(2, parolaOzeti).Bagla(3, saniye(saat_->DuvarSimdi()));
     if (Hata h = s->Yurut()) return h;
-    olay = {yapan.ad, yapan.adres, "operator-degisti", std::string(ad), "", {{"degisen", "parola"}}};
+    olay = parolaDegistiOlayi(yapan, ad);
     return {};
   });
 }
@@ -220,8 +217,7 @@ Hata SqliteOperatorDeposu::TotpAyarla(std::string_view ad, const std::optional<s
     sirBagla(*s, 2, kapali);
     s->Bagla(3, saniye(saat_->DuvarSimdi()));
     if (Hata h = s->Yurut()) return h;
-    olay = {yapan.ad, yapan.adres, "operator-degisti", std::string(ad), "",
-            {{"degisen", "totp"}, {"totp", sir ? "yeni" : "kapali"}}};
+    olay = totpDegistiOlayi(yapan, ad, sir.has_value());
     return {};
   });
 }
@@ -251,8 +247,7 @@ Hata SqliteOperatorDeposu::JetonEkle(std::string_view ad, const hesap::KayitliJe
       s->BaglaBos(4);
     }
     if (Hata h = s->Yurut()) return h;
-    olay = {yapan.ad, yapan.adres, "jeton-olusturuldu", std::string(ad), "", {}};
-    if (jeton.bitis) olay.ayrintilar["bitis"] = denetim::ZamanMetni(std::chrono::floor<std::chrono::seconds>(*jeton.bitis));
+    olay = jetonOlusturulduOlayi(yapan, ad, jeton.bitis);
     return {};
   });
 }
@@ -276,7 +271,7 @@ Beklenen<int> SqliteOperatorDeposu::JetonlariSil(std::string_view ad, const hesa
     if (!eski) return eski.hata();
     eski->Bagla(1, *id).Bagla(2, simdi);
     if (Hata h2 = eski->Yurut()) return h2;
-    olay = {yapan.ad, yapan.adres, "jeton-iptal-edildi", std::string(ad), "", {{"sayi", std::to_string(sayi)}}};
+    olay = jetonlarIptalOlayi(yapan, ad, sayi);
     return {};
   });
   if (h) return h;
@@ -318,7 +313,7 @@ Hata SqliteOperatorDeposu::JetonKullanildi(const hesap::JetonOzeti& ozet, std::s
       return Hata::Yeni("jeton zaten kullanılmış");
     }
     std::string ad = s->Metin(0);
-    olay = {ad, std::string(adres), "jeton-ilk-kullanildi", ad, "", {}};
+    olay = jetonIlkKullanildiOlayi(ad, adres);
     return {};
   });
   if (zatenVardi) return {};

@@ -8,15 +8,13 @@
 #include <optional>
 
 #include "relay/denetim/gunluk.h"
+#include "relay/depo/gizli_kutu.h"
 #include "relay/depo/sqlite.h"
 #include "relay/depo/sqlite_denetim.h"
 #include "relay/hesap/operator_deposu.h"
 #include "temel/saat.h"
 
 namespace yorvel::relay {
-
-// Gives the key TOTP secrets are encrypted under (e.g. GizliAnahtarHazirla of the data folder's file).
-using AnahtarKaynagi = std::function<Beklenen<Baytlar>()>;
 
 class SqliteOperatorDeposu final : public hesap::OperatorDeposu {
  public:

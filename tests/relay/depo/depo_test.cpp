@@ -1,4 +1,4 @@
-// The relay's storage: the state in SQLite (restarts keep codes, aliases and what devices said of
+// The relay's storage: the state in SQLite and PostgreSQL alike (restarts keep codes, aliases and what devices said of
 // themselves; a change touches one row), the schema's migrations, and the import of an earlier
 // relay's durum.json, whole or not at all.
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include "protokol/base64.h"
 #include "relay/cekirdek/kod.h"
 #include "relay/cekirdek/sahte_ajan.h"
+#include "relay/depo/depo_arkasi.h"
 #include "relay/depo/dosya.h"
 #include "relay/depo/durum_dosyasi.h"
 #include "relay/depo/sema.h"
@@ -28,7 +29,7 @@ std::unique_ptr<SqliteDepo> bellekDepo() {
   return d ? std::move(*d) : nullptr;
 }
 
-std::unique_ptr<Relay> relayAc(const std::shared_ptr<SqliteDepo>& depo, std::shared_ptr<SahteSaat> saat) {
+std::unique_ptr<Relay> relayAc(const std::shared_ptr<DurumDeposu>& depo, std::shared_ptr<SahteSaat> saat) {
   auto d = depo->Yukle();
   EXPECT_TAMAM(d);
   if (!d) return nullptr;
@@ -42,9 +43,11 @@ std::int64_t sayi(SqliteDepo& depo, const char* sql) {
   return s && !s->empty() ? std::stoll(*s) : -1;
 }
 
-TEST(SqliteDepoTest, YenidenAcilistaKodTakmaAdVeBeyanKalir) {
-  std::shared_ptr<SqliteDepo> depo = bellekDepo();
-  ASSERT_NE(depo, nullptr);
+// The device state, alike over SQLite and PostgreSQL.
+using DurumDeposuTest = IkiArkaTest;
+
+TEST_P(DurumDeposuTest, YenidenAcilistaKodTakmaAdVeBeyanKalir) {
+  std::shared_ptr<DurumDeposu> depo = o.durum;
   auto saat = std::make_shared<SahteSaat>();
   SahteAjan ajan, baska;
   std::string kod;
@@ -77,13 +80,14 @@ TEST(SqliteDepoTest, YenidenAcilistaKodTakmaAdVeBeyanKalir) {
   EXPECT_EQ(ok->Kod, kod);
   EXPECT_EQ(ok->TakmaAd, "yardimmasasi");
   // What the device says of itself now is kept; its first registration's date stays.
-  auto beyan = depo->Beyan(ajan.Pubkey());
+  auto beyan = o.beyan(ajan.Pubkey());
   ASSERT_TAMAM(beyan);
   ASSERT_TRUE(beyan->has_value());
   EXPECT_EQ((*beyan)->ad, "PC-YENI");
   EXPECT_EQ((*beyan)->platform, "windows");
   EXPECT_EQ((*beyan)->yetenekler, ajan.KayitMesaji().Yetenekler);
-  EXPECT_EQ(*depo->IlkGorulme(ajan.Pubkey()), std::chrono::time_point_cast<std::chrono::seconds>(ilk));
+  EXPECT_EQ(o.Sayi("SELECT ilk_gorulme FROM cihazlar WHERE pubkey = '" + ajan.Pubkey() + "'"),
+            std::chrono::duration_cast<std::chrono::seconds>(ilk.time_since_epoch()).count());
   auto durum = depo->Yukle();
   ASSERT_TAMAM(durum);
   EXPECT_EQ(durum->cihazlar.at(ajan.Pubkey()).sonGorulme,
@@ -96,21 +100,20 @@ TEST(SqliteDepoTest, YenidenAcilistaKodTakmaAdVeBeyanKalir) {
   auto s = baska.uc->Tek<protokol::TakmaAdSonuc>();
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->Neden, "dolu");
-  EXPECT_EQ(sayi(*depo, "SELECT count(*) FROM cihazlar"), 2);
+  EXPECT_EQ(o.Sayi("SELECT count(*) FROM cihazlar"), 2);
 }
 
 // Input is bound, never spliced into SQL: quotes and SQL in every text go in and come out as they
 // are.
-TEST(SqliteDepoTest, MetinlerSqlOlarakOkunmaz) {
-  auto depo = bellekDepo();
-  ASSERT_NE(depo, nullptr);
+TEST_P(DurumDeposuTest, MetinlerSqlOlarakOkunmaz) {
+  auto& depo = o.durum;
   ASSERT_TAMAM(depo->Yukle());
   const std::string kotu = "x'); DROP TABLE cihazlar; --\"";
   CihazBeyani b{kotu, kotu, kotu, std::vector<std::string>{kotu}, true, kotu};
   ASSERT_FALSE(depo->CihazYaz(CihazKaydi{kotu, "123456", "", Zaman(std::chrono::seconds(5))}, &b));
   // A change without the device's words (an alias) keeps them.
   ASSERT_FALSE(depo->CihazYaz(CihazKaydi{kotu, "123456", "takma", Zaman(std::chrono::seconds(6))}));
-  auto okunan = depo->Beyan(kotu);
+  auto okunan = o.beyan(kotu);
   ASSERT_TAMAM(okunan);
   ASSERT_TRUE(okunan->has_value());
   EXPECT_EQ((*okunan)->ad, kotu);
@@ -118,8 +121,10 @@ TEST(SqliteDepoTest, MetinlerSqlOlarakOkunmaz) {
   EXPECT_TRUE((*okunan)->ui);
   EXPECT_EQ(depo->Yukle()->cihazlar.at(kotu).takmaAd, "takma");
   ASSERT_FALSE(depo->CihazSil(kotu));
-  EXPECT_EQ(sayi(*depo, "SELECT count(*) FROM cihazlar"), 0);
+  EXPECT_EQ(o.Sayi("SELECT count(*) FROM cihazlar"), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(IkiVeritabani, DurumDeposuTest, testing::Values(Arka::sqlite, Arka::pg), ArkaAdi);
 
 TEST(SemaTest, GocmelerBirKezVeButunOlarakUygulanir) {
   const Gocme iyi[] = {{1, "CREATE TABLE a (x INTEGER)"}, {2, "CREATE TABLE b (y INTEGER)"}};

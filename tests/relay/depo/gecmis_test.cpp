@@ -1,5 +1,6 @@
-// The history of sessions: the core writes each step of a session down as it happens, the SQLite
-// recorder keeps screenshots as files named by their digest, a failing history never disturbs the
+// The history of sessions: the core writes each step of a session down as it happens, both databases
+// read it back alike (pages, a session whole, a screenshot), the SQLite recorder keeps screenshots as
+// files named by their digest, a failing history never disturbs the
 // road between operator and agent, and old results go after the set number of days.
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "protokol/base64.h"
 #include "protokol/kripto.h"
 #include "relay/cekirdek/sahte_ajan.h"
+#include "relay/depo/depo_arkasi.h"
 #include "relay/depo/saklama.h"
 #include "relay/depo/sqlite_gecmis.h"
 #include "temel/metin.h"
@@ -161,6 +163,71 @@ TEST_F(GecmisTest, OturumunHerAdimiSqliteaYazilirEkranDosyaOlarak) {
   EXPECT_EQ(Kip(dosya), 0600u);
   EXPECT_EQ(Kip(ekranlar), 0700u);
 }
+
+// The road read back through the reader, over SQLite and PostgreSQL alike.
+class IkiArkaGecmisTest : public GecmisTest, public ::testing::WithParamInterface<Arka> {
+ protected:
+  void SetUp() override {
+    GecmisTest::SetUp();
+    if (!o.Ac(GetParam())) GTEST_SKIP() << PgSunucu::Neden();
+  }
+  DepoArkasi o;
+};
+
+TEST_P(IkiArkaGecmisTest, YazilanYolSayfalarlaGeriOkunurVeSaklamaSuresiyleGider) {
+  relay_.GecmisBagla(o.gecmis);
+  for (int i = 0; i < 3; ++i) Yol();
+
+  // Newest first, two to a page; the cursor carries on where the page ended.
+  auto ilk = o.okuyucu->Oturumlar(kod_, "", 2, "");
+  ASSERT_TAMAM(ilk);
+  ASSERT_EQ(ilk->oturumlar.size(), 2u);
+  ASSERT_TRUE(ilk->sonraki);
+  auto son = o.okuyucu->Oturumlar(kod_, "", 2, *ilk->sonraki);
+  ASSERT_TAMAM(son);
+  ASSERT_EQ(son->oturumlar.size(), 1u);
+  EXPECT_FALSE(son->sonraki);
+  EXPECT_GT(ilk->oturumlar[1].istekZamani, son->oturumlar[0].istekZamani);
+  EXPECT_HATALI(o.okuyucu->Oturumlar(kod_, "", 2, "x"));
+  auto baskasi = o.okuyucu->Oturumlar(kod_, "mehmet", 2, "");
+  ASSERT_TAMAM(baskasi);
+  EXPECT_TRUE(baskasi->oturumlar.empty());
+
+  auto a = o.okuyucu->Oturum(ilk->oturumlar[0].oturum);
+  ASSERT_TAMAM(a);
+  ASSERT_TRUE(a->has_value());
+  const OturumAyrintisi& ayrinti = **a;
+  EXPECT_EQ(ayrinti.oturum.metin, "Yazıcı sorunu");
+  EXPECT_EQ(ayrinti.oturum.komutlar, (std::vector<std::string>{"sistem_bilgisi", "ekran_goruntusu"}));
+  EXPECT_EQ(ayrinti.oturum.onay, true);
+  EXPECT_EQ(ayrinti.oturum.bitisNedeni, "operator");
+  ASSERT_EQ(ayrinti.komutlar.size(), 2u);
+  EXPECT_EQ(ayrinti.komutlar[1].parametreler, "{\"ekran\":\"birincil\"}");
+  ASSERT_EQ(ayrinti.sonuclar.size(), 2u);
+  EXPECT_EQ(ayrinti.sonuclar[1].komut, "ekran_goruntusu");
+  EXPECT_EQ(ayrinti.sonuclar[1].ekran, Ozet(kPng));
+  EXPECT_EQ(ayrinti.sonuclar[1].boyut, static_cast<std::int64_t>(kPng.size()));
+  EXPECT_EQ(ayrinti.sonuclar[1].kayit.find(B64(kPng)), std::string::npos);
+
+  auto ekran = o.okuyucu->Ekran(Ozet(kPng));
+  ASSERT_TAMAM(ekran);
+  ASSERT_TRUE(ekran->has_value());
+  EXPECT_EQ((*ekran)->png, kPng);
+  EXPECT_HATALI(o.okuyucu->Ekran("../relay.db"));
+  auto yok = o.okuyucu->Ekran(Ozet("baska"));
+  ASSERT_TAMAM(yok);
+  EXPECT_FALSE(yok->has_value());
+
+  // Results past their days go, and with them the picture no result names.
+  auto silinen = o.eskiler->EskileriSil(saat_->DuvarSimdi() + 24h);
+  ASSERT_TAMAM(silinen);
+  EXPECT_EQ(*silinen, 6u);
+  auto gitti = o.okuyucu->Ekran(Ozet(kPng));
+  ASSERT_TAMAM(gitti);
+  EXPECT_FALSE(gitti->has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(IkiVeritabani, IkiArkaGecmisTest, ::testing::Values(Arka::sqlite, Arka::pg), ArkaAdi);
 
 // The SQLite recorder's answers to steps that do not fit the road; nothing it refuses is half
 // written.

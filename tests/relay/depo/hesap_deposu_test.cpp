@@ -1,5 +1,5 @@
-// Operators, tokens and audit records in the relay's database: each change and its audit record
-// together or not at all, the last yonetici kept, TOTP secrets only encrypted on disk, tokens found by
+// Operators, tokens and audit records in the relay's database (SQLite and PostgreSQL alike): each
+// change and its audit record together or not at all, the last yonetici kept, TOTP secrets only encrypted on disk, tokens found by
 // digest until revoked, and the audit chain's store append-only and filtered like the in-memory one.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "ortak/gecici_dizin.h"
 #include "ortak/hata_eslesme.h"
 #include "ortak/sahte_saat.h"
+#include "relay/depo/depo_arkasi.h"
 #include "relay/depo/hesap_ortami.h"
 #include "relay/denetim/gunluk.h"
 #include "relay/depo/gizli_kutu.h"
@@ -39,10 +40,17 @@ struct Ortam : HesapOrtami {
   }
 };
 
-TEST(SqliteOperatorDeposuTest, HerDegisiklikDenetimKaydiylaBirlikteYaDaHicYazilir) {
-  Ortam o;
+// Operators and the audit records of their changes, alike over SQLite and PostgreSQL.
+class OperatorDeposuTest : public IkiArkaTest {
+ protected:
+  Hata ekle(const std::string& ad, Rol rol) {
+    return o.ops->Ekle({ad, "", rol, "$argon2id$sahte", std::nullopt, std::nullopt}, "sistem");
+  }
+};
+
+TEST_P(OperatorDeposuTest, HerDegisiklikDenetimKaydiylaBirlikteYaDaHicYazilir) {
   ASSERT_TAMAM(o.ops->Ekle({"ayse", "Ayşe K.", Rol::yonetici, "$argon2id$a", std::nullopt, std::nullopt}, "sistem"));
-  ASSERT_TAMAM(o.ekle("mehmet", Rol::teknisyen));
+  ASSERT_TAMAM(ekle("mehmet", Rol::teknisyen));
   ASSERT_TAMAM(o.ops->ParolaDegistir("mehmet", "$argon2id$b", "ayse"));
   ASSERT_TAMAM(o.ops->RolDegistir("mehmet", Rol::denetci, "ayse"));
 
@@ -52,11 +60,11 @@ TEST(SqliteOperatorDeposuTest, HerDegisiklikDenetimKaydiylaBirlikteYaDaHicYazili
     Hata hata;
   };
   const Ret retler[] = {
-      {"aynı ad", o.ekle("mehmet", Rol::teknisyen)},
-      {"büyük harf", o.ekle("Mehmet", Rol::teknisyen)},
-      {"boşluk", o.ekle("a b", Rol::teknisyen)},
-      {"tire ile başlar", o.ekle("-x", Rol::teknisyen)},
-      {"33 karakter", o.ekle(std::string(33, 'a'), Rol::teknisyen)},
+      {"aynı ad", ekle("mehmet", Rol::teknisyen)},
+      {"büyük harf", ekle("Mehmet", Rol::teknisyen)},
+      {"boşluk", ekle("a b", Rol::teknisyen)},
+      {"tire ile başlar", ekle("-x", Rol::teknisyen)},
+      {"33 karakter", ekle(std::string(33, 'a'), Rol::teknisyen)},
       {"denetim karakterli görünen ad",
        o.ops->Ekle({"zeynep", "a\nb", Rol::teknisyen, "$x", std::nullopt, std::nullopt}, "sistem")},
       {"son yöneticiyi silmek", o.ops->Sil("ayse", "sistem")},
@@ -68,15 +76,15 @@ TEST(SqliteOperatorDeposuTest, HerDegisiklikDenetimKaydiylaBirlikteYaDaHicYazili
   EXPECT_TRUE(retler[6].hata.Iceriyor(hesap::ErrSonYonetici()));
   EXPECT_TRUE(retler[7].hata.Iceriyor(hesap::ErrSonYonetici()));
   EXPECT_TRUE(retler[8].hata.Iceriyor(hesap::ErrOperatorYok()));
-  EXPECT_EQ(o.sayi("SELECT count(*) FROM operatorler"), 2);
+  EXPECT_EQ(o.Sayi("SELECT count(*) FROM operatorler"), 2);
 
   // With a second yonetici the first may go.
-  ASSERT_TAMAM(o.ekle("can", Rol::yonetici));
+  ASSERT_TAMAM(ekle("can", Rol::yonetici));
   ASSERT_TAMAM(o.ops->RolDegistir("ayse", Rol::teknisyen, "can"));
   ASSERT_TAMAM(o.ops->Sil("ayse", "can"));
   EXPECT_TRUE(o.ops->Sil("can", "sistem").Iceriyor(hesap::ErrSonYonetici()));
 
-  SqliteDenetimDeposu denetim(o.depo->Veritabani());
+  auto& denetim = *o.denetim;
   std::vector<std::string> eylemler;
   ASSERT_TAMAM(denetim.Oku([&](const denetim::DenetimKaydi& k) {
     eylemler.push_back(k.operatorAdi + " " + k.eylem + " " + k.konu);
@@ -166,10 +174,9 @@ TEST(GizliKutuTest, AnahtarDosyasiBirKezYapilirVeKorunur) {
   EXPECT_HATALI(GizliAnahtarHazirla(yol));
 }
 
-TEST(SqliteOperatorDeposuTest, JetonOzetiyleBulunurIptaleVeSureyeKadar) {
-  Ortam o;
-  ASSERT_TAMAM(o.ekle("ayse", Rol::yonetici));
-  ASSERT_TAMAM(o.ekle("mehmet", Rol::teknisyen));
+TEST_P(OperatorDeposuTest, JetonOzetiyleBulunurIptaleVeSureyeKadar) {
+  ASSERT_TAMAM(ekle("ayse", Rol::yonetici));
+  ASSERT_TAMAM(ekle("mehmet", Rol::teknisyen));
   auto kalici = hesap::JetonUret();
   auto gecici = hesap::JetonUret(o.saat->DuvarSimdi() + std::chrono::hours(24));
   ASSERT_TAMAM(kalici);
@@ -184,7 +191,11 @@ TEST(SqliteOperatorDeposuTest, JetonOzetiyleBulunurIptaleVeSureyeKadar) {
   EXPECT_EQ((*bul)->operatorAdi, "mehmet");
   EXPECT_EQ((*bul)->rol, Rol::teknisyen);
   EXPECT_TAMAM(hesap::JetonDogrula(gecici->metin, (*bul)->jeton, o.saat->DuvarSimdi()));
-  EXPECT_EQ(o.sayi("SELECT count(*) FROM jetonlar WHERE instr(CAST(ozet AS TEXT), 'vori_') > 0"), 0);
+  // Only the digest is kept, never the token's text.
+  EXPECT_EQ(o.Sayi(GetParam() == Arka::sqlite
+                       ? "SELECT count(*) FROM jetonlar WHERE instr(CAST(ozet AS TEXT), 'vori_') > 0"
+                       : "SELECT count(*) FROM jetonlar WHERE position('vori_' IN encode(ozet, 'escape')) > 0"),
+            0);
 
   auto jetonSayisi = [&] {
     auto l = o.ops->Listele();
@@ -208,12 +219,11 @@ TEST(SqliteOperatorDeposuTest, JetonOzetiyleBulunurIptaleVeSureyeKadar) {
   auto yeni = hesap::JetonUret();
   ASSERT_TAMAM(o.ops->JetonEkle("mehmet", yeni->kayit, "sistem"));
   ASSERT_TAMAM(o.ops->Sil("mehmet", "sistem"));
-  EXPECT_EQ(o.sayi("SELECT count(*) FROM jetonlar"), 0);
+  EXPECT_EQ(o.Sayi("SELECT count(*) FROM jetonlar"), 0);
 }
 
-TEST(SqliteDenetimDeposuTest, EklemeliSuzgecliVeDegisiklikZincirdeGorunur) {
-  Ortam o;
-  SqliteDenetimDeposu db(o.depo->Veritabani());
+TEST_P(OperatorDeposuTest, DenetimDeposuEklemeliSuzgecliVeDegisiklikZincirdeGorunur) {
+  auto& db = *o.denetim;
   denetim::BellekDeposu bellek;
   auto saat = std::make_shared<SahteSaat>();
   saat->DuvarAyarla(Saat::DuvarAni(std::chrono::seconds(1'800'000'000)));
@@ -263,18 +273,21 @@ TEST(SqliteDenetimDeposuTest, EklemeliSuzgecliVeDegisiklikZincirdeGorunur) {
   EXPECT_FALSE(v->kirilma);
 
   // The table refuses change; a record appended under a number already taken is refused too.
-  auto& vt = o.depo->Veritabani();
-  EXPECT_TRUE(vt.Calistir("UPDATE denetim_kayitlari SET konu = 'x' WHERE sira = 2"));
-  EXPECT_TRUE(vt.Calistir("DELETE FROM denetim_kayitlari WHERE sira = 4"));
+  EXPECT_TRUE(o.Calistir("UPDATE denetim_kayitlari SET konu = 'x' WHERE sira = 2"));
+  EXPECT_TRUE(o.Calistir("DELETE FROM denetim_kayitlari WHERE sira = 4"));
   EXPECT_TRUE(db.Ekle(bellek.Kayitlar()[1]));
 
   // Changed behind the triggers' back, the chain breaks at that record.
-  ASSERT_TAMAM(vt.Calistir("DROP TRIGGER denetim_degismez; UPDATE denetim_kayitlari SET konu = 'x' WHERE sira = 3"));
+  ASSERT_TAMAM(o.Calistir(std::string(GetParam() == Arka::sqlite ? "DROP TRIGGER denetim_degismez;"
+                                                                   : "DROP TRIGGER denetim_degismez ON denetim_kayitlari;") +
+                          "UPDATE denetim_kayitlari SET konu = 'x' WHERE sira = 3"));
   v = denetim::ZinciriDogrula(db);
   ASSERT_TAMAM(v);
   ASSERT_TRUE(v->kirilma);
   EXPECT_EQ(v->kirilma->sira, 3u);
 }
+
+INSTANTIATE_TEST_SUITE_P(IkiVeritabani, OperatorDeposuTest, testing::Values(Arka::sqlite, Arka::pg), ArkaAdi);
 
 }  // namespace
 }  // namespace yorvel::relay::test
