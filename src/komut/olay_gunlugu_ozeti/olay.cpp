@@ -94,16 +94,7 @@ protokol::Sonuc olayGunluguOzeti(OlayOkuyucu& okuyucu, const Saat& saat,
   return s;
 }
 
-namespace {
-
-// On the clock of the command's context.
-protokol::Sonuc olayYap(OlayOkuyucu& okuyucu, const BaglamPtr& baglam, const protokol::Komut& komut) {
-  return olayGunluguOzeti(okuyucu, KomutSaati(baglam), komut);
-}
-
-}  // namespace
-
-const KomutGirdisi olayGunluguOzetiKomutu{&servisleIsle<OlayOkuyucu, &olayYap>,
+const KomutGirdisi olayGunluguOzetiKomutu{&servisleIsle<OlayOkuyucu, &olayGunluguOzeti>,
                                           &servisKur<OlayOkuyucu, &YerelOlayOkuyucu>};
 
 }  // namespace yorvel::komut

@@ -86,16 +86,7 @@ protokol::Sonuc outlookAdresDefteri(OutlookOkuyucu& okuyucu, const Saat& saat, c
   return s;
 }
 
-namespace {
-
-// On the clock of the command's context.
-protokol::Sonuc outlookYap(OutlookOkuyucu& okuyucu, const BaglamPtr& baglam, const protokol::Komut& komut) {
-  return outlookAdresDefteri(okuyucu, KomutSaati(baglam), komut);
-}
-
-}  // namespace
-
-const KomutGirdisi outlookAdresDefteriKomutu{&servisleIsle<OutlookOkuyucu, &outlookYap>,
+const KomutGirdisi outlookAdresDefteriKomutu{&servisleIsle<OutlookOkuyucu, &outlookAdresDefteri>,
                                              &servisKur<OutlookOkuyucu, &YerelOutlookOkuyucu>};
 
 }  // namespace yorvel::komut
