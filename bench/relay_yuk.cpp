@@ -149,6 +149,8 @@ class Ajan : public std::enable_shared_from_this<Ajan> {
     soket.open(tcp::v4(), ec);
     if (!ec) soket.bind(tcp::endpoint(asio::ip::address_v4(b), 0), ec);
     if (ec) return bitir("bağlama: " + ec.message());
+    // As the agent's frames, the handshake's small writes go out at once.
+    if (!ec) soket.set_option(tcp::no_delay(true), ec);
     soket.async_connect(o_.relay, [s = shared_from_this()](beast::error_code e) {
       if (e) return s->bitir("bağlantı: " + e.message());
       s->ws_.next_layer().set_verify_mode(asio::ssl::verify_peer);
@@ -395,6 +397,7 @@ int main(int argc, char** argv) {
   }
 
   const long rssOnce = rssKiB(a.pid);
+  const double uretecOnce = cpuSn(static_cast<int>(getpid()));
   const double cpuOnce = cpuSn(a.pid);
   const auto t0 = Saat::now();
   for (std::size_t i = 0; i < std::min(a.esZamanli, a.n); ++i) o.Basla();
@@ -403,12 +406,14 @@ int main(int argc, char** argv) {
   }
   const auto t1 = o.sayim.kayitli > 0 ? o.sayim.sonKayit : Saat::now();
   const double cpuSonra = cpuSn(a.pid);
+  const double uretecCpu = cpuSn(static_cast<int>(getpid())) - uretecOnce;
   const double sure = std::chrono::duration<double>(t1 - t0).count();
 
   // Idle: the relay settles (its writer thread catches up); pings are answered meanwhile.
   o.io.restart();
   o.io.run_for(std::chrono::seconds(a.beklemeSn));
   const long rssSonra = rssKiB(a.pid);
+  const double bostaCpu = cpuSn(a.pid) - cpuSonra;
 
   std::vector<double> gecikme;
   if (a.istek > 0) {
@@ -430,8 +435,17 @@ int main(int argc, char** argv) {
   std::printf("relay_rss_once_kib=%ld\nrelay_rss_sonra_kib=%ld\n", rssOnce, rssSonra);
   if (o.sayim.kayitli > 0) {
     std::printf("ajan_basina_kib=%.1f\n", static_cast<double>(rssSonra - rssOnce) / static_cast<double>(o.sayim.kayitli));
-    std::printf("kayit_basina_cpu_ms=%.3f\n", 1000.0 * (cpuSonra - cpuOnce) / static_cast<double>(o.sayim.kayitli));
+    const double ms = 1000.0 * (cpuSonra - cpuOnce) / static_cast<double>(o.sayim.kayitli);
+    std::printf("kayit_basina_cpu_ms=%.3f\n", ms);
+    // What one core given wholly to the relay would take (the machine may be shared).
+    if (ms > 0) std::printf("tam_cekirdekte_kayit_saniyede=%.0f\n", 1000.0 / ms);
   }
+  // How busy each side was while agents registered, and the relay's CPU while they only idle.
+  if (sure > 0) {
+    std::printf("kayit_sirasinda_relay_cpu_yuzde=%.0f\nkayit_sirasinda_uretec_cpu_yuzde=%.0f\n",
+                100.0 * (cpuSonra - cpuOnce) / sure, 100.0 * uretecCpu / sure);
+  }
+  if (a.beklemeSn > 0) std::printf("bosta_relay_cpu_yuzde=%.1f\n", 100.0 * bostaCpu / a.beklemeSn);
   if (a.istek > 0) {
     std::printf("istek_olculen=%zu\nistek_p50_ms=%.2f\nistek_p99_ms=%.2f\nistek_enfazla_ms=%.2f\n", gecikme.size(),
                 yuzdelik(gecikme, 0.5), yuzdelik(gecikme, 0.99),

@@ -386,7 +386,12 @@ void WsSunucu::kabulEt() {
       auto b = std::make_shared<WsBaglanti>(std::move(soket), kaynak, tls_, relay_, log_, sayac_);
       {
         std::lock_guard<std::mutex> k(kilit_);
-        std::erase_if(baglantilar_, [](const auto& w) { return w.expired(); });
+        // Ended connections are swept out when the list has doubled since the last sweep: a
+        // constant cost per connection however many are held.
+        if (baglantilar_.size() >= 2 * budamaSonrasi_) {
+          std::erase_if(baglantilar_, [](const auto& w) { return w.expired(); });
+          budamaSonrasi_ = std::max<std::size_t>(baglantilar_.size(), 64);
+        }
         baglantilar_.push_back(b);
       }
       b->Baslat();

@@ -78,6 +78,7 @@ class WsSunucu {
   std::atomic<bool> kabulEdiyor_{false};
   std::mutex kilit_;
   std::vector<std::weak_ptr<WsBaglanti>> baglantilar_;
+  std::size_t budamaSonrasi_ = 64;  // the list's length after its last sweep
 };
 
 }  // namespace yorvel::relay
