@@ -38,6 +38,11 @@ std::string KullanimMetni() {
          "  --host AD            ajanın bağlandığı ve imzaladığı ad; tekrarlanabilir (varsayılan 127.0.0.1 ve localhost)\n"
          "  --en-az-proto N      daha eski protokolle gelen ajana \"guncelle\" (varsayılan 1)\n"
          "  --en-cok-cihaz N     aynı anda bağlı cihaz sınırı (varsayılan 1000)\n"
+         "  --en-cok-anahtar N   bilinen anahtar sınırı (varsayılan 10000)\n"
+         "  --en-cok-baglanti N  ajanların bütün bağlantıları (varsayılan 25000)\n"
+         "  --en-cok-kayitsiz N  henüz kayıt olmamış bağlantılar, bütün kaynaklardan (varsayılan 512)\n"
+         "  --kaynak-basina-kayitsiz N\n"
+         "                       henüz kayıt olmamış bağlantılar, bir kaynak adresten (varsayılan 32)\n"
          "  --saklama-gun N      oturum sonuçları ve ekran görüntüleri kaç gün saklanır (varsayılan 30)\n"
          "  --veritabani postgresql://...\n"
          "                       durum SQLite yerine bu PostgreSQL veritabanında, aynı veritabanını kullanan\n"
@@ -88,6 +93,14 @@ Beklenen<SunucuAyarlari> AyarlariOku(const std::vector<std::string>& argumanlar,
       auto n = sayiOku(ad, deger, 1);
       if (!n) return n.hata();
       a.relay.enCokCihaz = static_cast<std::size_t>(*n);
+    } else if (std::size_t* sinir = ad == "en-cok-anahtar"           ? &a.relay.enCokAnahtar
+                                    : ad == "en-cok-baglanti"        ? &a.baglantilar.enCokBaglanti
+                                    : ad == "en-cok-kayitsiz"        ? &a.baglantilar.enCokKayitsiz
+                                    : ad == "kaynak-basina-kayitsiz" ? &a.baglantilar.kaynakBasinaKayitsiz
+                                                                     : nullptr) {
+      auto n = sayiOku(ad, deger, 1);
+      if (!n) return n.hata();
+      *sinir = static_cast<std::size_t>(*n);
     } else if (ad == "saklama-gun") {
       auto n = sayiOku(ad, deger, 1);
       if (!n) return n.hata();

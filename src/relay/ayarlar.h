@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "relay/ag/ws_sunucu.h"
 #include "relay/cekirdek/cekirdek.h"
 #include "temel/beklenen.h"
 
@@ -22,6 +23,7 @@ struct SunucuAyarlari {
   std::string apiSertifika;
   std::string apiAnahtar;
   RelayAyarlari relay;
+  WsSinirlari baglantilar;             // the agents' server's connection caps
   int saklamaGun = 30;                  // days results and screenshots are kept
   // A PostgreSQL address ("postgresql://..."): the state is kept there, shared with the other relays
   // (nodes) that name it; empty: SQLite in the data folder. Never logged whole (it may hold a password).

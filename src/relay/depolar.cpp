@@ -65,7 +65,9 @@ Beklenen<RelayDepolari> pgDepolari(const SunucuAyarlari& a, const GunlukcuPtr& l
   log->Bilgi(yeni ? "PostgreSQL'de yeni durum oluşturuldu" : "PostgreSQL'deki durum yüklendi",
              {Alan("veritabani", ozet), Alan("dugum", a.dugum),
               Alan("cihaz", static_cast<std::int64_t>(d.durum.cihazlar.size()))});
-  d.durumDeposu = std::move(*depo);
+  std::shared_ptr<PgDepo> durumDeposu = std::move(*depo);
+  d.yokla = [durumDeposu] { return durumDeposu->Yokla(); };
+  d.durumDeposu = std::move(durumDeposu);
   auto gecmis = PgGecmis::Ac(a.veritabani);
   if (!gecmis) return gecmis.hata();
   std::shared_ptr<PgGecmis> g = std::move(*gecmis);
@@ -103,7 +105,9 @@ Beklenen<RelayDepolari> sqliteDepolari(const SunucuAyarlari& a, const GunlukcuPt
     }
   }
   d.durum = std::move(depo->durum);
-  d.durumDeposu = std::move(depo->depo);
+  std::shared_ptr<SqliteDepo> durumDeposu = std::move(depo->depo);
+  d.yokla = [durumDeposu] { return durumDeposu->Yokla(); };
+  d.durumDeposu = std::move(durumDeposu);
   auto gecmis = SqliteGecmis::Ac(dbYolu, YolBirlestir(a.veri, kEkranDizini));
   if (!gecmis) return gecmis.hata();
   std::shared_ptr<SqliteGecmis> g = std::move(*gecmis);

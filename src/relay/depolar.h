@@ -38,6 +38,8 @@ struct RelayDepolari {
   std::shared_ptr<GecmisOkuyucu> gecmisOkuma;
   // A store of the audit log for one reader (one API request).
   std::function<Beklenen<std::shared_ptr<const denetim::DenetimDeposu>>()> denetimOkuyucu;
+  // A cheap read through the device store's connection: fails when the database does not answer.
+  std::function<Hata()> yokla;
 };
 
 // Opens every store (the data folder must exist), loads the state and logs what it found; with

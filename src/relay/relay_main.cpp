@@ -1,10 +1,13 @@
 // vori-relay: the development relay. Agents connect over TLS WebSocket; operators use the local HTTP
 // API (or vori-operator). Prints one "hazir ..." line on standard output once it accepts connections.
+#include <sys/resource.h>
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/ssl/context.hpp>
 
 #include <cctype>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -47,7 +50,28 @@ std::string hostUrlde(const std::string& host) {
   return host.find(':') != std::string::npos ? "[" + host + "]" : host;
 }
 
+// Every agent holds a descriptor: the soft limit goes up to the hard one, and a hard limit below the
+// connection cap is said at start.
+void dosyaSiniriniYukselt(const SunucuAyarlari& a, const GunlukcuPtr& log) {
+  rlimit r{};
+  if (getrlimit(RLIMIT_NOFILE, &r) != 0) return;
+  if (r.rlim_cur < r.rlim_max) {
+    r.rlim_cur = r.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &r);
+    getrlimit(RLIMIT_NOFILE, &r);
+  }
+  if (r.rlim_cur != RLIM_INFINITY && r.rlim_cur < a.baglantilar.enCokBaglanti + 64) {
+    log->Uyari("dosya tanıtıcısı sınırı bağlantı sınırının altında",
+               {Alan("sinir", static_cast<std::int64_t>(r.rlim_cur)),
+                Alan("en_cok_baglanti", static_cast<std::int64_t>(a.baglantilar.enCokBaglanti))});
+  }
+}
+
 int calistir(const SunucuAyarlari& a, const GunlukcuPtr& log) {
+  dosyaSiniriniYukselt(a, log);
+  // OpenSSL writes the agents' sockets itself (TlsAkisi): a peer gone mid-write is an error there,
+  // not the end of the relay.
+  std::signal(SIGPIPE, SIG_IGN);
   auto hata = [&](const Hata& h) {
     log->Hatali("relay başlatılamadı", {HataAlani(h)});
     AkisaYaz(Akis::HataAkisi, "vori-relay: " + h.Metin() + "\n");
@@ -70,6 +94,11 @@ int calistir(const SunucuAyarlari& a, const GunlukcuPtr& log) {
   tlsBaglami.use_certificate_chain_file(tls->sunucuZinciri, ec);
   if (!ec) tlsBaglami.use_private_key_file(tls->sunucuAnahtari, boost::asio::ssl::context::pem, ec);
   if (ec) return hata(Hata::Yeni("relay: TLS ayarlanamadı: " + ec.message()));
+  // Thousands of agents sit idle on their connections: OpenSSL gives an idle connection's record
+  // buffers back (some 34 KB each), and sends no session tickets, which agents never resume with.
+  SSL_CTX_set_mode(tlsBaglami.native_handle(), SSL_MODE_RELEASE_BUFFERS);
+  SSL_CTX_set_num_tickets(tlsBaglami.native_handle(), 0);
+  SSL_CTX_set_session_cache_mode(tlsBaglami.native_handle(), SSL_SESS_CACHE_OFF);
 
   // The io_context outlives the core: connections the core still holds are dropped before it goes.
   boost::asio::io_context io(1);
@@ -77,7 +106,7 @@ int calistir(const SunucuAyarlari& a, const GunlukcuPtr& log) {
   relay.GecmisBagla(depolar->gecmis);
   relay.DenetimBagla(std::move(depolar->denetimYazicisi));
   auto supurge = SaklamaSupurgesi::Baslat(depolar->eskiSonuclar, std::chrono::days(a.saklamaGun), GercekSaat(), log);
-  WsSunucu ws(io, tlsBaglami, relay, log);
+  WsSunucu ws(io, tlsBaglami, relay, log, a.baglantilar);
   if (Hata h = ws.Dinle(*AdresCoz(a.dinle))) return hata(h);
   // The API speaks HTTPS to accounts only on an address outside loopback or when given a certificate;
   // a plain loopback API also takes the data folder's shared token (development, calistir.sh).
@@ -102,6 +131,7 @@ int calistir(const SunucuAyarlari& a, const GunlukcuPtr& log) {
   ApiIsleyici isleyici(relay, std::move(yetki), [&ws] { return ws.Durum(); });
   // The API reads history and the audit log on connections of its own, never waiting for the core.
   isleyici.KayitlariBagla({depolar->gecmisOkuma, depolar->denetimOkuyucu});
+  isleyici.SaglikBagla(depolar->yokla);
   ApiSunucu api(isleyici, relay.Olaylar(), log);
   if (Hata h = api.Dinle(apiUc, apiTls ? &apiTlsBaglami : nullptr)) return hata(h);
 

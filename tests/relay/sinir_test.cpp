@@ -299,5 +299,34 @@ TEST_F(SinirTest, DepolamaHatasiVeKayipVeritabaniSoylenir) {
   EXPECT_TRUE(relay.GunlukBekle("veritabanında durum yoktu: yeni sır üretildi")) << relay.HataCiktisi();
 }
 
+// What a load balancer and a scraper see of a running relay: the health check for anyone, the
+// figures for a caller who may read them.
+TEST_F(SinirTest, SaglikVeMetriklerCalisanRelayda) {
+  RelaySureci relay(veri_);
+  ASSERT_FALSE(relay.port.empty());
+  auto anahtar = *protokol::AnahtarCiftiUret();
+  Istemci ajan(relay.port, relay.ca);
+  ASSERT_EQ(kodu(kayitOl(ajan, anahtar, anahtar, "wss://127.0.0.1:" + relay.port + "/vori/ws")).size(), 6u);
+  const ApiIstemcisi yetkili = api(relay), yabanci(relay.api, std::string(64, '0'));
+  const struct {
+    const ApiIstemcisi* kim;
+    const char* yol;
+    int durum;
+    const char* parca;
+  } durumlar[] = {
+      {&yabanci, "/saglik", 200, R"({"durum":"hazir"})"},
+      {&yabanci, "/metrikler", 401, ""},
+      {&yetkili, "/metrikler", 200, "\nvori_kayit_toplam 1\n"},
+      {&yetkili, "/metrikler", 200, "\nvori_bagli_cihaz 1\n"},
+      {&yetkili, "/metrikler", 200, "\nvori_depo_yazma_saniye_bucket{le=\"+Inf\"} "},
+  };
+  for (const auto& d : durumlar) {
+    auto c = d.kim->Iste("GET", d.yol);
+    ASSERT_TRUE(c.Tamam()) << c.hata().Metin();
+    EXPECT_EQ(c->durum, d.durum) << d.yol << ": " << c->govde;
+    EXPECT_NE(c->govde.find(d.parca), std::string::npos) << d.yol << ": " << c->govde;
+  }
+}
+
 }  // namespace
 }  // namespace yorvel::relay::test

@@ -2,18 +2,17 @@
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
-#include <boost/asio/ssl/stream.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
 
 #include <algorithm>
 #include <atomic>
 #include <deque>
 #include <map>
 #include <optional>
+
+#include "relay/ag/tls_akisi.h"
 
 namespace yorvel::relay {
 
@@ -113,10 +112,14 @@ class WsBaglanti : public BaglantiUcu, public std::enable_shared_from_this<WsBag
   // the registration.
   void KayitOldu() override { kayitOldu_ = true; }
 
+  // The TLS handshake and the upgrade request get 10 s together.
   void Baslat() {
-    beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(10));
-    ws_.next_layer().async_handshake(asio::ssl::stream_base::server,
-                                     [self = shared_from_this()](beast::error_code ec) { self->tlsBitti(ec); });
+    sure_ = std::make_unique<asio::steady_timer>(ws_.get_executor(), std::chrono::seconds(10));
+    sure_->async_wait([w = weak_from_this()](beast::error_code ec) {
+      if (auto self = w.lock(); self && !ec) self->kes();
+    });
+    ws_.next_layer().async_handshake(
+        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->tlsBitti(ec); });
   }
 
   void Gonder(std::string cerceve) override {
@@ -161,12 +164,11 @@ class WsBaglanti : public BaglantiUcu, public std::enable_shared_from_this<WsBag
       cevap_->body() = "yalnız WebSocket: " + std::string(kWsYolu) + "\n";
       cevap_->prepare_payload();
       http::async_write(ws_.next_layer(), *cevap_, [self = shared_from_this()](beast::error_code, std::size_t) {
-        beast::error_code e;
-        beast::get_lowest_layer(self->ws_).socket().close(e);
+        self->ws_.next_layer().Kapat();
       });
       return;
     }
-    beast::get_lowest_layer(ws_).expires_never();
+    sure_.reset();  // from here the WebSocket layer's own time limits hold
     websocket::stream_base::timeout zaman{};
     zaman.handshake_timeout = std::chrono::seconds(10);
     zaman.idle_timeout = std::chrono::seconds(60);  // a ping after 30 s of silence, closed after 60 s
@@ -174,7 +176,10 @@ class WsBaglanti : public BaglantiUcu, public std::enable_shared_from_this<WsBag
     ws_.set_option(zaman);
     ws_.read_message_max(kKayitsizEnBuyukCerceve);
     ws_.auto_fragment(false);
-    ws_.async_accept(istek_, [self = shared_from_this()](beast::error_code e) { self->kabulEdildi(e); });
+    ws_.async_accept(istek_, [self = shared_from_this()](beast::error_code e) {
+      self->istek_ = {};  // the upgrade request is not needed again
+      self->kabulEdildi(e);
+    });
   }
 
   void kabulEdildi(beast::error_code ec) {
@@ -272,8 +277,9 @@ class WsBaglanti : public BaglantiUcu, public std::enable_shared_from_this<WsBag
   void kes() {
     kapandi_ = true;
     kuyruguBosalt();
+    sure_.reset();
     beast::error_code e;
-    beast::get_lowest_layer(ws_).socket().close(e);
+    beast::get_lowest_layer(ws_).close(e);
   }
 
   void kuyruguBosalt() {
@@ -290,7 +296,8 @@ class WsBaglanti : public BaglantiUcu, public std::enable_shared_from_this<WsBag
     }
   }
 
-  websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws_;
+  websocket::stream<TlsAkisi> ws_;
+  std::unique_ptr<asio::steady_timer> sure_;  // until the upgrade request is read
   const std::string kaynak_;
   Relay& relay_;
   GunlukcuPtr log_;
@@ -329,7 +336,8 @@ WsSunucu::WsSunucu(asio::io_context& io, asio::ssl::context& tls, Relay& relay, 
 
 WsDurumu WsSunucu::Durum() const {
   std::lock_guard<std::mutex> k(sayac_->kilit);
-  return {sayac_->baglanti, sayac_->kayitsiz, sayac_->okumaBayti.load()};
+  return {sayac_->baglanti, sayac_->kayitsiz, sayac_->okumaBayti.load(), kabulEdiyor_.load(),
+          sayac_->sinir.enCokBaglanti};
 }
 
 WsSunucu::~WsSunucu() = default;
@@ -351,6 +359,7 @@ std::uint16_t WsSunucu::Port() const {
 }
 
 void WsSunucu::Baslat() {
+  kabulEdiyor_ = true;
   kabulEt();
   tikla();
 }
@@ -377,7 +386,12 @@ void WsSunucu::kabulEt() {
       auto b = std::make_shared<WsBaglanti>(std::move(soket), kaynak, tls_, relay_, log_, sayac_);
       {
         std::lock_guard<std::mutex> k(kilit_);
-        std::erase_if(baglantilar_, [](const auto& w) { return w.expired(); });
+        // Ended connections are swept out when the list has doubled since the last sweep: a
+        // constant cost per connection however many are held.
+        if (baglantilar_.size() >= 2 * budamaSonrasi_) {
+          std::erase_if(baglantilar_, [](const auto& w) { return w.expired(); });
+          budamaSonrasi_ = std::max<std::size_t>(baglantilar_.size(), 64);
+        }
         baglantilar_.push_back(b);
       }
       b->Baslat();
@@ -396,6 +410,7 @@ void WsSunucu::tikla() {
 }
 
 void WsSunucu::Durdur() {
+  kabulEdiyor_ = false;
   beast::error_code ec;
   alici_.close(ec);
   tik_.cancel();

@@ -11,6 +11,7 @@
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -28,7 +29,7 @@ inline constexpr std::size_t kEnBuyukCerceve = 16u << 20;
 inline constexpr std::size_t kKayitsizEnBuyukCerceve = 8u << 10;
 
 struct WsSinirlari {
-  std::size_t enCokBaglanti = 1512;          // all connections at once
+  std::size_t enCokBaglanti = 25000;         // all connections at once
   std::size_t enCokKayitsiz = 512;           // not registered yet, from all sources
   std::size_t kaynakBasinaKayitsiz = 32;     // not registered yet, from one source
 };
@@ -37,6 +38,8 @@ struct WsSinirlari {
 struct WsDurumu {
   std::size_t baglanti = 0, kayitsiz = 0;
   std::int64_t okumaBayti = 0;  // allocated for frames being read
+  bool kabulEdiyor = false;     // started and not stopped
+  std::size_t enCokBaglanti = 0;
 };
 
 // The source a peer's registrations are counted under: its IPv4 address (also when written as an
@@ -72,8 +75,10 @@ class WsSunucu {
   boost::asio::ip::tcp::acceptor alici_;
   boost::asio::steady_timer tik_;
   std::shared_ptr<WsSayaclari> sayac_;
+  std::atomic<bool> kabulEdiyor_{false};
   std::mutex kilit_;
   std::vector<std::weak_ptr<WsBaglanti>> baglantilar_;
+  std::size_t budamaSonrasi_ = 64;  // the list's length after its last sweep
 };
 
 }  // namespace yorvel::relay

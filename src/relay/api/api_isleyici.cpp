@@ -13,6 +13,7 @@
 
 #include "protokol/kurallar.h"
 #include "relay/api/katalog_json.h"
+#include "relay/api/metrikler.h"
 #include "relay/cekirdek/json.h"
 #include "relay/hesap/giris.h"
 #include "relay/hesap/kisisel_jeton.h"
@@ -208,7 +209,8 @@ ApiCevap ApiIsleyici::Isle(const ApiIstek& istek) {
   std::string sorgu = yol.size() < istek.hedef.size() ? istek.hedef.substr(yol.size() + 1) : "";
   if (istek.yontem == "POST" && yol == "/v1/giris") return giris(istek);
   // The console's own files are public: what they show comes from the API, behind its login.
-  if (istek.yontem == "GET" && yol.rfind("/v1/", 0) != 0) return konsol(yol);
+  if (istek.yontem == "GET" && yol == "/saglik") return saglik();
+  if (istek.yontem == "GET" && yol.rfind("/v1/", 0) != 0 && yol != "/metrikler") return konsol(yol);
   const std::optional<ApiKimlik> kim = Tani(istek);
   if (!kim) return hata(401, "relay: yetkisiz");
   ApiCevap c = rota(istek, *kim, yol, sorgu);
@@ -239,6 +241,7 @@ ApiCevap ApiIsleyici::rota(const ApiIstek& istek, const ApiKimlik& kim, const st
       {"POST", "/v1/kapat", Eylem::komutGonder, Sahiplik::kendisinin, [&] { return kapat(istek, kim); }},
       {"GET", "/v1/akis", Eylem::sonucOku, Sahiplik::kendisinin, [&] { return akis(istek, sorgu); }},
       {"GET", "/v1/katalog", Eylem::cihazlariGor, Sahiplik::baskasinin, [&] { return katalog(); }},
+      {"GET", "/metrikler", Eylem::denetimOku, Sahiplik::baskasinin, [&] { return metrikler(); }},
   };
   if (auto c = kayitRotasi(istek, kim, yol, sorgu)) return *c;
   for (const Rota& r : rotalar) {
@@ -364,6 +367,33 @@ ApiCevap ApiIsleyici::konsol(const std::string& yol) {
   ApiCevap c = d ? ApiCevap(200, std::string(d->icerik)) : hata(404, "relay: bilinmeyen adres GET " + yol);
   if (d) c.tur = std::string(d->tur);
   for (const auto& [ad, deger] : konsol::GuvenlikBasliklari()) c.basliklar.emplace_back(ad, deger);
+  return c;
+}
+
+ApiCevap ApiIsleyici::saglik() {
+  const WsDurumu d = sunucuDurumu_ ? sunucuDurumu_() : WsDurumu{};
+  const char* neden = nullptr;
+  if (!d.kabulEdiyor) {
+    neden = "ajan sunucusu bağlantı kabul etmiyor";
+  } else if (d.baglanti >= d.enCokBaglanti) {
+    neden = "ajan bağlantı sınırı dolu";
+  } else if (!depoYokla_ || depoYokla_()) {
+    // The storage's own error may name files and paths: it stays out of an answer to anyone.
+    neden = "depolama yanıt vermiyor";
+  }
+  if (neden == nullptr) return {200, R"({"durum":"hazir"})"};
+  rapidjson::StringBuffer b;
+  Yazici w(b);
+  w.StartObject();
+  metin(w, "durum", "hazir_degil");
+  metin(w, "neden", neden);
+  w.EndObject();
+  return {503, b.GetString()};
+}
+
+ApiCevap ApiIsleyici::metrikler() {
+  ApiCevap c(200, MetrikMetni(relay_.Olcumler(), sunucuDurumu_ ? sunucuDurumu_() : WsDurumu{}));
+  c.tur = kMetrikTuru;
   return c;
 }
 

@@ -16,6 +16,8 @@
 //   GET  operatorler, POST operatorler[/A/...]  operatorYonet      x
 //   GET  akis                     sonucOku, filtered               x      own
 //   GET  katalog                  cihazlariGor                     x        x
+//   GET  /metrikler               denetimOku                       x                 x
+//   GET  /saglik                  (none: anyone)                   x        x        x
 //   POST giris                    (none: it is the login)          x        x        x
 //   POST cikis                    (a cookie session's own)         x        x        x
 //
@@ -51,6 +53,16 @@
 //   GET  /v1/katalog                       the commands with their parameters' rules, and the install
 //                                          catalogue
 //   GET  / and the console's files         the web console (no caller needed; unknown files 404)
+//   GET  /saglik                           200 {"durum":"hazir"} while the agents' server accepts
+//                                          connections, is below its cap and the storage answers a
+//                                          read; else 503 {"durum":"hazir_degil","neden"} (for a load
+//                                          balancer: no caller needed, and it tells nothing more)
+//   GET  /metrikler                        the Prometheus text format: connected devices, agent
+//                                          connections, registrations, requests, commands, results by
+//                                          outcome, the storage's write times; for the roles that read
+//                                          the audit log (a desk gives its scraper a denetci account's
+//                                          personal token), as every other route outside loopback only
+//                                          over HTTPS
 //   GET  /v1/durum                         the agents' server by its own count: connections, those
 //                                          not registered yet, bytes held for frames being read
 //   GET  /v1/cihazlar/<kod>/oturumlar?sinir=N&imlec=C   the device's sessions, newest first (N ≤ 100,
@@ -166,6 +178,8 @@ class ApiIsleyici {
       : ApiIsleyici(relay, ApiYetki{nullptr, std::move(jeton), GercekSaat(), nullptr, nullptr}, std::move(sunucuDurumu)) {}
   // Before the server starts.
   void KayitlariBagla(ApiKayitlari kayitlar) { kayitlar_ = std::move(kayitlar); }
+  // Before the server starts: the cheap storage read of GET /saglik (none: never ready).
+  void SaglikBagla(std::function<Hata()> depoYokla) { depoYokla_ = std::move(depoYokla); }
   ApiCevap Isle(const ApiIstek& istek);
   // The caller an Authorization header names, or none (an unknown, expired or revoked token, or a
   // store that could not be read: the caller is refused either way).
@@ -190,6 +204,8 @@ class ApiIsleyici {
   ApiCevap katalog();
   ApiCevap konsol(const std::string& yol);
   ApiCevap durum();
+  ApiCevap saglik();
+  ApiCevap metrikler();
   ApiCevap giris(const ApiIstek& istek);
   ApiCevap rota(const ApiIstek& istek, const ApiKimlik& kim, const std::string& yol, const std::string& sorgu);
   ApiCevap cikis(const ApiIstek& istek);
@@ -210,6 +226,7 @@ class ApiIsleyici {
   const ApiYetki yetki_;
   const std::function<WsDurumu()> sunucuDurumu_;
   ApiKayitlari kayitlar_;
+  std::function<Hata()> depoYokla_;
 };
 
 }  // namespace yorvel::relay

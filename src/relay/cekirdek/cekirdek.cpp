@@ -58,6 +58,7 @@ Relay::Relay(RelayAyarlari ayarlar, Durum durum, std::shared_ptr<DurumDeposu> de
     kodSahibi_[c.kod] = pub;
     if (!c.takmaAd.empty()) adSahibi_[c.takmaAd] = pub;
   }
+  eskiAnahtarlariUnut();
   anahtarYeriAc();
 }
 
@@ -137,6 +138,7 @@ void Relay::Koptu(std::uint64_t id) {
 void Relay::Tik() {
   std::lock_guard<std::mutex> k(kilit_);
   auto simdi = saat_->DuvarSimdi();
+  if (simdi - sonUnutma_ >= std::chrono::hours(1)) eskiAnahtarlariUnut();
   for (auto& [id, b] : baglantilar_) {
     bool bekliyor = b.asama == Asama::KayitBekleniyor || b.asama == Asama::ImzaBekleniyor;
     if (bekliyor && simdi - b.acildi >= ayarlar_.kayitSuresi) {

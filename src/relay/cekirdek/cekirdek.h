@@ -22,6 +22,7 @@
 #include "relay/cekirdek/denetim_notu.h"
 #include "relay/cekirdek/durum.h"
 #include "relay/cekirdek/gecmis.h"
+#include "relay/cekirdek/olcum.h"
 #include "relay/cekirdek/olay.h"
 #include "temel/beklenen.h"
 #include "temel/gunluk.h"
@@ -106,7 +107,8 @@ class Relay {
   void Geldi(std::uint64_t id, std::string_view cerceve);
   void Koptu(std::uint64_t id);
   // Ends registrations that took too long and requests nobody answered, and forgets the
-  // registration counts of quiet sources; called about once a second.
+  // registration counts of quiet sources and, hourly, the keys unseen too long; called about once a
+  // second.
   void Tik();
 
   // Operator side.
@@ -120,6 +122,7 @@ class Relay {
                                     protokol::Harita parametreler);  // the command's identifier
   Hata OturumKapat(const Cagiran& kim, std::string_view oturum);
   OlayGunlugu& Olaylar() { return olaylar_; }
+  RelayOlcumleri Olcumler() const;
   // Where sessions and audit notes are written down from now on (none: they are not). Both are
   // written by the core's writer thread, never under the core's lock; a failed write is an error
   // line and changes nothing on the road.
@@ -172,12 +175,16 @@ class Relay {
   bool kayitHakkiAl(const std::string& kaynak);
   // Writes through the store (a failure is logged); true when the store refused it as a collision.
   [[nodiscard]] bool cihazYaz(const CihazKaydi& kayit, const CihazBeyani* beyan);
+  // One write or deletion of the store, timed for the metrics.
+  Hata depoda(const std::function<Hata(DurumDeposu&)>& is);
   // Queue work for the writer thread (nothing is queued when nothing is attached).
   void gecmiseYaz(const std::string& oturum, std::function<Hata(OturumGecmisi&)> yaz);
   void denetle(DenetimNotu not_);
   std::string oturumSahibi(const std::string& oturum) const;
   Beklenen<std::map<std::string, Oturum>::iterator> oturumSec(const Cagiran& kim, std::string_view oturum);
+  void eskiAnahtarlariUnut();
   bool anahtarYeriAc();
+  void unutulduYaz(std::size_t unutulan);
   std::map<std::string, CihazKaydi>::iterator anahtarUnut(std::map<std::string, CihazKaydi>::iterator it);
   Baglanti* baglantiBul(std::uint64_t id);
   Beklenen<std::string> yeniKimlik();
@@ -201,6 +208,8 @@ class Relay {
   std::map<std::string, std::chrono::system_clock::time_point> kayitHakkiDolar_;
   std::uint64_t sonrakiBaglanti_ = 1;
   std::uint64_t komutSayaci_ = 0;
+  RelayOlcumleri olcum_;
+  std::chrono::system_clock::time_point sonUnutma_{};  // of eskiAnahtarlariUnut
   // Last: stopped (having written what is queued) before anything above goes.
   ArkaYazici yazici_;
 };

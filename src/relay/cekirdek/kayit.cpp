@@ -140,6 +140,7 @@ void Relay::imzaGeldi(std::uint64_t id, Baglanti& b, const protokol::Imza& m) {
   ok.Kod = kod;
   ok.TakmaAd = durum_.cihazlar[pub].takmaAd;
   gonder(b, ok);
+  ++olcum_.kayit;
   log_->Bilgi("cihaz kayıt oldu",
               {Alan("baglanti", static_cast<std::int64_t>(id)), Alan("kod", protokol::KodMaskele(kod)),
                Alan("takma_ad", ok.TakmaAd), Alan("parmak_izi", protokol::ParmakIzi(pub)),
@@ -161,7 +162,7 @@ void Relay::takmaAdGeldi(Baglanti& b, const protokol::TakmaAd& m) {
   } else {
     std::string eski = kayit.takmaAd;
     kayit.takmaAd = *yeni;
-    if (Hata h = depo_->CihazYaz(kayit); h && h.Iceriyor(ErrCakisma())) {
+    if (Hata h = depoda([&](DurumDeposu& d) { return d.CihazYaz(kayit); }); h && h.Iceriyor(ErrCakisma())) {
       // Another relay on the same store gave it to another device first.
       kayit.takmaAd = eski;
       sonuc.Neden = "dolu";
@@ -198,20 +199,28 @@ bool Relay::kayitHakkiAl(const std::string& kaynak) {
   return true;
 }
 
-// Room for one more known key: keys unseen for unutmaSuresi go, then, at the cap, the longest
-// unseen ones. Connected devices keep theirs; false when only theirs are left.
-bool Relay::anahtarYeriAc() {
+// Keys unseen for unutmaSuresi go; connected devices keep theirs. At start and then hourly (from
+// Tik), not at every registration: it reads every known key.
+void Relay::eskiAnahtarlariUnut() {
   const auto simdi = saat_->DuvarSimdi();
-  const auto bagli = [this](const CihazKaydi& c) { return cihazlar_.count(c.kod) != 0; };
+  sonUnutma_ = simdi;
   std::size_t unutulan = 0;
   for (auto it = durum_.cihazlar.begin(); it != durum_.cihazlar.end();) {
-    if (simdi - it->second.sonGorulme >= ayarlar_.unutmaSuresi && !bagli(it->second)) {
+    if (simdi - it->second.sonGorulme >= ayarlar_.unutmaSuresi && cihazlar_.count(it->second.kod) == 0) {
       it = anahtarUnut(it);
       ++unutulan;
     } else {
       ++it;
     }
   }
+  unutulduYaz(unutulan);
+}
+
+// Room for one more known key: at the cap, the longest unseen ones go. Connected devices keep
+// theirs; false when only theirs are left.
+bool Relay::anahtarYeriAc() {
+  const auto bagli = [this](const CihazKaydi& c) { return cihazlar_.count(c.kod) != 0; };
+  std::size_t unutulan = 0;
   bool yer = true;
   while (durum_.cihazlar.size() >= ayarlar_.enCokAnahtar) {
     auto eski = durum_.cihazlar.end();
@@ -226,26 +235,37 @@ bool Relay::anahtarYeriAc() {
     anahtarUnut(eski);
     ++unutulan;
   }
+  unutulduYaz(unutulan);
+  return yer;
+}
+
+void Relay::unutulduYaz(std::size_t unutulan) {
   if (unutulan > 0) {
     log_->Bilgi("anahtarlar unutuldu", {Alan("sayi", static_cast<std::int64_t>(unutulan)),
                                         Alan("kalan", static_cast<std::int64_t>(durum_.cihazlar.size()))});
   }
-  return yer;
 }
 
 std::map<std::string, CihazKaydi>::iterator Relay::anahtarUnut(std::map<std::string, CihazKaydi>::iterator it) {
   const CihazKaydi& c = it->second;
   if (auto k = kodSahibi_.find(c.kod); k != kodSahibi_.end() && k->second == c.pubkey) kodSahibi_.erase(k);
   if (auto a = adSahibi_.find(c.takmaAd); a != adSahibi_.end() && a->second == c.pubkey) adSahibi_.erase(a);
-  if (Hata h = depo_->CihazSil(c.pubkey)) log_->Hatali("durum yazılamadı", {HataAlani(h)});
+  if (Hata h = depoda([&](DurumDeposu& d) { return d.CihazSil(c.pubkey); })) log_->Hatali("durum yazılamadı", {HataAlani(h)});
   return durum_.cihazlar.erase(it);
 }
 
 bool Relay::cihazYaz(const CihazKaydi& kayit, const CihazBeyani* beyan) {
-  Hata h = depo_->CihazYaz(kayit, beyan);
+  Hata h = depoda([&](DurumDeposu& d) { return d.CihazYaz(kayit, beyan); });
   if (h && h.Iceriyor(ErrCakisma())) return true;
   if (h) log_->Hatali("durum yazılamadı", {HataAlani(h)});
   return false;
+}
+
+Hata Relay::depoda(const std::function<Hata(DurumDeposu&)>& is) {
+  const auto bas = saat_->Simdi();
+  Hata h = is(*depo_);
+  olcum_.depoYazma.Ekle(std::chrono::duration_cast<std::chrono::nanoseconds>(saat_->Simdi() - bas));
+  return h;
 }
 
 }  // namespace yorvel::relay

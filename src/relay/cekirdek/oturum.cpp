@@ -99,6 +99,7 @@ void Relay::sonucGeldi(Baglanti& b, const protokol::Sonuc& m, std::size_t boyut)
     log_->Uyari("aktif olmayan oturumun sonucu yok sayıldı", {Alan("oturum", m.OturumID)});
     return;
   }
+  ++(m.Ok ? olcum_.sonucTamam : olcum_.sonucHata);
   log_->Bilgi("sonuç geldi", {Alan("oturum", m.OturumID), Alan("komut_id", m.KomutID), Alan("ok", m.Ok)});
   olay("sonuc", b.kod, m.OturumID, "", &m);
   std::map<std::string, std::string> ayrinti{{"komut_id", m.KomutID}, {"durum", m.Ok ? "ok" : "hata"},
@@ -119,6 +120,13 @@ void Relay::kapatGeldi(Baglanti& b, const protokol::Kapat& m) {
   }
   olay("kapat", b.kod, m.OturumID, m.Neden, &m);
   oturumBitir(c, c.aktif, m.Neden, b.kaynak);
+}
+
+RelayOlcumleri Relay::Olcumler() const {
+  std::lock_guard<std::mutex> k(kilit_);
+  RelayOlcumleri o = olcum_;
+  o.bagliCihaz = cihazlar_.size();
+  return o;
 }
 
 std::vector<CihazBilgisi> Relay::Cihazlar() const {
@@ -183,6 +191,7 @@ Beklenen<std::string> Relay::IstekGonder(const IstekTalebi& talep) {
   o.komutlar.insert(talep.komutlar.begin(), talep.komutlar.end());
   o.sonTarih = saat_->DuvarSimdi() + std::chrono::seconds(talep.sureSn) + ayarlar_.kararPayi;
   c->bekleyen = *id;
+  ++olcum_.istek;
   log_->Bilgi("istek gönderildi", {Alan("oturum", *id), Alan("kod", protokol::KodMaskele(b.kod)),
                                   Alan("operator", talep.kim.ad), Alan("komutlar", talep.komutlar)});
   olay("istek", b.kod, *id, "", &istek);
@@ -217,6 +226,7 @@ Beklenen<std::string> Relay::KomutGonder(const Cagiran& kim, std::string_view ot
   if (!cerceve) return Hata::Sar("relay: komut geçersiz: ", cerceve.hata());
   Baglanti& b = baglantilar_.at(cihazlar_.at((*o)->second.kod).baglanti);
   b.ucu->Gonder(std::move(*cerceve));
+  ++olcum_.komut;
   log_->Bilgi("komut gönderildi", {Alan("oturum", komut.OturumID), Alan("komut", komut.Komut),
                                   Alan("komut_id", komut.KomutID)});
   olay("komut", b.kod, komut.OturumID, "", &komut);

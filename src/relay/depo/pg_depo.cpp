@@ -116,6 +116,12 @@ Beklenen<std::optional<CihazKaydi>> PgDepo::CihazOku(const std::string& pubkey) 
   return std::optional<CihazKaydi>(cihazSatiri(*s, 0));
 }
 
+Hata PgDepo::Yokla() {
+  std::lock_guard<std::mutex> k(kilit_);
+  auto s = db_.TekMetin("SELECT 1");
+  return s ? Hata() : s.hata();
+}
+
 Hata PgDepo::DugumKaydet(std::string_view ad, Zaman simdi) {
   if (Hata h = DugumAdiGecerli(ad)) return h;
   std::lock_guard<std::mutex> k(kilit_);

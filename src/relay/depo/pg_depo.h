@@ -35,6 +35,8 @@ class PgDepo : public DurumDeposu {
   // What was kept of a device's own words, or nothing for an unknown key.
   Beklenen<std::optional<CihazBeyani>> Beyan(const std::string& pubkey);
 
+  // A cheap read that fails when the database does not answer (the health check).
+  Hata Yokla();
   pg::Baglanti& Baglanti() { return db_; }
 
  private:

@@ -105,6 +105,9 @@ Beklenen<std::shared_ptr<const denetim::DenetimDeposu>> SqliteDenetimOkuyucuAc(c
 Beklenen<std::unique_ptr<SqliteDenetimYazicisi>> SqliteDenetimYazicisi::Ac(const std::string& yol, SaatPtr saat) {
   auto db = SqliteDepo::Ac(yol);
   if (!db) return db.hata();
+  // Notes come from the core's queue, which a crash loses anyway; a sync of the disk per note would
+  // hold the database's one write lock for as long and make the core's device writes wait on it.
+  if (Hata h = (*db)->CommitleriBekletme()) return h;
   return std::unique_ptr<SqliteDenetimYazicisi>(new SqliteDenetimYazicisi(std::move(*db), std::move(saat)));
 }
 

@@ -49,10 +49,21 @@ Beklenen<std::unique_ptr<SqliteDepo>> SqliteDepo::Ac(const std::string& yol) {
     if (!kip) return kip.hata();
     if (*kip != "wal") return Hata::Yeni("relay: veritabanı WAL kipine geçemedi: " + *kip + " (" + yol + ")");
   }
-  // Every answered registration is on disk before the answer goes out.
+  // Every commit is on disk before it returns (CommitleriBekletme relaxes this for one connection).
   if (Hata h = db->Calistir("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON")) return h;
   if (Hata h = SemaGuncelle(*db)) return Hata::Sar("", h, " (" + yol + ")");
   return std::unique_ptr<SqliteDepo>(new SqliteDepo(std::move(*db)));
+}
+
+Hata SqliteDepo::CommitleriBekletme() {
+  std::lock_guard<std::mutex> k(kilit_);
+  return db_.Calistir("PRAGMA synchronous = NORMAL");
+}
+
+Hata SqliteDepo::Yokla() {
+  std::lock_guard<std::mutex> k(kilit_);
+  auto n = db_.TekMetin("SELECT count(*) FROM relay_ayarlari");
+  return n ? Hata() : n.hata();
 }
 
 Beklenen<std::optional<std::string>> SqliteDepo::ayarOku(const char* ad) {

@@ -33,6 +33,12 @@ class SqliteDepo : public DurumDeposu {
   Beklenen<std::chrono::system_clock::time_point> IlkGorulme(const std::string& pubkey);
 
   sqlite::Veritabani& Veritabani() { return db_; }
+  // From now on this connection's commits reach the disk at the next checkpoint of the log instead
+  // of each on its own: a crash of the process loses nothing, a power cut may lose the last moments'
+  // changes. For the core's device writes, which registrations would otherwise wait on one by one.
+  Hata CommitleriBekletme();
+  // A cheap read that fails when the database does not answer (the health check).
+  Hata Yokla();
 
  private:
   explicit SqliteDepo(sqlite::Veritabani db) : db_(std::move(db)) {}

@@ -26,6 +26,12 @@ Beklenen<AcilanDepo> DepoyuAc(const std::string& veri, std::chrono::system_clock
   if (!depo) return depo.hata();
   AcilanDepo a;
   a.depo = std::move(*depo);
+  // The core writes a device as it registers, under its lock: a sync of the disk per registration
+  // would cap registrations at the disk's syncs per second. What a power cut may lose here is a
+  // device's first-seen date and what it said of itself, both written again at its next
+  // registration (its code follows from its key and the secret), and an alias change of the last
+  // moments.
+  if (Hata h = a.depo->CommitleriBekletme()) return h;
 
   const std::string jsonYolu = YolBirlestir(veri, kEskiDurumAdi);
   auto icerik = DosyaOku(jsonYolu);

@@ -76,6 +76,7 @@ TEST_F(ApiYetkiTest, HerRotaRoleGoreDenetlenir) {
       {"POST", "/v1/istek", istek, true, true, false},
       {"POST", "/v1/komut", "{}", true, true, false},
       {"POST", "/v1/kapat", "{}", true, true, false},
+      {"GET", "/metrikler", "", true, false, true},
   };
   for (const auto& r : rotalar) {
     for (const auto& [jeton, izinli] : {std::pair{yonetici, r.yonetici}, std::pair{teknisyen, r.teknisyen},
