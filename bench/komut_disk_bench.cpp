@@ -90,7 +90,7 @@ void OutlookAdresDefteri(benchmark::State& st) {
   }
   setenv("LOCALAPPDATA", k.c_str(), 1);
   auto o = YerelOutlookOkuyucu();
-  for (auto _ : st) benchmark::DoNotOptimize(outlookAdresDefteri(*o, komut("outlook_adres_defteri")));
+  for (auto _ : st) benchmark::DoNotOptimize(outlookAdresDefteri(*o, *GercekSaat(), komut("outlook_adres_defteri")));
   unsetenv("LOCALAPPDATA");
   fs::remove_all(k);
 }

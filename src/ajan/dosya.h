@@ -1,5 +1,6 @@
-// File and stream services of the agent process (start-up, single instance, installation).
-// Paths are UTF-8. Error texts carry the system's reason.
+// File and stream services of the agent process (start-up, single instance, installation) beyond
+// the platform layer's (platform/dosya.h): files in folders others may reach, the program's own
+// path, standard input. Paths are UTF-8. Error texts carry the system's reason.
 #pragma once
 
 #include <cstddef>
@@ -11,11 +12,6 @@
 
 namespace yorvel::ajan {
 
-// The whole content of a file.
-Beklenen<std::string> DosyaOku(const std::string& yol);
-// Replaces `yol` by writing a temporary sibling, flushing it to disk and renaming it; nothing is
-// left half-written, and the temporary file is gone on every failure.
-Hata AtomikYaz(const std::string& yol, std::string_view icerik, unsigned mod);
 // A small file in a folder that others may have tampered with: the last path component is never
 // followed through a link, the open never blocks on a FIFO, and only a regular file of this user
 // with no second name and at most `enFazla` bytes is read.
@@ -23,8 +19,6 @@ Beklenen<std::string> GuvenliOku(const std::string& yol, std::size_t enFazla);
 // Writes such a file in place (created with `mod`): never through a link, and an existing one only
 // when it is a regular file of this user with no second name.
 Hata GuvenliYaz(const std::string& yol, std::string_view icerik, unsigned mod);
-// Removes a file; a missing file is no error.
-Hata DosyaSil(const std::string& yol);
 // Creates a folder with its parents.
 Hata DizinOlustur(const std::string& yol, unsigned mod);
 // The full path of the running executable.
@@ -35,7 +29,4 @@ Beklenen<std::size_t> StdinOku(char* tampon, std::size_t n);
 // runs (which then also ends the line the user's Enter did not show); otherwise does nothing. The
 // echo also comes back when an interrupt ends the program meanwhile.
 std::function<void()> StdinYankisiz();
-// The value of an environment variable; empty when unset.
-std::string OrtamDegiskeni(const char* ad);
-
 }  // namespace yorvel::ajan

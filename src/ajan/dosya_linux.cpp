@@ -6,94 +6,41 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "ajan/dosya.h"
-#include "platform/dosya_degistir.h"
+#include "platform/dosya_linux.h"
 #include "platform/fd_linux.h"
+#include "platform/hata_linux.h"
 
 namespace yorvel::ajan {
 
-namespace {
-
-Hata sistemHatasi(std::string_view islem, const std::string& yol, int no) {
-  return Hata::Yeni(std::string(islem) + " " + yol + ": " + std::strerror(no));
-}
-
-Hata hepsiniYaz(int fd, std::string_view veri) {
-  while (!veri.empty()) {
-    const ssize_t n = ::write(fd, veri.data(), veri.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Hata::Yeni(std::string("write: ") + std::strerror(errno));
-    }
-    veri.remove_prefix(static_cast<size_t>(n));
-  }
-  return {};
-}
-
-// Reads `fd` to its end and closes it; more than `enFazla` bytes is an error.
-Beklenen<std::string> tumunuOku(platform::Fd fd, const std::string& yol, std::size_t enFazla) {
-  std::string icerik;
-  char tampon[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd.Al(), tampon, sizeof tampon);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return sistemHatasi("read", yol, errno);
-    }
-    if (n == 0) break;
-    if (icerik.size() + static_cast<size_t>(n) > enFazla) return Hata::Yeni("read " + yol + ": dosya çok büyük");
-    icerik.append(tampon, static_cast<size_t>(n));
-  }
-  return icerik;
-}
-
-}  // namespace
-
-Beklenen<std::string> DosyaOku(const std::string& yol) {
-  platform::Fd fd(::open(yol.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return sistemHatasi("open", yol, errno);
-  return tumunuOku(std::move(fd), yol, std::string().max_size());
-}
-
-Hata AtomikYaz(const std::string& yol, std::string_view icerik, unsigned mod) {
-  return platform::DosyaDegistir(yol, icerik, {.kip = mod, .geciciSonEk = ".tmp"});
-}
-
 Beklenen<std::string> GuvenliOku(const std::string& yol, std::size_t enFazla) {
   platform::Fd fd(::open(yol.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-  if (!fd) return sistemHatasi("open", yol, errno);
+  if (!fd) return platform::SistemHatasi("open " + yol, errno);
   struct stat st {};
   if (::fstat(fd.Al(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1) {
     return Hata::Yeni("open " + yol + ": kullanıcının tek adlı düzenli dosyası değil");
   }
-  return tumunuOku(std::move(fd), yol, enFazla);
+  return platform::TumunuOku(fd.Al(), yol, enFazla);
 }
 
 Hata GuvenliYaz(const std::string& yol, std::string_view icerik, unsigned mod) {
   const int fd = ::open(yol.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, static_cast<mode_t>(mod));
-  if (fd < 0) return sistemHatasi("open", yol, errno);
+  if (fd < 0) return platform::SistemHatasi("open " + std::string(yol), errno);
   struct stat st {};
   Hata h;
   if (::fstat(fd, &st) != 0) {
-    h = sistemHatasi("stat", yol, errno);
+    h = platform::SistemHatasi("stat " + yol, errno);
   } else if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1) {
     h = Hata::Yeni("open " + yol + ": kullanıcının tek adlı düzenli dosyası değil");
   }
-  if (!h && ::ftruncate(fd, 0) != 0) h = sistemHatasi("truncate", yol, errno);
-  if (!h) h = hepsiniYaz(fd, icerik);
-  if (!h && ::fchmod(fd, static_cast<mode_t>(mod)) != 0) h = sistemHatasi("chmod", yol, errno);
-  if (::close(fd) != 0 && !h) h = sistemHatasi("close", yol, errno);
+  if (!h && ::ftruncate(fd, 0) != 0) h = platform::SistemHatasi("truncate " + yol, errno);
+  if (!h) h = platform::TumunuYaz(fd, yol, icerik);
+  if (!h && ::fchmod(fd, static_cast<mode_t>(mod)) != 0) h = platform::SistemHatasi("chmod " + yol, errno);
+  if (::close(fd) != 0 && !h) h = platform::SistemHatasi("close " + yol, errno);
   return h;
-}
-
-Hata DosyaSil(const std::string& yol) {
-  if (::unlink(yol.c_str()) != 0 && errno != ENOENT) return sistemHatasi("remove", yol, errno);
-  return {};
 }
 
 Hata DizinOlustur(const std::string& yol, unsigned mod) {
@@ -106,12 +53,12 @@ Hata DizinOlustur(const std::string& yol, unsigned mod) {
     i = son == std::string::npos ? yol.size() + 1 : son + 1;
     if (parca.empty()) continue;
     if (::mkdir(parca.c_str(), static_cast<mode_t>(mod)) != 0 && errno != EEXIST) {
-      return sistemHatasi("mkdir", parca, errno);
+      return platform::SistemHatasi("mkdir " + parca, errno);
     }
   }
   struct stat st {};
-  if (::stat(yol.c_str(), &st) != 0) return sistemHatasi("mkdir", yol, errno);
-  if (!S_ISDIR(st.st_mode)) return sistemHatasi("mkdir", yol, ENOTDIR);
+  if (::stat(yol.c_str(), &st) != 0) return platform::SistemHatasi("mkdir " + yol, errno);
+  if (!S_ISDIR(st.st_mode)) return platform::SistemHatasi("mkdir " + yol, ENOTDIR);
   return {};
 }
 
@@ -119,7 +66,7 @@ Beklenen<std::string> CalisanDosya() {
   std::vector<char> tampon(4096);
   for (;;) {
     const ssize_t n = ::readlink("/proc/self/exe", tampon.data(), tampon.size());
-    if (n < 0) return sistemHatasi("readlink", "/proc/self/exe", errno);
+    if (n < 0) return platform::SistemHatasi("readlink /proc/self/exe", errno);
     if (static_cast<size_t>(n) < tampon.size()) return std::string(tampon.data(), static_cast<size_t>(n));
     tampon.resize(tampon.size() * 2);
   }
@@ -129,7 +76,7 @@ Beklenen<std::size_t> StdinOku(char* tampon, std::size_t n) {
   for (;;) {
     const ssize_t r = ::read(STDIN_FILENO, tampon, n);
     if (r >= 0) return static_cast<std::size_t>(r);
-    if (errno != EINTR) return Hata::Yeni(std::string("read /dev/stdin: ") + std::strerror(errno));
+    if (errno != EINTR) return platform::SistemHatasi("read /dev/stdin", errno);
   }
 }
 
@@ -166,16 +113,11 @@ std::function<void()> StdinYankisiz() {
   return [] {
     if (gYankiKapali.exchange(false)) {
       (void)::tcsetattr(STDIN_FILENO, TCSANOW, &gYankiOncesi);
-      (void)hepsiniYaz(STDOUT_FILENO, "\n");
+      (void)platform::TumunuYaz(STDOUT_FILENO, "/dev/stdout", "\n");
     }
     ::sigaction(SIGINT, &gOncekiKesme, nullptr);
     ::sigaction(SIGTERM, &gOncekiSonlandirma, nullptr);
   };
-}
-
-std::string OrtamDegiskeni(const char* ad) {
-  const char* d = std::getenv(ad);
-  return d == nullptr ? std::string() : std::string(d);
 }
 
 }  // namespace yorvel::ajan

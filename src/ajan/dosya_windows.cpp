@@ -5,53 +5,11 @@
 #include <vector>
 
 #include "ajan/dosya.h"
-#include "platform/dosya_degistir.h"
+#include "platform/dosya_windows.h"
 #include "platform/metin_windows.h"
 #include "platform/tutamak_windows.h"
 
 namespace yorvel::ajan {
-
-namespace {
-
-Hata yazHepsini(HANDLE h, std::string_view veri) {
-  while (!veri.empty()) {
-    DWORD yazilan = 0;
-    const DWORD parca = veri.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(veri.size());
-    if (!WriteFile(h, veri.data(), parca, &yazilan, nullptr)) return platform::SistemHatasi("write", GetLastError());
-    veri.remove_prefix(yazilan);
-  }
-  return {};
-}
-
-// Reads `h` to its end and closes it; more than `enFazla` bytes is an error.
-Beklenen<std::string> tumunuOku(platform::DosyaTutamak h, const std::string& yol, std::size_t enFazla) {
-  std::string icerik;
-  char tampon[8192];
-  for (;;) {
-    DWORD okunan = 0;
-    if (!ReadFile(h.Al(), tampon, sizeof tampon, &okunan, nullptr)) {
-      const DWORD no = GetLastError();
-      return platform::SistemHatasi("read " + yol, no);
-    }
-    if (okunan == 0) break;
-    if (icerik.size() + okunan > enFazla) return Hata::Yeni("read " + yol + ": dosya çok büyük");
-    icerik.append(tampon, okunan);
-  }
-  return icerik;
-}
-
-}  // namespace
-
-Beklenen<std::string> DosyaOku(const std::string& yol) {
-  platform::DosyaTutamak h(CreateFileW(platform::Genis(yol).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h) return platform::SistemHatasi("open " + yol, GetLastError());
-  return tumunuOku(std::move(h), yol, std::string().max_size());
-}
-
-Hata AtomikYaz(const std::string& yol, std::string_view icerik, unsigned mod) {
-  return platform::DosyaDegistir(yol, icerik, {.kip = mod, .geciciSonEk = ".tmp"});
-}
 
 Beklenen<std::string> GuvenliOku(const std::string& yol, std::size_t enFazla) {
   // The reparse point itself is opened, not what it points to, and then refused.
@@ -65,7 +23,7 @@ Beklenen<std::string> GuvenliOku(const std::string& yol, std::size_t enFazla) {
       bilgi.nNumberOfLinks != 1) {
     return Hata::Yeni("open " + yol + ": kullanıcının tek adlı düzenli dosyası değil");
   }
-  return tumunuOku(std::move(h), yol, enFazla);
+  return platform::TumunuOku(h.Al(), yol, enFazla);
 }
 
 Hata GuvenliYaz(const std::string& yol, std::string_view icerik, unsigned) {
@@ -81,17 +39,9 @@ Hata GuvenliYaz(const std::string& yol, std::string_view icerik, unsigned) {
   } else if (!SetEndOfFile(h)) {  // the new file pointer is 0: empties it
     hata = platform::SistemHatasi("truncate " + yol, GetLastError());
   }
-  if (!hata) hata = yazHepsini(h, icerik);
+  if (!hata) hata = platform::TumunuYaz(h, yol, icerik);
   if (!CloseHandle(h) && !hata) hata = platform::SistemHatasi("close " + yol, GetLastError());
   return hata;
-}
-
-Hata DosyaSil(const std::string& yol) {
-  if (!DeleteFileW(platform::Genis(yol).c_str())) {
-    const DWORD no = GetLastError();
-    if (no != ERROR_FILE_NOT_FOUND && no != ERROR_PATH_NOT_FOUND) return platform::SistemHatasi("remove " + yol, no);
-  }
-  return {};
 }
 
 Hata DizinOlustur(const std::string& yol, unsigned) {
@@ -146,17 +96,6 @@ std::function<void()> StdinYankisiz() {
     HANDLE cikti = GetStdHandle(STD_OUTPUT_HANDLE);
     if (cikti != nullptr && cikti != INVALID_HANDLE_VALUE) WriteFile(cikti, "\r\n", 2, &yazilan, nullptr);
   };
-}
-
-std::string OrtamDegiskeni(const char* ad) {
-  const std::wstring gad = platform::Genis(ad);
-  const DWORD n = GetEnvironmentVariableW(gad.c_str(), nullptr, 0);
-  if (n == 0) return {};
-  std::wstring deger(n, L'\0');
-  const DWORD m = GetEnvironmentVariableW(gad.c_str(), deger.data(), n);
-  if (m == 0 || m >= n) return {};
-  deger.resize(m);
-  return platform::Dar(deger);
 }
 
 }  // namespace yorvel::ajan

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #include "ajan/dosya.h"
 #include "ajan/kur.h"
+#include "platform/dosya.h"
 #include "platform/fd_linux.h"
+#include "platform/hata_linux.h"
+#include "platform/xdg_linux.h"
 
 namespace yorvel::ajan {
 
@@ -18,19 +20,8 @@ namespace {
 
 constexpr const char* kGirdiAdi = "VelnorYorvel.desktop";
 
-Hata sistemHatasi(const std::string& ne, int no) { return Hata::Yeni(ne + ": " + std::strerror(no)); }
-
-// $<degisken> when it is an absolute path, else $HOME/<yedek>.
-Beklenen<std::string> xdgDizini(const char* degisken, const char* yedek) {
-  const std::string d = OrtamDegiskeni(degisken);
-  if (!d.empty() && d[0] == '/') return d;
-  const std::string ev = OrtamDegiskeni("HOME");
-  if (ev.empty()) return Hata::Yeni(std::string(degisken) + " ve HOME tanımsız");
-  return ev + "/" + yedek;
-}
-
 Beklenen<std::string> girdiYolu() {
-  auto dizin = xdgDizini("XDG_CONFIG_HOME", ".config");
+  auto dizin = platform::XdgDizini("XDG_CONFIG_HOME", ".config");
   if (!dizin) return dizin.hata();
   return *dizin + "/autostart/" + kGirdiAdi;
 }
@@ -59,7 +50,7 @@ Hata kopyala(int kaynak, const platform::DosyayaEkle& ekle) {
     if (n == 0) return {};
     if (n < 0) {
       if (errno == EINTR) continue;
-      return sistemHatasi("read", errno);
+      return platform::SistemHatasi("read", errno);
     }
     if (Hata h = ekle(std::string_view(tampon, static_cast<size_t>(n)))) return h;
   }
@@ -68,7 +59,7 @@ Hata kopyala(int kaynak, const platform::DosyayaEkle& ekle) {
 }  // namespace
 
 Beklenen<std::string> kurKopyala() {
-  auto veri = xdgDizini("XDG_DATA_HOME", ".local/share");
+  auto veri = platform::XdgDizini("XDG_DATA_HOME", ".local/share");
   if (!veri) return veri.hata();
   const std::string hedef = *veri + "/Programs/VelnorYorvel/yorvel";
   if (Hata h = kendiniKopyala(hedef)) return h;
@@ -87,7 +78,7 @@ Hata kendiniKopyala(const std::string& hedef) {
   if (Hata h = DizinOlustur(dizin, 0755)) return Hata::Sar("hedef dizin oluşturulamadı: ", h);
 
   platform::Fd kaynak(::open(calisan->c_str(), O_RDONLY | O_CLOEXEC));
-  if (!kaynak) return Hata::Sar("kaynak açılamadı: ", sistemHatasi("open " + *calisan, errno));
+  if (!kaynak) return Hata::Sar("kaynak açılamadı: ", platform::SistemHatasi("open " + *calisan, errno));
 
   platform::DegistirmeAdimi adim{};
   const Hata hata = platform::DosyaDegistir(
@@ -110,13 +101,15 @@ Hata otomatikBaslatYaz(const std::string& yol) {
       "Exec=" + *exec + "\n"
       "Terminal=false\n"
       "X-GNOME-Autostart-enabled=true\n";
-  return AtomikYaz(*girdi, icerik, 0644);
+  return platform::DosyaDegistir(*girdi, icerik, {.kip = 0644, .geciciSonEk = ".tmp"});
 }
 
 Hata otomatikBaslatSil() {
   auto girdi = girdiYolu();
   if (!girdi) return girdi.hata();
-  return DosyaSil(*girdi);
+  Hata h = platform::DosyaSil(*girdi);
+  if (h.Iceriyor(platform::ErrDosyaYok())) return {};
+  return h;
 }
 
 }  // namespace yorvel::ajan

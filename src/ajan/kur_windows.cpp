@@ -7,6 +7,7 @@
 #include "ajan/dosya.h"
 #include "ajan/kur.h"
 #include "platform/metin_windows.h"
+#include "platform/ortam.h"
 #include "platform/tutamak_windows.h"
 
 namespace yorvel::ajan {
@@ -41,7 +42,7 @@ Hata kopyala(HANDLE kaynak, const platform::DosyayaEkle& ekle) {
 }  // namespace
 
 Beklenen<std::string> kurKopyala() {
-  const std::string yerel = OrtamDegiskeni("LOCALAPPDATA");
+  const std::string yerel = platform::OrtamDegeri("LOCALAPPDATA").value_or("");
   if (yerel.empty()) return Hata::Yeni("LOCALAPPDATA tanımsız");
   const std::string hedef = yerel + "\\Programs\\VelnorYorvel\\yorvel.exe";
   if (Hata h = kendiniKopyala(hedef)) return h;

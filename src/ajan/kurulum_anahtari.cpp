@@ -1,13 +1,14 @@
 #include "ajan/kurulum_anahtari.h"
 
 #include "ajan/dosya.h"
+#include "platform/dosya.h"
 #include "temel/cikti.h"
 #include "temel/metin.h"
 
 namespace yorvel::ajan {
 
 Beklenen<std::string> dosyadanAnahtar(const std::string& yol) {
-  auto icerik = DosyaOku(yol);
+  auto icerik = platform::DosyaOku(yol);
   if (!icerik) return icerik.hata();
   return std::string(Kirp(*icerik));
 }

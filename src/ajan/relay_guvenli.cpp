@@ -1,9 +1,9 @@
 #include "ajan/relay_guvenli.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "ajan/surum.h"
+#include "platform/ortam.h"
 #include "protokol/url.h"
 #include "temel/metin.h"
 
@@ -37,7 +37,8 @@ Hata relayDenetle(std::string_view adres, const char* gelistirme) {
 }
 
 Hata relayGuvenli(std::string_view adres) {
-  return relayDenetle(adres, std::getenv("VORI_GELISTIRME"));
+  const auto gelistirme = platform::OrtamDegeri("VORI_GELISTIRME");
+  return relayDenetle(adres, gelistirme ? gelistirme->c_str() : nullptr);
 }
 
 }  // namespace yorvel::ajan

@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,6 +19,8 @@
 #include "ajan/dosya.h"
 #include "ajan/tek_ornek.h"
 #include "platform/fd_linux.h"
+#include "platform/hata_linux.h"
+#include "platform/ortam.h"
 
 namespace yorvel::ajan {
 
@@ -28,12 +29,10 @@ namespace {
 constexpr const char* kKilitAdi = "VelnorYorvel.kilit";
 constexpr const char* kUyandirmaAdi = "VelnorYorvelGoster";
 
-Hata sistemHatasi(const std::string& ne, int no) { return Hata::Yeni(ne + ": " + std::strerror(no)); }
-
 // Whether `dizin` is a real folder (not a link) of this user that no one else can enter.
 Hata kendiDiziniMi(const std::string& dizin) {
   struct stat st {};
-  if (::lstat(dizin.c_str(), &st) != 0) return sistemHatasi("stat " + dizin, errno);
+  if (::lstat(dizin.c_str(), &st) != 0) return platform::SistemHatasi("stat " + dizin, errno);
   if (!S_ISDIR(st.st_mode)) return Hata::Yeni(dizin + ": dizin değil");
   if (st.st_uid != ::geteuid()) return Hata::Yeni(dizin + ": başka bir kullanıcıya ait");
   if ((st.st_mode & 0077) != 0) return Hata::Yeni(dizin + ": başkalarına açık");
@@ -45,11 +44,11 @@ Hata kendiDiziniMi(const std::string& dizin) {
 // ($XDG_CACHE_HOME, else ~/.cache). Never a name in a shared folder such as /tmp, which another
 // user could take first.
 Beklenen<std::string> oturumDizini() {
-  const std::string xdg = OrtamDegiskeni("XDG_RUNTIME_DIR");
+  const std::string xdg = platform::OrtamDegeri("XDG_RUNTIME_DIR").value_or("");
   if (!xdg.empty() && xdg[0] == '/' && !kendiDiziniMi(xdg)) return xdg;
-  std::string onbellek = OrtamDegiskeni("XDG_CACHE_HOME");
+  std::string onbellek = platform::OrtamDegeri("XDG_CACHE_HOME").value_or("");
   if (onbellek.empty() || onbellek[0] != '/') {
-    const std::string ev = OrtamDegiskeni("HOME");
+    const std::string ev = platform::OrtamDegeri("HOME").value_or("");
     if (ev.empty() || ev[0] != '/') return Hata::Yeni("XDG_RUNTIME_DIR, XDG_CACHE_HOME ve HOME kullanılamıyor");
     onbellek = ev + "/.cache";
   }
@@ -131,7 +130,7 @@ TekOrnekKilidi tekOrnekKilitle() {
   const std::string yol = *dizin + "/" + kKilitAdi;
   const int fd = ::open(yol.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
-    sonuc.hata = Hata::Sar("tek örnek kilidi oluşturulamadı: ", sistemHatasi("open " + yol, errno));
+    sonuc.hata = Hata::Sar("tek örnek kilidi oluşturulamadı: ", platform::SistemHatasi("open " + yol, errno));
     return sonuc;
   }
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -141,7 +140,7 @@ TekOrnekKilidi tekOrnekKilitle() {
     if (no == EWOULDBLOCK) {
       sonuc.baskaOrnekVar = true;
     } else {
-      sonuc.hata = Hata::Sar("tek örnek kilidi oluşturulamadı: ", sistemHatasi("flock " + yol, no));
+      sonuc.hata = Hata::Sar("tek örnek kilidi oluşturulamadı: ", platform::SistemHatasi("flock " + yol, no));
     }
     return sonuc;
   }
@@ -179,7 +178,7 @@ Hata tekOrnekUyandir() {
   if (!dizin) return Hata::Sar("uyandırma adı çözümlenemedi: ", dizin.hata());
   const std::string yol = *dizin + "/" + kUyandirmaAdi;
   const int fd = ::open(yol.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return Hata::Sar("çalışan örneğe ulaşılamadı: ", sistemHatasi("open " + yol, errno));
+  if (fd < 0) return Hata::Sar("çalışan örneğe ulaşılamadı: ", platform::SistemHatasi("open " + yol, errno));
   struct stat st {};
   Hata hata;
   if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) {
@@ -187,7 +186,7 @@ Hata tekOrnekUyandir() {
   } else {
     const char bir = '1';
     // A full channel already holds a wake-up: that counts as delivered.
-    if (::write(fd, &bir, 1) != 1 && errno != EAGAIN) hata = sistemHatasi("write " + yol, errno);
+    if (::write(fd, &bir, 1) != 1 && errno != EAGAIN) hata = platform::SistemHatasi("write " + yol, errno);
   }
   ::close(fd);
   return hata;

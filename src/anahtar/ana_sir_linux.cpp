@@ -6,23 +6,22 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <stdio.h>
-#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <set>
 
 #include "anahtar/dosya.h"
 #include "anahtar/gizli.h"
 #include "anahtar/gizli_servis_linux.h"
-#include "anahtar/posix_linux.h"
+#include "platform/dosya.h"
+#include "platform/dosya_linux.h"
 #include "platform/fd_linux.h"
+#include "platform/hata_linux.h"
+#include "platform/xdg_linux.h"
 #include "protokol/imza.h"
 
 namespace yorvel::anahtar::ic {
@@ -34,7 +33,7 @@ constexpr std::size_t kGeciciSonEkBoyu = 6;  // mkostemp's XXXXXX
 
 // Reads the file secret; false when there is no file.
 Beklenen<bool> dosyadanOku(const std::string& yol, AnaSir& sir) {
-  auto veri = PosixOku(yol, kAnaSirBoyu + 1);
+  auto veri = platform::DosyaOku(yol, {.enCok = kAnaSirBoyu + 1, .yalnizDuzenli = true});
   if (!veri) {
     if (veri.hata().Iceriyor(ErrDosyaYok())) return false;
     return Hata::Sar("anahtar: ana sır okunamadı: ", veri.hata());
@@ -52,12 +51,12 @@ class DizinKilidi {
   // Without `olustur` a missing folder gives ErrDosyaYok (wrapped).
   Hata Al(const std::string& dizin, bool olustur) {
     if (olustur) {
-      if (Hata e = PosixDizinOlustur(dizin)) return e;
+      if (Hata e = ozelDizinOlustur(dizin)) return e;
     }
     fd_ = platform::Fd(::open(dizin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd_) return PosixHatasi(dizin, errno);
+    if (!fd_) return platform::SistemHatasi(dizin, errno);
     while (::flock(fd_.Al(), LOCK_EX) != 0) {
-      if (errno != EINTR) return PosixHatasi(dizin, errno);
+      if (errno != EINTR) return platform::SistemHatasi(dizin, errno);
     }
     return {};
   }
@@ -80,34 +79,10 @@ void artiklariSil(const std::string& dizin) {
   ::closedir(d);
 }
 
-// Writes `sir` to a private temporary name and renames it into place without replacing a file that
-// is there; the temporary is never a second name of the secret. With the folder locked.
+// Writes `sir` under a private temporary name and gives it the secret's name only where no file
+// is there. With the folder locked.
 Hata dosyayaYaz(const std::string& yol, const AnaSir& sir) {
-  const std::string dizin = PosixUstDizin(yol);
-  std::string gecici = yol + ".XXXXXX";
-  int fd = ::mkostemp(gecici.data(), O_CLOEXEC);  // mode 0600
-  if (fd < 0) return PosixHatasi(gecici, errno);
-  Hata e = PosixTumunuYaz(fd, gecici, sir);
-  if (!e && ::fsync(fd) != 0) e = PosixHatasi(gecici, errno);
-  if (::close(fd) != 0 && !e) e = PosixHatasi(gecici, errno);
-  if (!e && ::renameat2(AT_FDCWD, gecici.c_str(), AT_FDCWD, yol.c_str(), RENAME_NOREPLACE) != 0) {
-    // A file system without the flag: every writer holds the folder lock, so a check before a plain
-    // rename is as good.
-    struct stat st {};
-    if (errno != EINVAL) {
-      e = PosixHatasi(yol, errno);
-    } else if (::lstat(yol.c_str(), &st) == 0) {
-      e = PosixHatasi(yol, EEXIST);
-    } else if (::rename(gecici.c_str(), yol.c_str()) != 0) {
-      e = PosixHatasi(yol, errno);
-    }
-  }
-  if (e) {
-    ::unlink(gecici.c_str());
-    return e;
-  }
-  PosixDizinEsitle(dizin);
-  return {};
+  return platform::DosyaOlustur(yol, std::string_view(reinterpret_cast<const char*>(sir.data()), sir.size()), 0600);
 }
 
 // The file secret goes into the Secret Service; the file is removed once the service gives the
@@ -118,11 +93,11 @@ void servisetasi(const std::string& yol, const AnaSir& dosyaSirri) {
   Silici silici(geri);
   auto bulundu = ServistenOku(geri);
   if (!bulundu || !*bulundu || geri != dosyaSirri) return;
-  if (::unlink(yol.c_str()) == 0) PosixDizinEsitle(PosixUstDizin(yol));
+  if (!platform::DosyaSil(yol)) platform::DizinEsitle(platform::UstDizin(yol));
 }
 
 Hata kilitle(const std::string& yol, DizinKilidi& kilit) {
-  if (Hata e = kilit.Al(PosixUstDizin(yol), true)) return Hata::Sar("anahtar: ana sır dizini: ", e);
+  if (Hata e = kilit.Al(platform::UstDizin(yol), true)) return Hata::Sar("anahtar: ana sır dizini: ", e);
   return {};
 }
 
@@ -130,7 +105,7 @@ Hata kilitle(const std::string& yol, DizinKilidi& kilit) {
 void artiklariBirKezSil(const std::string& yol) {
   static std::mutex kilitli;
   static std::set<std::string> bakilan;
-  const std::string dizin = PosixUstDizin(yol);
+  const std::string dizin = platform::UstDizin(yol);
   {
     std::lock_guard k(kilitli);
     if (!bakilan.insert(dizin).second) return;
@@ -151,17 +126,9 @@ CozmeSirlari::~CozmeSirlari() {
 }
 
 Beklenen<std::string> AnaSirYolu() {
-  std::string ayar;
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  const char* ev = std::getenv("HOME");
-  if (xdg != nullptr && xdg[0] == '/') {
-    ayar = xdg;
-  } else if (ev != nullptr && ev[0] != '\0') {
-    ayar = YolBirlestir(ev, ".config");
-  } else {
-    return Hata::Yeni("anahtar: XDG_CONFIG_HOME ve HOME tanımsız");
-  }
-  return YolBirlestir(YolBirlestir(ayar, "VelnorVori"), "ana-sir");
+  auto ayar = platform::XdgDizini("XDG_CONFIG_HOME", ".config");
+  if (!ayar) return Hata::Sar("anahtar: ", ayar.hata());
+  return YolBirlestir(YolBirlestir(*ayar, "VelnorVori"), "ana-sir");
 }
 
 Hata KorumaSirri(AnaSir& sir) {
@@ -178,7 +145,7 @@ Hata KorumaSirri(AnaSir& sir) {
 
   auto serviste = ServistenOku(sir);
   if (serviste && *serviste) {
-    if (*dosyada && dosyaSirri == sir && ::unlink(yol->c_str()) == 0) PosixDizinEsitle(PosixUstDizin(*yol));
+    if (*dosyada && dosyaSirri == sir && !platform::DosyaSil(*yol)) platform::DizinEsitle(platform::UstDizin(*yol));
     return {};
   }
   if (!serviste && !serviste.hata().Iceriyor(ErrServisYok())) return serviste.hata();

@@ -53,14 +53,11 @@ Hata yaz(const ic::Hizmetler& h, const std::string& dizin, std::string_view ad, 
   const std::string yol = ic::YolBirlestir(dizin, ad);
   auto blob = sifrele(*h.koruyucu, duz, ad);
   if (!blob) return Hata::Sar("anahtar: şifrelenemedi: ", blob.hata());
-  const std::string gecici = yol + ".tmp";
-  if (Hata e = h.dosyalar->Yaz(gecici, *blob)) {
-    (void)h.dosyalar->Sil(gecici);  // a partial temporary file helps nobody
-    return Hata::Sar("anahtar: yazılamadı: ", e);
-  }
-  if (Hata e = h.dosyalar->Tasi(gecici, yol)) {
-    (void)h.dosyalar->Sil(gecici);
-    return Hata::Sar("anahtar: taşınamadı: ", e);
+  platform::DegistirmeAdimi adim{};
+  if (Hata e = h.dosyalar->Degistir(yol, *blob, adim)) {
+    // The temporary is gone whatever the step.
+    const bool tasima = adim == platform::DegistirmeAdimi::tasima;
+    return Hata::Sar(tasima ? "anahtar: taşınamadı: " : "anahtar: yazılamadı: ", e);
   }
   return {};
 }
@@ -183,11 +180,6 @@ Beklenen<std::shared_ptr<const Anahtarlik>> Yukle(const std::string& dizin,
 std::shared_ptr<const Hizmetler> YerelHizmetler() {
   static const std::shared_ptr<const Hizmetler> h =
       std::make_shared<const Hizmetler>(Hizmetler{YerelDosyalar(), YerelKoruyucu()});
-  return h;
-}
-
-const Hata& ErrDosyaYok() {
-  static const Hata h = Hata::Yeni("dosya yok");
   return h;
 }
 

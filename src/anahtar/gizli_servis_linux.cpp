@@ -13,14 +13,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <string_view>
 
 #include "anahtar/anahtar.h"
 #include "anahtar/gizli.h"
+#include "platform/dosya.h"
 #include "platform/kitaplik_linux.h"
+#include "platform/ortam.h"
 #include "platform/surec.h"
 #include "protokol/base64.h"
 #include "temel/cikti.h"
@@ -84,12 +85,12 @@ const Kitaplik& kitaplik() {
 // A session bus to ask: its address in the environment, or the usual socket in the runtime folder.
 // Without one, GLib would try to start a bus of its own, which is not ours to do.
 bool oturumVeriYoluVar() {
-  const char* adres = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (adres != nullptr && adres[0] != '\0') return true;
-  const char* calisma = std::getenv("XDG_RUNTIME_DIR");
-  if (calisma == nullptr || calisma[0] != '/') return false;
+  const auto adres = platform::OrtamDegeri("DBUS_SESSION_BUS_ADDRESS");
+  if (adres && !adres->empty()) return true;
+  const auto calisma = platform::OrtamDegeri("XDG_RUNTIME_DIR");
+  if (!calisma || calisma->empty() || (*calisma)[0] != '/') return false;
   struct stat st {};
-  return ::stat((std::string(calisma) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+  return ::stat(platform::YolBirlestir(*calisma, "bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
 Hata servisYokHatasi(const std::string& neden) { return Hata::Sar("", ErrServisYok(), ": " + neden); }

@@ -19,7 +19,7 @@
 #include "anahtar/ana_sir_linux.h"
 #include "anahtar/gizli.h"
 #include "anahtar/koruma.h"
-#include "anahtar/posix_linux.h"
+#include "platform/dosya.h"
 #include "protokol/imza.h"
 #include "protokol/openssl_hatasi_linux.h"
 #include "temel/metin.h"
@@ -46,10 +46,9 @@ using SifreBaglami = std::unique_ptr<EVP_CIPHER_CTX, SifreSil>;
 
 Beklenen<std::string> makineKimligi() {
   for (const char* yol : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
-    auto veri = PosixOku(yol, 4096, true);  // a system file, often a link to the other
+    auto veri = platform::DosyaOku(yol, {.enCok = 4096});  // a system file, often a link to the other
     if (!veri) continue;
-    std::string_view metin(reinterpret_cast<const char*>(veri->data()), veri->size());
-    metin = Kirp(metin);
+    const std::string_view metin = Kirp(*veri);
     if (!metin.empty()) return std::string(metin);
   }
   return Hata::Yeni("anahtar: makine kimliği okunamadı");

@@ -8,7 +8,7 @@
 #include "anahtar/anahtar.h"
 #include "anahtar/gizli.h"
 #include "anahtar/koruma.h"
-#include "anahtar/yardim_windows.h"
+#include "platform/metin_windows.h"
 #include "platform/islev_windows.h"
 
 namespace yorvel::anahtar::ic {
@@ -47,7 +47,7 @@ Beklenen<Baytlar> dpapi(BaytGorunum giris, bool koru) {
   const DWORD kod = tamam ? 0 : GetLastError();
   Beklenen<Baytlar> sonuc = Baytlar{};
   if (!tamam) {
-    sonuc = SistemHatasi(koru ? "CryptProtectData" : "CryptUnprotectData", kod);
+    sonuc = platform::SistemHatasi(koru ? "CryptProtectData" : "CryptUnprotectData", kod);
   } else if (cikti.pbData == nullptr) {
     sonuc = errBosSonuc();
   } else {

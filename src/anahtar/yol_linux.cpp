@@ -1,19 +1,13 @@
 // The default key directory on Linux: the user's data folder of the XDG base directories.
-#include <cstdlib>
-#include <string>
-
 #include "anahtar/depo.h"
+#include "platform/xdg_linux.h"
 
 namespace yorvel::anahtar::ic {
 
 Beklenen<std::string> VarsayilanDizin() {
-  const char* veri = std::getenv("XDG_DATA_HOME");
-  if (veri != nullptr && veri[0] == '/') return YolBirlestir(veri, "VelnorVori");
-  const char* ev = std::getenv("HOME");
-  if (ev != nullptr && ev[0] != '\0') {
-    return YolBirlestir(YolBirlestir(YolBirlestir(ev, ".local"), "share"), "VelnorVori");
-  }
-  return Hata::Yeni("anahtar: XDG_DATA_HOME ve HOME tanımsız");
+  auto veri = platform::XdgDizini("XDG_DATA_HOME", ".local/share");
+  if (!veri) return Hata::Sar("anahtar: ", veri.hata());
+  return YolBirlestir(*veri, "VelnorVori");
 }
 
 }  // namespace yorvel::anahtar::ic

@@ -20,13 +20,16 @@ protokol::Sonuc bosSonuc(const protokol::Komut& komut);
 protokol::Sonuc hataliSonuc(const protokol::Komut& komut, std::string_view kod);
 
 // The handler over service `Servis`; `Yap` is the command's logic, taking the service and the command
-// (and the context between them when it needs one), giving one record or several.
+// (and between them the context, or only the context's clock, when it needs one), giving one record
+// or several.
 template <class Servis, auto Yap>
 std::vector<protokol::Sonuc> servisleIsle(Yurutucu& y, const BaglamPtr& baglam, const protokol::Komut& komut) {
   const auto servis = y.servisler().template Al<Servis>();
   if (!servis) return {hataliSonuc(komut, "desteklenmiyor")};
   if constexpr (std::is_invocable_v<decltype(Yap), Servis&, const protokol::Komut&>) {
     return std::vector<protokol::Sonuc>{Yap(*servis, komut)};
+  } else if constexpr (std::is_invocable_v<decltype(Yap), Servis&, const Saat&, const protokol::Komut&>) {
+    return {Yap(*servis, KomutSaati(baglam), komut)};
   } else if constexpr (std::is_same_v<decltype(Yap(*servis, baglam, komut)), protokol::Sonuc>) {
     return {Yap(*servis, baglam, komut)};
   } else {

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/dosya_degistir.h"
+#include "platform/dosya_windows.h"
 #include "platform/metin_windows.h"
 #include "platform/tutamak_windows.h"
 
@@ -15,20 +16,12 @@ Hata DosyaDegistir(const std::string& yol, const Degistirme& secenek,
     if (adim != nullptr) *adim = a;
     return h;
   };
+  // A leftover of an interrupted replacement may carry attributes that refuse CREATE_ALWAYS.
+  DeleteFileW(geciciW.c_str());
   DosyaTutamak h(
       CreateFileW(geciciW.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h) return dur(DegistirmeAdimi::olusturma, SistemHatasi("open " + gecici, GetLastError()));
-  const DosyayaEkle ekle = [&](std::string_view veri) -> Hata {
-    while (!veri.empty()) {
-      DWORD yazilan = 0;
-      const DWORD parca = veri.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(veri.size());
-      if (!WriteFile(h.Al(), veri.data(), parca, &yazilan, nullptr)) {
-        return SistemHatasi("write " + gecici, GetLastError());
-      }
-      veri.remove_prefix(yazilan);
-    }
-    return {};
-  };
+  const DosyayaEkle ekle = [&](std::string_view veri) { return TumunuYaz(h.Al(), gecici, veri); };
   Hata hata = icerik(ekle);
   if (!hata && !FlushFileBuffers(h.Al())) hata = SistemHatasi("flush " + gecici, GetLastError());
   if (hata) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/metin_windows.h"
+#include "platform/ortam.h"
 
 namespace yorvel::platform {
 
@@ -33,5 +34,7 @@ std::optional<std::string> OrtamDegeri(const wchar_t* ad) {
   if (deger.empty() && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
   return Dar(deger);
 }
+
+std::optional<std::string> OrtamDegeri(const char* ad) { return OrtamDegeri(Genis(ad).c_str()); }
 
 }  // namespace yorvel::platform

@@ -45,6 +45,8 @@ std::string AdresMetni(const void* ham, std::size_t uzunluk) {
   return metin;
 }
 
+SonTarih SonTarihSonra(std::chrono::milliseconds sure) { return std::chrono::steady_clock::now() + sure; }
+
 std::int64_t KalanMs(SonTarih son) {
   const auto kalan = std::chrono::ceil<std::chrono::milliseconds>(son - std::chrono::steady_clock::now());
   return std::clamp<std::int64_t>(kalan.count(), 0, 3'600'000);

@@ -19,6 +19,9 @@
 namespace yorvel::platform {
 
 using SonTarih = std::chrono::steady_clock::time_point;
+// The deadline `sure` from now, on the system's steady clock (never a test clock: the operating
+// system waits for it).
+SonTarih SonTarihSonra(std::chrono::milliseconds sure);
 
 // The owner of a socket (a descriptor on Linux, a SOCKET on Windows): move-only, closed once on
 // every path out of its scope.

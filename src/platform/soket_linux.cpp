@@ -67,7 +67,7 @@ Hata SoketBekle(const BaglamPtr& baglam, const Soket& soket, Yon yon, SonTarih s
 
 Beklenen<Soket> TcpBaglan(const BaglamPtr& baglam, const std::string& adres, std::uint16_t port,
                           std::chrono::milliseconds sure) {
-  const SonTarih son = std::chrono::steady_clock::now() + sure;
+  const SonTarih son = SonTarihSonra(sure);
   const auto liste = cozucu::sayisal(adres, port, SOCK_STREAM);
   if (!liste) return liste.hata();
   const addrinfo* a = liste->get();

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/fd_linux.h"
+#include "platform/hata_linux.h"
 #include "platform/surec.h"
 
 extern char** environ;
@@ -25,27 +27,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-Hata sistemHatasi(std::string_view ne, int no) {
-  return Hata::Yeni(std::string(ne) + ": " + std::strerror(no));
-}
-
-// A descriptor closed when the last holder lets go.
-struct Tanitici {
-  int fd = -1;
-  explicit Tanitici(int f = -1) : fd(f) {}
-  Tanitici(const Tanitici&) = delete;
-  Tanitici& operator=(const Tanitici&) = delete;
-  ~Tanitici() { Kapat(); }
-  void Kapat() {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-};
-
 // The context's end written into a pipe, so that poll wakes for it. Shared with the callback so
 // the pipe outlives a call that is still running when the waiting ends.
 struct Uyandirici {
-  Tanitici oku, yaz;
+  Fd oku, yaz;
 };
 
 bool ortamdanSilinir(std::string_view ad, const SurecIstegi& istek) {
@@ -80,8 +65,8 @@ std::vector<char*> isaretciler(std::vector<std::string>& metinler) {
 
 class LinuxSurec final : public Surec {
  public:
-  LinuxSurec(pid_t pid, int girdi, int cikti, bool ciktiSonu)
-      : pid_(pid), girdi_(girdi), cikti_(cikti), ciktiSonu_(ciktiSonu) {}
+  LinuxSurec(pid_t pid, Fd girdi, Fd cikti, bool ciktiSonu)
+      : pid_(pid), girdi_(std::move(girdi)), cikti_(std::move(cikti)), ciktiSonu_(ciktiSonu) {}
   ~LinuxSurec() override {
     auto [bitmis, iptal] = Baglam::Iptalli(Baglam::Arka());
     iptal();
@@ -97,7 +82,7 @@ class LinuxSurec final : public Surec {
   void ciktiOku();
 
   pid_t pid_;
-  Tanitici girdi_, cikti_;
+  Fd girdi_, cikti_;
   const bool ciktiSonu_;
   // Bekle runs on one thread at a time (the dialog's own, or the window's watcher, then the
   // destructor after it); Yaz touches only the input descriptor.
@@ -114,7 +99,7 @@ bool LinuxSurec::bittiMi(int bayrak) {
   if (r == 0) return false;
   toplandi_ = true;
   if (r < 0) {
-    sonuc_.hata = sistemHatasi("süreç beklenemedi", errno);
+    sonuc_.hata = SistemHatasi("süreç beklenemedi", errno);
   } else if (WIFEXITED(durum)) {
     sonuc_.cikisKodu = WEXITSTATUS(durum);
   } else if (WIFSIGNALED(durum)) {
@@ -125,8 +110,8 @@ bool LinuxSurec::bittiMi(int bayrak) {
 
 void LinuxSurec::ciktiOku() {
   char tampon[4096];
-  while (cikti_.fd >= 0) {
-    ssize_t n = ::read(cikti_.fd, tampon, sizeof tampon);
+  while (cikti_.Al() >= 0) {
+    ssize_t n = ::read(cikti_.Al(), tampon, sizeof tampon);
     if (n > 0) {
       if (ciktiSonu_) {
         sonuc_.cikti.append(tampon, static_cast<std::size_t>(n));
@@ -139,7 +124,7 @@ void LinuxSurec::ciktiOku() {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) return;
-    cikti_.Kapat();  // end of output or an error: nothing more to read
+    cikti_.Sifirla();  // end of output or an error: nothing more to read
   }
 }
 
@@ -163,13 +148,13 @@ SurecSonucu LinuxSurec::Bekle(const BaglamPtr& baglam) {
   auto uyandirici = std::make_shared<Uyandirici>();
   int borular[2];
   if (::pipe2(borular, O_CLOEXEC | O_NONBLOCK) == 0) {
-    uyandirici->oku.fd = borular[0];
-    uyandirici->yaz.fd = borular[1];
+    uyandirici->oku = Fd(borular[0]);
+    uyandirici->yaz = Fd(borular[1]);
   }
   auto abonelik = baglam->BitinceCagir([uyandirici] {
-    if (uyandirici->yaz.fd >= 0) (void)!::write(uyandirici->yaz.fd, "x", 1);
+    if (uyandirici->yaz.Al() >= 0) (void)!::write(uyandirici->yaz.Al(), "x", 1);
   });
-  Tanitici pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
+  Fd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0)));
 
   while (true) {
     ciktiOku();
@@ -181,20 +166,20 @@ SurecSonucu LinuxSurec::Bekle(const BaglamPtr& baglam) {
     }
     pollfd fds[3];
     nfds_t n = 0;
-    if (cikti_.fd >= 0) fds[n++] = {cikti_.fd, POLLIN, 0};
-    if (uyandirici->oku.fd >= 0) fds[n++] = {uyandirici->oku.fd, POLLIN, 0};
-    if (pidfd.fd >= 0) fds[n++] = {pidfd.fd, POLLIN, 0};
+    if (cikti_.Al() >= 0) fds[n++] = {cikti_.Al(), POLLIN, 0};
+    if (uyandirici->oku.Al() >= 0) fds[n++] = {uyandirici->oku.Al(), POLLIN, 0};
+    if (pidfd.Al() >= 0) fds[n++] = {pidfd.Al(), POLLIN, 0};
     // Without a pidfd or a wake-up pipe the end of the child or context is noticed by polling.
-    int sure = (pidfd.fd >= 0 && uyandirici->oku.fd >= 0) ? -1 : 50;
+    int sure = (pidfd.Al() >= 0 && uyandirici->oku.Al() >= 0) ? -1 : 50;
     ::poll(fds, n, sure);
   }
   ciktiOku();
-  cikti_.Kapat();
+  cikti_.Sifirla();
   return sonuc_;
 }
 
 Hata LinuxSurec::Yaz(std::string_view veri) {
-  if (girdi_.fd < 0) return Hata::Yeni("sürecin girdisi yok");
+  if (girdi_.Al() < 0) return Hata::Yeni("sürecin girdisi yok");
   if (veri.size() > PIPE_BUF) return Hata::Yeni("sürece yazılacak satır çok uzun");
   // A child that stopped reading must not end this process with SIGPIPE: block it on this thread
   // and take back a SIGPIPE that the write raised.
@@ -207,7 +192,7 @@ Hata LinuxSurec::Yaz(std::string_view veri) {
   pthread_sigmask(SIG_BLOCK, &boru, &eski);
   ssize_t n;
   do {
-    n = ::write(girdi_.fd, veri.data(), veri.size());
+    n = ::write(girdi_.Al(), veri.data(), veri.size());
   } while (n < 0 && errno == EINTR);
   int no = errno;
   if (n < 0 && no == EPIPE && !zatenBekliyordu) {
@@ -216,7 +201,7 @@ Hata LinuxSurec::Yaz(std::string_view veri) {
     }
   }
   pthread_sigmask(SIG_SETMASK, &eski, nullptr);
-  if (n < 0) return sistemHatasi("sürece yazılamadı", no);
+  if (n < 0) return SistemHatasi("sürece yazılamadı", no);
   return {};
 }
 
@@ -236,23 +221,23 @@ Beklenen<std::unique_ptr<Surec>> LinuxCalistirici::Baslat(const SurecIstegi& ist
     if (a.find('\0') != std::string::npos) return Hata::Yeni("argüman NUL karakteri içeriyor");
 
   int girdi[2] = {-1, -1}, cikti[2] = {-1, -1};
-  if (istek.girdiYaz && ::pipe2(girdi, O_CLOEXEC) != 0) return sistemHatasi("boru açılamadı", errno);
-  Tanitici girdiOku(girdi[0]), girdiYaz(girdi[1]);
-  if (istek.ciktiOku && ::pipe2(cikti, O_CLOEXEC) != 0) return sistemHatasi("boru açılamadı", errno);
-  Tanitici ciktiOku(cikti[0]), ciktiYaz(cikti[1]);
+  if (istek.girdiYaz && ::pipe2(girdi, O_CLOEXEC) != 0) return SistemHatasi("boru açılamadı", errno);
+  Fd girdiOku(girdi[0]), girdiYaz(girdi[1]);
+  if (istek.ciktiOku && ::pipe2(cikti, O_CLOEXEC) != 0) return SistemHatasi("boru açılamadı", errno);
+  Fd ciktiOku(cikti[0]), ciktiYaz(cikti[1]);
 
   posix_spawn_file_actions_t islemler;
   posix_spawn_file_actions_init(&islemler);
   if (istek.girdiYaz)
-    posix_spawn_file_actions_adddup2(&islemler, girdiOku.fd, 0);
+    posix_spawn_file_actions_adddup2(&islemler, girdiOku.Al(), 0);
   else
     posix_spawn_file_actions_addopen(&islemler, 0, "/dev/null", O_RDONLY, 0);
   if (istek.ciktiOku)
-    posix_spawn_file_actions_adddup2(&islemler, ciktiYaz.fd, 1);
+    posix_spawn_file_actions_adddup2(&islemler, ciktiYaz.Al(), 1);
   else
     posix_spawn_file_actions_addopen(&islemler, 1, "/dev/null", O_WRONLY, 0);
   if (istek.ciktiOku && istek.hataCiktisiDa)
-    posix_spawn_file_actions_adddup2(&islemler, ciktiYaz.fd, 2);
+    posix_spawn_file_actions_adddup2(&islemler, ciktiYaz.Al(), 2);
   else
     posix_spawn_file_actions_addopen(&islemler, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclosefrom_np(&islemler, 3);
@@ -278,13 +263,12 @@ Beklenen<std::unique_ptr<Surec>> LinuxCalistirici::Baslat(const SurecIstegi& ist
   int r = ::posix_spawnp(&pid, argv[0], &islemler, &ozellik, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&islemler);
   posix_spawnattr_destroy(&ozellik);
-  if (r != 0) return sistemHatasi(istek.argumanlar[0] + " başlatılamadı", r);
+  if (r != 0) return SistemHatasi(istek.argumanlar[0] + " başlatılamadı", r);
 
-  if (istek.girdiYaz) ::fcntl(girdiYaz.fd, F_SETFL, O_NONBLOCK);
-  if (istek.ciktiOku) ::fcntl(ciktiOku.fd, F_SETFL, O_NONBLOCK);
-  auto surec = std::make_unique<LinuxSurec>(pid, girdiYaz.fd, ciktiOku.fd, istek.ciktiSonu);
-  girdiYaz.fd = -1;  // now owned by the process object
-  ciktiOku.fd = -1;
+  if (istek.girdiYaz) ::fcntl(girdiYaz.Al(), F_SETFL, O_NONBLOCK);
+  if (istek.ciktiOku) ::fcntl(ciktiOku.Al(), F_SETFL, O_NONBLOCK);
+  // The process object owns them from here.
+  auto surec = std::make_unique<LinuxSurec>(pid, std::move(girdiYaz), std::move(ciktiOku), istek.ciktiSonu);
   return std::unique_ptr<Surec>(std::move(surec));
 }
 

@@ -17,14 +17,23 @@ class ArizaliDosyalar final : public ic::Dosyalar {
   explicit ArizaliDosyalar(Ariza a) : ariza_(a) {}
   Hata DizinOlustur(const std::string& yol) override { return gercek_->DizinOlustur(yol); }
   Beklenen<Baytlar> Oku(const std::string& yol) override { return gercek_->Oku(yol); }
-  Hata Yaz(const std::string& yol, BaytGorunum veri) override {
-    if (ariza_ != Ariza::yazma) return gercek_->Yaz(yol, veri);
-    (void)gercek_->Yaz(yol, veri.first(veri.size() / 2));  // a half-written temporary file
-    return Hata::Yeni("disk dolu");
-  }
-  Hata Tasi(const std::string& kaynak, const std::string& hedef) override {
-    if (ariza_ == Ariza::tasima) return Hata::Yeni("erişim engellendi");
-    return gercek_->Tasi(kaynak, hedef);
+  Hata Degistir(const std::string& yol, BaytGorunum veri, platform::DegistirmeAdimi& adim) override {
+    if (ariza_ == Ariza::yazma) {
+      // A half-written temporary file, then a full disk.
+      const std::string_view yarim(reinterpret_cast<const char*>(veri.data()), veri.size() / 2);
+      return platform::DosyaDegistir(
+          yol, ic::kAnahtarDegistirme,
+          [&](const platform::DosyayaEkle& ekle) {
+            (void)ekle(yarim);
+            return Hata::Yeni("disk dolu");
+          },
+          &adim);
+    }
+    if (ariza_ == Ariza::tasima) {
+      adim = platform::DegistirmeAdimi::tasima;
+      return Hata::Yeni("erişim engellendi");
+    }
+    return gercek_->Degistir(yol, veri, adim);
   }
   Hata Sil(const std::string& yol) override { return gercek_->Sil(yol); }
 

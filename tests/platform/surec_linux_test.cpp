@@ -7,8 +7,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <future>
 #include <string>
+
+#include "ortak/gecici_dizin.h"
+#include "ortak/olaylar.h"
+#include "ortak/sahte_saat.h"
 
 namespace yorvel::platform {
 namespace {
@@ -98,22 +104,35 @@ TEST(LinuxSurec, GirdiyeSatirYazilir) {
 }
 
 TEST(LinuxSurec, BaglamBitinceSurecGrubuOldurulur) {
+  const yorvel::test::GeciciDizin gecici("yorvel-surec");
+  const std::string hazir = gecici.Yol() + "/hazir";
+  const auto dosyaVar = [&] { return std::ifstream(hazir).good(); };
+  // The child starts and tells it is ready; then its deadline passes on the test clock.
+  const auto sureDolunca = [&](const std::string& betik) {
+    std::remove(hazir.c_str());
+    auto saat = std::make_shared<yorvel::test::SahteSaat>();
+    auto [baglam, iptal] = Baglam::Sureli(Baglam::Arka(saat), 300ms);
+    auto c = YerelSurecCalistirici();
+    auto s = c->Baslat(istek({"sh", "-c", betik, "sh", hazir}));
+    EXPECT_TRUE(s) << s.hata().Metin();
+    if (!s) return SurecSonucu{};
+    auto sonuc = std::async(std::launch::async, [&, b = baglam] { return (*s)->Bekle(b); });
+    EXPECT_TRUE(yorvel::test::OrtakOlaylar().Bekle(dosyaVar));
+    saat->Ilerlet(300ms);
+    EXPECT_EQ(sonuc.wait_for(5s), std::future_status::ready);
+    return sonuc.get();
+  };
+
   // The shell starts a grandchild and prints its pid; both must go when the context ends.
-  auto [baglam, iptal] = Baglam::Sureli(Baglam::Arka(), 300ms);
-  auto bas = std::chrono::steady_clock::now();
-  auto s = calistir(istek({"sh", "-c", "sleep 30 & echo $!; wait"}), baglam);
-  EXPECT_LT(std::chrono::steady_clock::now() - bas, 5s);
+  auto s = sureDolunca("sleep 30 & echo $!; : > \"$1\"; wait");
   EXPECT_TRUE(s.baglamBitti);
   EXPECT_EQ(s.sinyal, SIGTERM);
   ASSERT_FALSE(s.cikti.empty());
   std::string torun = s.cikti.substr(0, s.cikti.find('\n'));
-  auto son = std::chrono::steady_clock::now() + 5s;
-  while (!bitmis(torun) && std::chrono::steady_clock::now() < son) std::this_thread::sleep_for(10ms);
-  EXPECT_TRUE(bitmis(torun)) << torun;
+  EXPECT_TRUE(yorvel::test::OrtakOlaylar().Bekle([&] { return bitmis(torun); })) << torun;
 
   // One that ignores the polite request is killed.
-  auto [b2, iptal2] = Baglam::Sureli(Baglam::Arka(), 300ms);
-  s = calistir(istek({"sh", "-c", "trap '' TERM; sleep 30"}), b2);
+  s = sureDolunca("trap '' TERM; : > \"$1\"; sleep 30");
   EXPECT_TRUE(s.baglamBitti);
   EXPECT_EQ(s.sinyal, SIGKILL);
 }

@@ -19,7 +19,7 @@ struct Senaryo {
   platform::SurecSonucu sonuc;             // what the child reports when it ends by itself
   bool baglamaKadar = false;     // stays up until the context ends or `serbest` is raised
   SinyalPtr serbest;             // lets a child that stays up end by itself
-  std::chrono::milliseconds gecikme{0};  // ends by itself after this long, ignoring the context
+  SinyalPtr sonra;               // ends by itself once this is raised, ignoring the context
 };
 
 inline platform::SurecSonucu Cikis(int kod, std::string cikti = {}) {
@@ -46,13 +46,12 @@ inline Senaryo AcikKalir(SinyalPtr serbest = nullptr, platform::SurecSonucu sonu
   s.sonuc = std::move(sonuc);
   return s;
 }
-inline Senaryo Gecikir(platform::SurecSonucu sonuc, std::chrono::milliseconds gecikme) {
+inline Senaryo Gecikir(platform::SurecSonucu sonuc, SinyalPtr sonra) {
   Senaryo s;
   s.sonuc = std::move(sonuc);
-  s.gecikme = gecikme;
+  s.sonra = std::move(sonra);
   return s;
 }
-
 
 class SahteCalistirici final : public platform::SurecCalistirici {
  public:
@@ -79,6 +78,11 @@ class SahteCalistirici final : public platform::SurecCalistirici {
     std::lock_guard<std::mutex> k(kilit_);
     return acik_;
   }
+  // For each child started, how many others were open at its start.
+  std::vector<int> BaslarkenAcik() {
+    std::lock_guard<std::mutex> k(kilit_);
+    return baslarkenAcik_;
+  }
 
   Beklenen<std::unique_ptr<platform::Surec>> Baslat(const platform::SurecIstegi& istek) override {
     std::lock_guard<std::mutex> k(kilit_);
@@ -90,6 +94,7 @@ class SahteCalistirici final : public platform::SurecCalistirici {
     }
     if (s.baslatmaHatasi) return s.baslatmaHatasi;
     if (!istek.ciktiOku) s.sonuc.cikti.clear();  // output nobody reads is lost
+    baslarkenAcik_.push_back(acik_);
     ++acik_;
     enCokAcik_ = std::max(enCokAcik_, acik_);
     return std::unique_ptr<platform::Surec>(std::make_unique<SahteSurec>(*this, std::move(s)));
@@ -119,8 +124,8 @@ class SahteCalistirici final : public platform::SurecCalistirici {
           sonuc_.baglamBitti = true;
           sonuc_.sinyal = 15;
         }
-      } else if (s_.gecikme.count() > 0) {
-        std::this_thread::sleep_for(s_.gecikme);
+      } else if (s_.sonra) {
+        s_.sonra->Bekle();
       }
       bitir();
       return sonuc_;
@@ -149,6 +154,7 @@ class SahteCalistirici final : public platform::SurecCalistirici {
   std::vector<platform::SurecIstegi> istekler_;
   std::vector<std::string> yazilanlar_;
   std::map<std::string, std::string> ortam_;
+  std::vector<int> baslarkenAcik_;
   int acik_ = 0;
   int enCokAcik_ = 0;
 };

@@ -7,8 +7,8 @@
 #include <future>
 #include <memory>
 #include <string>
-#include <thread>
 
+#include "ortak/sahte_saat.h"
 #include "sahte_surec.h"
 #include "ui/zenity_komut.h"
 
@@ -83,26 +83,35 @@ TEST(ZenityOnay, BaglaminSonuCevabiBelirler) {
   {  // the deadline passes while the question is up: the box is closed
     Kurulum k;
     k.c->Ekle(AcikKalir());
-    auto [baglam, iptal] = Baglam::Sureli(Baglam::Arka(), 50ms);
-    EXPECT_EQ(k.arayuz.Onay(baglam, "soru"), OnayZamanAsimi);
+    auto saat = std::make_shared<yorvel::test::SahteSaat>();
+    auto [baglam, iptal] = Baglam::Sureli(Baglam::Arka(saat), 50ms);
+    auto cevap = std::async(std::launch::async, [&, b = baglam] { return k.arayuz.Onay(b, "soru"); });
+    ASSERT_TRUE(Olunca([&] { return k.c->Acik() == 1; }));
+    saat->Ilerlet(50ms);
+    EXPECT_EQ(cevap.get(), OnayZamanAsimi);
     EXPECT_EQ(k.c->Acik(), 0);
   }
   {  // cancelled otherwise
     Kurulum k;
     k.c->Ekle(AcikKalir());
     auto [baglam, iptal] = Baglam::Sureli(Baglam::Arka(), 1h);
-    std::thread t([i = iptal] {
-      std::this_thread::sleep_for(30ms);
-      i();
-    });
-    EXPECT_EQ(k.arayuz.Onay(baglam, "soru"), OnayGosterilemedi);
-    t.join();
+    auto cevap = std::async(std::launch::async, [&, b = baglam] { return k.arayuz.Onay(b, "soru"); });
+    ASSERT_TRUE(Olunca([&] { return k.c->Acik() == 1; }));
+    iptal();
+    EXPECT_EQ(cevap.get(), OnayGosterilemedi);
   }
   {  // "Kabul et" pressed after the deadline is still a time-out
     Kurulum k;
-    k.c->Ekle(Gecikir(Cikis(kZenityKapatildi, basildi(kKabulEt)), 80ms));
-    auto [baglam, iptal] = Baglam::Sureli(Baglam::Arka(), 20ms);
-    EXPECT_EQ(k.arayuz.Onay(baglam, "soru"), OnayZamanAsimi);
+    auto basildiSinyali = Sinyal::Yeni();
+    k.c->Ekle(Gecikir(Cikis(kZenityKapatildi, basildi(kKabulEt)), basildiSinyali));
+    auto saat = std::make_shared<yorvel::test::SahteSaat>();
+    auto [baglam, iptal] = Baglam::Sureli(Baglam::Arka(saat), 20ms);
+    auto cevap = std::async(std::launch::async, [&, b = baglam] { return k.arayuz.Onay(b, "soru"); });
+    ASSERT_TRUE(Olunca([&] { return k.c->Acik() == 1; }));
+    saat->Ilerlet(20ms);
+    ASSERT_TRUE(baglam->Bitti());
+    basildiSinyali->Ver();
+    EXPECT_EQ(cevap.get(), OnayZamanAsimi);
   }
   {  // a context that has already ended shows nothing
     Kurulum k;
@@ -158,7 +167,6 @@ TEST(ZenityOnay, IkinciSoruBirincisiKapanincaGelir) {
   auto [kodBaglam, kodIptal] = Baglam::Iptalli(Baglam::Arka());
   auto kod = std::async(std::launch::async, [&, b = kodBaglam] { return k.arayuz.KodGoster(b, "123 456"); });
   ASSERT_TRUE(Olunca([&] { return k.c->Acik() == 2; }));
-  std::this_thread::sleep_for(30ms);
   EXPECT_EQ(k.c->Istekler().size(), 2u);
   EXPECT_EQ(ikinci.wait_for(0s), std::future_status::timeout);
 
@@ -168,6 +176,9 @@ TEST(ZenityOnay, IkinciSoruBirincisiKapanincaGelir) {
   EXPECT_EQ(birinci.get(), OnayKabul);
   EXPECT_EQ(ikinci.get(), OnayRet);
   EXPECT_EQ(k.c->EnCokAcik(), 2);
+  // The second question came up only once nothing else was open: not beside the first, nor
+  // beside the code window.
+  EXPECT_EQ(k.c->BaslarkenAcik(), (std::vector<int>{0, 1, 0}));
 }
 
 TEST(ZenityOnay, KilidiBeklerkenBaglamiBitenVazgecer) {
@@ -176,8 +187,11 @@ TEST(ZenityOnay, KilidiBeklerkenBaglamiBitenVazgecer) {
   k.c->Ekle(AcikKalir(serbest, Cikis(kZenityKapatildi, basildi(kReddet))));
   auto birinci = std::async(std::launch::async, [&] { return k.arayuz.Onay(Baglam::Arka(), "1"); });
   ASSERT_TRUE(Olunca([&] { return k.c->Acik() == 1; }));
-  auto [baglam, iptal] = Baglam::Sureli(Baglam::Arka(), 30ms);
-  EXPECT_EQ(k.arayuz.Onay(baglam, "2"), OnayZamanAsimi);
+  auto saat = std::make_shared<yorvel::test::SahteSaat>();
+  auto [baglam, iptal] = Baglam::Sureli(Baglam::Arka(saat), 30ms);
+  auto ikinci = std::async(std::launch::async, [&, b = baglam] { return k.arayuz.Onay(b, "2"); });
+  saat->Ilerlet(30ms);
+  EXPECT_EQ(ikinci.get(), OnayZamanAsimi);
   EXPECT_EQ(k.c->Istekler().size(), 1u);
   serbest->Ver();
   EXPECT_EQ(birinci.get(), OnayRet);
@@ -216,20 +230,24 @@ TEST(ZenityKod, DugmelerVePencereninKapanmasi) {
 TEST(ZenityKod, BaglamBitincePencereKapanirVeSecimSayilmaz) {
   Kurulum k;
   // Even when zenity reports the "Kapat" button as the window goes, the program must not end.
-  k.c->Ekle(Gecikir(Cikis(kZenityKapatildi, basildi(kKapat)), 60ms));
-  auto [baglam, iptal] = Baglam::Sureli(Baglam::Arka(), 10ms);
-  auto [sonuc, hata] = k.arayuz.KodGoster(baglam, "123 456");
+  auto kapatildi = Sinyal::Yeni();
+  k.c->Ekle(Gecikir(Cikis(kZenityKapatildi, basildi(kKapat)), kapatildi));
+  auto saat = std::make_shared<yorvel::test::SahteSaat>();
+  auto [baglam, iptal] = Baglam::Sureli(Baglam::Arka(saat), 10ms);
+  auto pencere = std::async(std::launch::async, [&, b = baglam] { return k.arayuz.KodGoster(b, "123 456"); });
+  ASSERT_TRUE(Olunca([&] { return k.c->Acik() == 1; }));
+  saat->Ilerlet(10ms);
+  kapatildi->Ver();
+  auto [sonuc, hata] = pencere.get();
   EXPECT_EQ(sonuc, KodSecimYok);
   EXPECT_FALSE(hata);
 
   k.c->Ekle(AcikKalir());
   auto [b2, iptal2] = Baglam::Iptalli(Baglam::Arka());
-  std::thread t([i = iptal2] {
-    std::this_thread::sleep_for(20ms);
-    i();
-  });
-  auto [s2, h2] = k.arayuz.KodGoster(b2, "123 456");
-  t.join();
+  auto ikinci = std::async(std::launch::async, [&, b = b2] { return k.arayuz.KodGoster(b, "123 456"); });
+  ASSERT_TRUE(Olunca([&] { return k.c->Acik() == 1; }));
+  iptal2();
+  auto [s2, h2] = ikinci.get();
   EXPECT_EQ(s2, KodSecimYok);
   EXPECT_FALSE(h2);
   EXPECT_EQ(k.c->Acik(), 0);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "komut/bekleyen_yeniden_baslatma/yeniden_baslatma_linux.h"
+#include "platform/hata_linux.h"
 
 namespace yorvel::komut {
 namespace {
@@ -19,7 +20,7 @@ class LinuxYenidenBaslatma final : public YenidenBaslatmaOkuyucu {
     struct stat s {};
     if (stat(isaret_.c_str(), &s) == 0) return true;
     if (errno == ENOENT || errno == ENOTDIR) return false;
-    return Hata::Yeni("komut: yeniden başlatma işareti okunamadı: " + std::string(std::strerror(errno)));
+    return platform::SistemHatasi("komut: yeniden başlatma işareti okunamadı", errno);
   }
   Beklenen<bool> BilesenIsareti() override { return false; }
   Beklenen<std::optional<DosyaDegisimleri>> DosyaDegisimi() override {

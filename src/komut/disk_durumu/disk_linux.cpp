@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "komut/disk_durumu/disk_linux.h"
-#include "platform/dosya_linux.h"
+#include "platform/dosya.h"
 
 namespace yorvel::komut {
 namespace {

@@ -57,7 +57,8 @@ protokol::Sonuc olayGunluguOzeti(OlayOkuyucu& okuyucu, const Saat& saat,
                                  const protokol::Komut& komut) {
   auto s = bosSonuc(komut);
   s.Ok = true;
-  auto gunluk = okuyucu.Ac();
+  const OlayAni simdi = saat.DuvarSimdi();
+  auto gunluk = okuyucu.Ac(simdi);
   if (!gunluk || *gunluk == nullptr) {
     s.Alanlar = wtOlayAlanlar(-1, -1, -1, -1, "bilinmiyor");
     s.Ozet = "Olay günlüğü arayüzü kullanılamadı (" + okuyucu.KaynakAdi() + " okunamadı)";
@@ -75,7 +76,7 @@ protokol::Sonuc olayGunluguOzeti(OlayOkuyucu& okuyucu, const Saat& saat,
   }
   std::int64_t sonSaat = -1;
   if (enYeni) {
-    const auto gecen = std::chrono::duration_cast<std::chrono::hours>(okuyucu.Simdi() - *enYeni);
+    const auto gecen = std::chrono::duration_cast<std::chrono::hours>(simdi - *enYeni);
     sonSaat = gecen.count() < 0 ? 0 : gecen.count();
   }
 
@@ -93,16 +94,7 @@ protokol::Sonuc olayGunluguOzeti(OlayOkuyucu& okuyucu, const Saat& saat,
   return s;
 }
 
-namespace {
-
-// On the clock of the command's context.
-protokol::Sonuc olayYap(OlayOkuyucu& okuyucu, const BaglamPtr& baglam, const protokol::Komut& komut) {
-  return olayGunluguOzeti(okuyucu, KomutSaati(baglam), komut);
-}
-
-}  // namespace
-
-const KomutGirdisi olayGunluguOzetiKomutu{&servisleIsle<OlayOkuyucu, &olayYap>,
+const KomutGirdisi olayGunluguOzetiKomutu{&servisleIsle<OlayOkuyucu, &olayGunluguOzeti>,
                                           &servisKur<OlayOkuyucu, &YerelOlayOkuyucu>};
 
 }  // namespace yorvel::komut

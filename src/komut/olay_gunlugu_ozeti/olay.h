@@ -61,10 +61,10 @@ class OlayOkuyucu {
   virtual ~OlayOkuyucu() = default;
   // What the summary names when the log cannot be used at all ("wevtapi").
   virtual std::string KaynakAdi() = 0;
-  // An error: the log's interface is missing or no log can be read.
-  virtual Beklenen<std::unique_ptr<OlayGunlugu>> Ac() = 0;
-  // The wall clock that event times and the 72-hour window are measured against.
-  virtual OlayAni Simdi() = 0;
+  // The log of the 72 hours up to `simdi` (the wall time of the command's clock; the Windows query
+  // measures its window on the system's clock). An error: the log's interface is missing or no log
+  // can be read.
+  virtual Beklenen<std::unique_ptr<OlayGunlugu>> Ac(OlayAni simdi) = 0;
 };
 
 // The reader of this platform.
@@ -94,7 +94,8 @@ std::string wtOlaySonMetin(std::int64_t saat);
 // to be a real event's (such as 0).
 std::optional<OlayAni> DosyaZamaniAn(std::uint64_t dosyaZamani);
 
-// The one record of "olay_gunlugu_ozeti"; it never fails. `saat` measures the 20-second budget.
+// The one record of "olay_gunlugu_ozeti"; it never fails. `saat` measures the 20-second budget, and
+// its wall time is the end of the window and what the last event's age is measured against.
 protokol::Sonuc olayGunluguOzeti(OlayOkuyucu& okuyucu, const Saat& saat,
                                  const protokol::Komut& komut);
 

@@ -246,16 +246,14 @@ class LinuxOlay final : public OlayOkuyucu {
 
   std::string KaynakAdi() override { return "systemd günlüğü"; }
 
-  OlayAni Simdi() override { return std::chrono::system_clock::now(); }
-
-  Beklenen<std::unique_ptr<OlayGunlugu>> Ac() override {
+  Beklenen<std::unique_ptr<OlayGunlugu>> Ac(OlayAni simdi) override {
     const auto& f = sd();
     if (!f) return f.hata();
     SdJournal* j = nullptr;
     const int r = klasor_.empty() ? f->open(&j, kSdYalnizYerel | kSdSistem)
                                   : f->openDirectory(&j, klasor_.c_str(), 0);
     if (r < 0 || j == nullptr) return Hata::Yeni("komut: günlük açılamadı");
-    auto g = std::make_shared<Gunluk>(*f, j, mikrosaniye(Simdi() - kOlayPenceresi));
+    auto g = std::make_shared<Gunluk>(*f, j, mikrosaniye(simdi - kOlayPenceresi));
     // Files that could not be opened (no right to read them) are left out silently: a journal
     // with no open file has nothing to read.
     std::uint64_t bayt = 0;

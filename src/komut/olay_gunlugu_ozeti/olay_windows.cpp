@@ -141,8 +141,7 @@ class wtOlayGunlugu final : public OlayGunlugu {
 class WindowsOlayOkuyucu final : public OlayOkuyucu {
  public:
   std::string KaynakAdi() override { return "wevtapi"; }
-  OlayAni Simdi() override { return std::chrono::system_clock::now(); }
-  Beklenen<std::unique_ptr<OlayGunlugu>> Ac() override {
+  Beklenen<std::unique_ptr<OlayGunlugu>> Ac(OlayAni) override {
     auto f = wtOlayApiHazir();
     if (!f) return f.hata();
     return std::unique_ptr<OlayGunlugu>(new wtOlayGunlugu(*f));

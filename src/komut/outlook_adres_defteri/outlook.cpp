@@ -52,7 +52,7 @@ void klasorGez(OutlookOkuyucu& okuyucu, const std::string& kok,
   }
 }
 
-protokol::Sonuc outlookAdresDefteri(OutlookOkuyucu& okuyucu, const protokol::Komut& komut) {
+protokol::Sonuc outlookAdresDefteri(OutlookOkuyucu& okuyucu, const Saat& saat, const protokol::Komut& komut) {
   const auto kok = okuyucu.AramaKoku();
   if (!kok) return hataliSonuc(komut, "desteklenmiyor");
 
@@ -74,7 +74,7 @@ protokol::Sonuc outlookAdresDefteri(OutlookOkuyucu& okuyucu, const protokol::Kom
   s.Alanlar["oab_var"] = bulundu;
   if (bulundu && enYeni) {
     // Whole days, truncated; a time in the future (clock skew) is today.
-    const auto gecen = okuyucu.Simdi() - *enYeni;
+    const auto gecen = saat.DuvarSimdi() - *enYeni;
     const auto gun = std::chrono::duration_cast<std::chrono::hours>(gecen).count() / 24;
     s.Alanlar["son_guncelleme_gun"] = static_cast<std::int64_t>(gun < 0 ? 0 : gun);
     s.Ozet = "Çevrimdışı adres defteri bulundu";

@@ -15,6 +15,7 @@
 #include "protokol/mesaj.h"
 #include "temel/baglam.h"
 #include "temel/beklenen.h"
+#include "temel/saat.h"
 
 namespace yorvel::komut {
 
@@ -34,7 +35,6 @@ class OutlookOkuyucu {
   virtual std::optional<std::vector<DizinGirdisi>> Listele(const std::string& klasor) = 0;
   // The modification time of an entry of the walk.
   virtual Beklenen<std::chrono::system_clock::time_point> DegisimZamani(const std::string& yol) = 0;
-  virtual std::chrono::system_clock::time_point Simdi() = 0;
 };
 
 // The reader of this platform.
@@ -45,8 +45,9 @@ std::shared_ptr<OutlookOkuyucu> YerelOutlookOkuyucu();
 void klasorGez(OutlookOkuyucu& okuyucu, const std::string& kok,
                const std::function<void(const DizinGirdisi&)>& ziyaret);
 
-// The one record of "outlook_adres_defteri"; "desteklenmiyor" without LOCALAPPDATA.
-protokol::Sonuc outlookAdresDefteri(OutlookOkuyucu& okuyucu, const protokol::Komut& komut);
+// The one record of "outlook_adres_defteri"; "desteklenmiyor" without LOCALAPPDATA. The book's age
+// is measured against the wall time of `saat`.
+protokol::Sonuc outlookAdresDefteri(OutlookOkuyucu& okuyucu, const Saat& saat, const protokol::Komut& komut);
 
 // Its entry in the command registry.
 extern const KomutGirdisi outlookAdresDefteriKomutu;

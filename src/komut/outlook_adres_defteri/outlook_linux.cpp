@@ -5,12 +5,12 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "komut/outlook_adres_defteri/outlook.h"
+#include "platform/hata_linux.h"
+#include "platform/ortam.h"
 
 namespace yorvel::komut {
 namespace {
@@ -43,9 +43,9 @@ std::optional<std::vector<DizinGirdisi>> klasorOku(const std::string& yol) {
 class LinuxOutlook final : public OutlookOkuyucu {
  public:
   std::optional<std::string> AramaKoku() override {
-    const char* deger = std::getenv("LOCALAPPDATA");
-    if (deger == nullptr || *deger == '\0') return std::nullopt;
-    return std::string(deger) + "/Microsoft/Outlook";
+    const auto deger = platform::OrtamDegeri("LOCALAPPDATA");
+    if (!deger || deger->empty()) return std::nullopt;
+    return *deger + "/Microsoft/Outlook";
   }
 
   std::optional<std::vector<DizinGirdisi>> Listele(const std::string& klasor) override {
@@ -55,14 +55,12 @@ class LinuxOutlook final : public OutlookOkuyucu {
   Beklenen<std::chrono::system_clock::time_point> DegisimZamani(const std::string& yol) override {
     struct stat s {};
     if (lstat(yol.c_str(), &s) != 0) {
-      return Hata::Yeni("komut: dosya bilgisi okunamadı: " + std::string(std::strerror(errno)));
+      return platform::SistemHatasi("komut: dosya bilgisi okunamadı", errno);
     }
     using namespace std::chrono;
     return system_clock::time_point(duration_cast<system_clock::duration>(
         seconds(s.st_mtim.tv_sec) + nanoseconds(s.st_mtim.tv_nsec)));
   }
-
-  std::chrono::system_clock::time_point Simdi() override { return std::chrono::system_clock::now(); }
 };
 
 }  // namespace

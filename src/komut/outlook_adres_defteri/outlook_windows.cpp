@@ -63,8 +63,6 @@ class WindowsOutlook final : public OutlookOkuyucu {
     }
     return wtOutlookZaman(v.ftLastWriteTime);
   }
-
-  std::chrono::system_clock::time_point Simdi() override { return std::chrono::system_clock::now(); }
 };
 
 }  // namespace

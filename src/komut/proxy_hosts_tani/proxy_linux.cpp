@@ -12,13 +12,15 @@
 
 #include "komut/proxy_hosts_tani/proxy_linux.h"
 #include "platform/fd_linux.h"
+#include "platform/hata_linux.h"
+#include "platform/ortam.h"
 #include "temel/metin.h"
 
 namespace yorvel::komut {
 namespace {
 
 Hata hostsHatasi(int no) {
-  return Hata::Yeni("komut: hosts dosyası okunamadı: " + std::string(std::strerror(no)));
+  return platform::SistemHatasi("komut: hosts dosyası okunamadı", no);
 }
 
 class LinuxProxyHosts final : public ProxyHostsOkuyucu {
@@ -79,11 +81,7 @@ std::shared_ptr<ProxyHostsOkuyucu> LinuxProxyHostsOkuyucu(std::string hostsYolu,
 }
 
 std::shared_ptr<ProxyHostsOkuyucu> YerelProxyHostsOkuyucu() {
-  return LinuxProxyHostsOkuyucu("/etc/hosts", [](const char* ad) -> std::optional<std::string> {
-    const char* deger = std::getenv(ad);
-    if (deger == nullptr) return std::nullopt;
-    return std::string(deger);
-  });
+  return LinuxProxyHostsOkuyucu("/etc/hosts", &platform::OrtamDegeri);
 }
 
 }  // namespace yorvel::komut

@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "komut/sistem_bilgisi/sistem.h"
+#include "platform/hata_linux.h"
 
 namespace yorvel::komut {
 namespace {
 
 Hata sistemHatasi(std::string_view ne, int no) {
-  return Hata::Yeni("komut: " + std::string(ne) + " okunamadı: " + std::strerror(no));
+  return platform::SistemHatasi("komut: " + std::string(ne) + " okunamadı", no);
 }
 
 std::optional<std::string> dosyaOku(const char* yol) {

@@ -21,7 +21,8 @@
 #include <cstring>
 #include <sstream>
 
-#include "platform/dosya_linux.h"
+#include "platform/dosya.h"
+#include "platform/hata_linux.h"
 
 namespace yorvel::komut {
 namespace {
@@ -127,7 +128,7 @@ class LinuxVpn final : public VpnOkuyucu {
 Beklenen<std::vector<VpnArayuzu>> VpnArayuzleriniOku() {
   ifaddrs* bas = nullptr;
   if (getifaddrs(&bas) != 0) {
-    return Hata::Yeni(std::string("komut: ağ arayüzleri okunamadı: ") + std::strerror(errno));
+    return platform::SistemHatasi("komut: ağ arayüzleri okunamadı", errno);
   }
   std::vector<VpnArayuzu> liste;
   for (const ifaddrs* i = bas; i != nullptr; i = i->ifa_next) {

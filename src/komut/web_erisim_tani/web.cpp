@@ -326,7 +326,7 @@ WebYaniti webIstek(const BaglamPtr& baglam, TlsBaglantisi& tls, const std::strin
                             "\r\nUser-Agent: VelnorYorvel-Tani/1\r\nConnection: close\r\n\r\n";
   if (tls.Yaz(baglam, istek, son)) return {};
 
-  const auto okumaSonu = std::chrono::steady_clock::now() + kWebAdimSuresi;
+  const auto okumaSonu = platform::SonTarihSonra(kWebAdimSuresi);
   std::string gelen;
   std::array<std::uint8_t, 4096> tampon;
   std::size_t basSonu = std::string::npos;
@@ -418,7 +418,7 @@ protokol::Sonuc webErisimTani(Yurutucu& yurutucu, const BaglamPtr& baglam, const
   }
   b.tcp = true;
   // The handshake and the request's write share one deadline.
-  const auto elSikisSonu = std::chrono::steady_clock::now() + kWebAdimSuresi;
+  const auto elSikisSonu = platform::SonTarihSonra(kWebAdimSuresi);
   if ((*tls)->ElSikis(baglam, p.hedef, elSikisSonu)) {
     b.neden = "tls_yok";
     return rapor(komut, b, ip, tarayici);

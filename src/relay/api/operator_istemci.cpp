@@ -20,10 +20,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "protokol/base64.h"
+#include "platform/dosya_linux.h"
 #include "platform/fd_linux.h"
+#include "platform/hata_linux.h"
 #include "relay/depo/dosya.h"
 #include "relay/cekirdek/json.h"
 
@@ -105,23 +106,19 @@ Beklenen<ApiYaniti> ApiIstemcisi::Iste(std::string_view yontem, std::string_view
 
 Beklenen<std::string> JetonDosyasiOku(const std::string& yol) {
   platform::Fd fd(::open(yol.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (!fd) return Hata::Yeni("operatör: jeton dosyası açılamadı: " + yol + ": " + std::strerror(errno));
+  if (!fd) return Hata::Sar("operatör: jeton dosyası açılamadı: ", platform::SistemHatasi(yol, errno));
   struct stat st {};
   if (::fstat(fd.Al(), &st) != 0 || !S_ISREG(st.st_mode)) return Hata::Yeni("operatör: jeton dosyası okunamadı: " + yol);
   if ((st.st_mode & 077) != 0) {
     return Hata::Yeni("operatör: jeton dosyasını sahibinden başkası okuyabiliyor ya da değiştirebiliyor (chmod 600 " +
                       yol + ")");
   }
-  std::string icerik;
-  char tampon[256];
-  for (;;) {
-    const ssize_t n = ::read(fd.Al(), tampon, sizeof tampon);
-    if (n < 0) return Hata::Yeni("operatör: jeton dosyası okunamadı: " + yol + ": " + std::strerror(errno));
-    if (n == 0) break;
-    icerik.append(tampon, static_cast<std::size_t>(n));
-    if (icerik.size() > 4096) return Hata::Yeni("operatör: jeton dosyası çok büyük: " + yol);
+  auto icerik = platform::TumunuOku(fd.Al(), yol, 4096);
+  if (!icerik) {
+    if (icerik.hata().Iceriyor(platform::ErrDosyaBuyuk())) return Hata::Yeni("operatör: jeton dosyası çok büyük: " + yol);
+    return Hata::Sar("operatör: jeton dosyası okunamadı: ", icerik.hata());
   }
-  std::string jeton = icerik.substr(0, icerik.find('\n'));
+  std::string jeton = icerik->substr(0, icerik->find('\n'));
   if (!jeton.empty() && jeton.back() == '\r') jeton.pop_back();
   if (jeton.empty()) return Hata::Yeni("operatör: jeton dosyası boş: " + yol);
   return jeton;

@@ -1,5 +1,5 @@
-// Small file helpers of the relay's data folder: whole-file reads, atomic replacement, private
-// folders.
+// Small file helpers of the relay's data folder over the platform layer: whole-file reads,
+// atomic replacement, private folders.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dosya.h"
 #include "temel/beklenen.h"
 #include "temel/hata.h"
 
@@ -22,7 +23,6 @@ Beklenen<std::optional<std::string>> DosyaOku(const std::string& yol,
 Hata DosyaYazAtomik(const std::string& yol, std::string_view icerik, unsigned kip);
 // Creates the folder (and its parents) with mode 0700 when it is missing.
 Hata DizinHazirla(const std::string& yol);
-// Joins a folder and a file name.
-std::string YolBirlestir(std::string_view dizin, std::string_view ad);
+using platform::YolBirlestir;
 
 }  // namespace yorvel::relay

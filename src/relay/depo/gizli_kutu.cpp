@@ -1,6 +1,5 @@
 #include "relay/depo/gizli_kutu.h"
 
-#include <fcntl.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/hata_linux.h"
 #include "relay/depo/dosya.h"
 #include "relay/hesap/rastgele.h"
 
@@ -24,13 +24,9 @@ struct BaglamSilici {
 };
 using Sifreleyici = std::unique_ptr<EVP_CIPHER_CTX, BaglamSilici>;
 
-Hata sistemHatasi(const std::string& ne, const std::string& yol) {
-  return Hata::Yeni("relay: gizli anahtar " + ne + " " + yol + ": " + std::strerror(errno));
-}
-
 Beklenen<Baytlar> anahtarOku(const std::string& yol) {
   struct stat st {};
-  if (::stat(yol.c_str(), &st) != 0) return sistemHatasi("okunamadı", yol);
+  if (::stat(yol.c_str(), &st) != 0) return platform::SistemHatasi("relay: gizli anahtar okunamadı " + yol, errno);
   if ((st.st_mode & 077) != 0) {
     return Hata::Yeni("relay: gizli anahtar dosyasını sahibinden başkası okuyabiliyor (chmod 600 " + yol + ")");
   }
@@ -46,29 +42,15 @@ Beklenen<Baytlar> anahtarOku(const std::string& yol) {
 
 Beklenen<Baytlar> GizliAnahtarHazirla(const std::string& yol) {
   if (::access(yol.c_str(), F_OK) == 0) return anahtarOku(yol);
-  // Written whole under a private name, then linked into place: link() fails when another process
-  // got there first, and then its key is the one.
-  const std::string gecici = yol + ".yeni." + std::to_string(::getpid());
+  // Written whole under a private name, then given the name only where it is free: when another
+  // process got there first, its key is the one.
   auto uretilen = hesap::RastgeleBaytlar(kGizliAnahtarBoyu);
   if (!uretilen) return uretilen.hata();
   Baytlar anahtar = std::move(*uretilen);
-  int fd = ::open(gecici.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return sistemHatasi("yazılamadı", gecici);
-  bool tamam = ::write(fd, anahtar.data(), anahtar.size()) == static_cast<ssize_t>(anahtar.size()) &&
-               ::fsync(fd) == 0;
-  ::close(fd);
-  if (!tamam) {
-    Hata h = sistemHatasi("yazılamadı", gecici);
-    ::unlink(gecici.c_str());
-    return h;
-  }
-  int rc = ::link(gecici.c_str(), yol.c_str());
-  int hataNo = errno;
-  ::unlink(gecici.c_str());
-  if (rc != 0) {
-    errno = hataNo;
-    if (hataNo == EEXIST) return anahtarOku(yol);
-    return sistemHatasi("yazılamadı", yol);
+  const std::string_view metin(reinterpret_cast<const char*>(anahtar.data()), anahtar.size());
+  if (Hata h = platform::DosyaOlustur(yol, metin, 0600)) {
+    if (h.Iceriyor(platform::ErrDosyaVar())) return anahtarOku(yol);
+    return Hata::Sar("relay: gizli anahtar yazılamadı: ", h);
   }
   return anahtar;
 }

@@ -8,8 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
+#include "platform/fd_linux.h"
+#include "platform/hata_linux.h"
 #include "relay/cekirdek/json.h"
 #include "relay/depo/sema.h"
 
@@ -59,9 +60,8 @@ Beklenen<std::unique_ptr<SqliteDepo>> SqliteDepo::Ac(const std::string& yol) {
   if (yol != ":memory:") {
     // It holds the relay's secret: made private before SQLite opens it (its journal files take
     // the same mode).
-    int fd = ::open(yol.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return Hata::Yeni("relay: veritabanı açılamadı " + yol + ": " + std::strerror(errno));
-    ::close(fd);
+    platform::Fd fd(::open(yol.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (!fd) return platform::SistemHatasi("relay: veritabanı açılamadı " + yol, errno);
   }
   auto db = sqlite::Veritabani::Ac(yol);
   if (!db) return db.hata();

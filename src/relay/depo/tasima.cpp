@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
+#include "platform/hata_linux.h"
 #include "protokol/imza.h"
 #include "relay/depo/dosya.h"
 #include "relay/depo/durum_dosyasi.h"
@@ -13,8 +13,7 @@ namespace {
 
 Hata yenidenAdlandir(const std::string& eski, const std::string& yeni) {
   if (std::rename(eski.c_str(), yeni.c_str()) != 0) {
-    return Hata::Yeni("relay: " + eski + " aktarıldı ama " + yeni + " olarak adlandırılamadı: " +
-                      std::strerror(errno));
+    return platform::SistemHatasi("relay: " + eski + " aktarıldı ama " + yeni + " olarak adlandırılamadı", errno);
   }
   return {};
 }

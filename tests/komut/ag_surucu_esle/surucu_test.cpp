@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <map>
 #include <mutex>
 
+#include "ortak/olaylar.h"
+#include "ortak/sahte_saat.h"
 #include "sahte.h"
 
 namespace yorvel::komut {
@@ -129,10 +132,19 @@ TEST(AgSurucuEsle, NulIceren) {
 TEST(AgSurucuEsle, BaglamBitinceIsciyiBeklemeden) {
   auto servis = std::make_shared<SahteSurucu>();
   servis->serbest = Sinyal::Yeni();
-  auto [baglam, iptal] = Baglam::Sureli(Baglam::Arka(), 100ms);
-  const auto bas = std::chrono::steady_clock::now();
-  auto s = agSurucuEsle(servis, baglam, esle({{"harf", "Z"}, {"yol", "\\\\yavas\\pay"}}));
-  EXPECT_LT(std::chrono::steady_clock::now() - bas, 5s);
+  auto saat = std::make_shared<yorvel::test::SahteSaat>();
+  auto [baglam, iptal] = Baglam::Sureli(Baglam::Arka(saat), 100ms);
+  auto sonuc = std::async(std::launch::async, [&, b = baglam] {
+    return agSurucuEsle(servis, b, esle({{"harf", "Z"}, {"yol", "\\\\yavas\\pay"}}));
+  });
+  // The worker is inside the call when the deadline passes on the test clock.
+  ASSERT_TRUE(yorvel::test::OrtakOlaylar().Bekle([&] {
+    std::lock_guard k(servis->kilit);
+    return !servis->cagrilar.empty();
+  }));
+  saat->Ilerlet(100ms);
+  ASSERT_EQ(sonuc.wait_for(5s), std::future_status::ready);
+  const auto s = sonuc.get();
   EXPECT_FALSE(s.Ok);
   EXPECT_EQ(s.Hata, "zaman_asimi");
   EXPECT_TRUE(s.Alanlar.empty());

@@ -1,5 +1,6 @@
 // The real resolver and connector of this platform, on the loopback interface only.
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -66,7 +67,9 @@ struct DoluDinleyici : Dinleyici {
       [[maybe_unused]] int r = connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
       istemciler.push_back(c);
     }
-    std::this_thread::sleep_for(50ms);
+    // The first one fills the queue once it is connected.
+    pollfd p{istemciler.front(), POLLOUT, 0};
+    [[maybe_unused]] const int hazir = poll(&p, 1, 10'000);
   }
   ~DoluDinleyici() {
     for (int c : istemciler) close(c);

@@ -172,12 +172,15 @@ TEST(IPAdres, CozumleVeYaz) {
 
 TEST(ArkadaBekle, BaglamBitinceBeklemeyiBirakir) {
   auto serbest = Sinyal::Yeni();
+  auto basladi = Sinyal::Yeni();
   auto [baglam, iptal] = Baglam::Iptalli(Baglam::Arka());
-  std::thread iptalci([iptal = iptal] {
-    std::this_thread::sleep_for(20ms);
+  // Cancelled while the call runs.
+  std::thread iptalci([iptal = iptal, basladi] {
+    basladi->Bekle();
     iptal();
   });
-  const auto sonuc = arkadaBekle<int>(baglam, "ad çözümü", [serbest]() -> Beklenen<int> {
+  const auto sonuc = arkadaBekle<int>(baglam, "ad çözümü", [serbest, basladi]() -> Beklenen<int> {
+    basladi->Ver();
     serbest->Bekle(10s);  // a call that cannot be cancelled
     return 1;
   });

@@ -102,7 +102,7 @@ TEST(LinuxOlay, GunlukDosyasindanSayimlar) {
 TEST(LinuxOlay, GunluksuzKlasorKullanilamaz) {
   GunlukKlasoru k;
   auto okuyucu = LinuxOlayOkuyucu(k.yol.string());
-  EXPECT_FALSE(okuyucu->Ac().Tamam());
+  EXPECT_FALSE(okuyucu->Ac(std::chrono::system_clock::now()).Tamam());
   const auto s = olayGunluguOzeti(*okuyucu, *GercekSaat(),
                                   test::KomutYap("olay_gunlugu_ozeti"));
   EXPECT_TRUE(s.Ok);

@@ -56,8 +56,7 @@ struct SahteOlay final : OlayOkuyucu, OlayGunlugu {
   std::vector<bool> zamanIstekleri;                     // per fetch
 
   std::string KaynakAdi() override { return "sahte kaynak"; }
-  OlayAni Simdi() override { return kSimdi; }
-  Beklenen<std::unique_ptr<OlayGunlugu>> Ac() override {
+  Beklenen<std::unique_ptr<OlayGunlugu>> Ac(OlayAni) override {
     if (!acilir) return test::Okunamadi();
     return std::unique_ptr<OlayGunlugu>(new Vekil(*this));
   }
@@ -69,6 +68,7 @@ struct SahteOlay final : OlayOkuyucu, OlayGunlugu {
   }
 
   protokol::Sonuc Calistir() {
+    saat.saat.DuvarAyarla(kSimdi);
     return olayGunluguOzeti(*this, saat.saat, KomutYap("olay_gunlugu_ozeti"));
   }
 

@@ -47,20 +47,20 @@ TEST(LinuxOutlook, AgacGeziliBaglantiIzlenmez) {
   YerelVeri v;
   auto o = YerelOutlookOkuyucu();
   const auto komut = test::KomutYap("outlook_adres_defteri");
-  EXPECT_EQ(outlookAdresDefteri(*o, komut).Alanlar, (protokol::Harita{{"oab_var", false}}));
+  EXPECT_EQ(outlookAdresDefteri(*o, *GercekSaat(), komut).Alanlar, (protokol::Harita{{"oab_var", false}}));
 
   // A link to a folder outside the tree, whose address book is newer, is not followed.
   v.dosya("dis/yeni.oab", 1);
   fs::create_directories(v.kok / "Microsoft/Outlook");
   fs::create_directory_symlink(v.kok / "dis", v.kok / "Microsoft/Outlook/baglanti");
-  EXPECT_EQ(outlookAdresDefteri(*o, komut).Alanlar, (protokol::Harita{{"oab_var", false}}));
+  EXPECT_EQ(outlookAdresDefteri(*o, *GercekSaat(), komut).Alanlar, (protokol::Harita{{"oab_var", false}}));
 
   fs::create_directories(v.kok / "Microsoft/Outlook/Offline Address Books");
-  EXPECT_EQ(outlookAdresDefteri(*o, komut).Ozet, "Çevrimdışı adres defteri dizini bulundu");
+  EXPECT_EQ(outlookAdresDefteri(*o, *GercekSaat(), komut).Ozet, "Çevrimdışı adres defteri dizini bulundu");
 
   v.dosya("Microsoft/Outlook/Offline Address Books/3c1e/UDETAILS.OAB", 4 * 24 - 1);
   v.dosya("Microsoft/Outlook/Offline Address Books/3c1e/ubrowse.oab", 10 * 24);
-  const auto s = outlookAdresDefteri(*o, komut);
+  const auto s = outlookAdresDefteri(*o, *GercekSaat(), komut);
   EXPECT_EQ(s.Alanlar, (protokol::Harita{{"oab_var", true}, {"son_guncelleme_gun", 3}}));
   EXPECT_EQ(s.Ozet, "Çevrimdışı adres defteri bulundu");
 }
@@ -68,10 +68,10 @@ TEST(LinuxOutlook, AgacGeziliBaglantiIzlenmez) {
 TEST(LinuxOutlook, DegiskenYoksaDesteklenmiyor) {
   YerelVeri v;
   unsetenv("LOCALAPPDATA");
-  EXPECT_EQ(outlookAdresDefteri(*YerelOutlookOkuyucu(), test::KomutYap("outlook_adres_defteri")).Hata,
+  EXPECT_EQ(outlookAdresDefteri(*YerelOutlookOkuyucu(), *GercekSaat(), test::KomutYap("outlook_adres_defteri")).Hata,
             "desteklenmiyor");
   setenv("LOCALAPPDATA", "", 1);
-  EXPECT_EQ(outlookAdresDefteri(*YerelOutlookOkuyucu(), test::KomutYap("outlook_adres_defteri")).Hata,
+  EXPECT_EQ(outlookAdresDefteri(*YerelOutlookOkuyucu(), *GercekSaat(), test::KomutYap("outlook_adres_defteri")).Hata,
             "desteklenmiyor");
 }
 

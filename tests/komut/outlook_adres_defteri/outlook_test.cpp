@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "ortak/sahte_saat.h"
 #include "sahte.h"
 
 namespace yorvel::komut {
@@ -22,6 +23,9 @@ struct SahteOutlook final : OutlookOkuyucu {
   std::map<std::string, std::vector<DizinGirdisi>> klasorler;
   std::map<std::string, system_clock::time_point> zamanlar;
   std::vector<std::string> gezilen;
+  yorvel::test::SahteSaat saat;
+
+  SahteOutlook() { saat.DuvarAyarla(kSimdi); }
 
   void Koy(const std::string& klasor, const std::string& ad, bool dizin,
            std::optional<system_clock::duration> once = std::nullopt) {
@@ -43,7 +47,6 @@ struct SahteOutlook final : OutlookOkuyucu {
     if (it == zamanlar.end()) return Okunamadi();
     return it->second;
   }
-  system_clock::time_point Simdi() override { return kSimdi; }
 };
 
 TEST(OutlookAdresDefteri, BulunanlarVeGunler) {
@@ -91,7 +94,7 @@ TEST(OutlookAdresDefteri, BulunanlarVeGunler) {
     SCOPED_TRACE(d.ad);
     SahteOutlook o;
     d.hazirla(o);
-    const auto s = outlookAdresDefteri(o, KomutYap("outlook_adres_defteri"));
+    const auto s = outlookAdresDefteri(o, o.saat, KomutYap("outlook_adres_defteri"));
     EXPECT_TRUE(s.Ok);
     protokol::Harita beklenen{{"oab_var", d.var}};
     if (d.gun) beklenen["son_guncelleme_gun"] = *d.gun;
@@ -103,7 +106,7 @@ TEST(OutlookAdresDefteri, BulunanlarVeGunler) {
 TEST(OutlookAdresDefteri, YerelUygulamaVerisiYoksaDesteklenmiyor) {
   SahteOutlook o;
   o.kok = std::nullopt;
-  const auto s = outlookAdresDefteri(o, KomutYap("outlook_adres_defteri"));
+  const auto s = outlookAdresDefteri(o, o.saat, KomutYap("outlook_adres_defteri"));
   EXPECT_FALSE(s.Ok);
   EXPECT_EQ(s.Hata, "desteklenmiyor");
   EXPECT_TRUE(s.Alanlar.empty());

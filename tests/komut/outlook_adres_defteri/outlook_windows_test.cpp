@@ -44,20 +44,20 @@ TEST(WindowsOutlook, AgacGezilir) {
   YerelVeri v;
   const auto komut = test::KomutYap("outlook_adres_defteri");
   auto o = YerelOutlookOkuyucu();
-  EXPECT_EQ(outlookAdresDefteri(*o, komut).Alanlar, (protokol::Harita{{"oab_var", false}}));
+  EXPECT_EQ(outlookAdresDefteri(*o, *GercekSaat(), komut).Alanlar, (protokol::Harita{{"oab_var", false}}));
 
   for (const wchar_t* d : {L"\\Microsoft", L"\\Microsoft\\Outlook", L"\\Microsoft\\Outlook\\Offline Address Books",
                            L"\\Microsoft\\Outlook\\Offline Address Books\\3c1e"}) {
     CreateDirectoryW((v.kok + d).c_str(), nullptr);
   }
-  EXPECT_EQ(outlookAdresDefteri(*o, komut).Ozet, "Çevrimdışı adres defteri dizini bulundu");
+  EXPECT_EQ(outlookAdresDefteri(*o, *GercekSaat(), komut).Ozet, "Çevrimdışı adres defteri dizini bulundu");
   v.dosya(L"\\Microsoft\\Outlook\\Offline Address Books\\3c1e\\udetails.OAB", 4 * 24 - 1);
   v.dosya(L"\\Microsoft\\Outlook\\Offline Address Books\\3c1e\\ubrowse.oab", 10 * 24);
-  EXPECT_EQ(outlookAdresDefteri(*o, komut).Alanlar,
+  EXPECT_EQ(outlookAdresDefteri(*o, *GercekSaat(), komut).Alanlar,
             (protokol::Harita{{"oab_var", true}, {"son_guncelleme_gun", 3}}));
 
   SetEnvironmentVariableW(L"LOCALAPPDATA", nullptr);
-  EXPECT_EQ(outlookAdresDefteri(*o, komut).Hata, "desteklenmiyor");
+  EXPECT_EQ(outlookAdresDefteri(*o, *GercekSaat(), komut).Hata, "desteklenmiyor");
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
-#include <thread>
 
 #include "komut/program_kur/kur.h"
 #include "ortak/gecici_dizin.h"
+#include "ortak/olaylar.h"
+#include "ortak/sahte_saat.h"
 #include "sahte.h"
 
 namespace yorvel::komut {
@@ -109,18 +111,18 @@ TEST_F(KurulumLinux, PaketYoneticisiYoksaYaDaKirikBaglantiysa) {
 
 TEST_F(KurulumLinux, BaglamBitinceSurecVeCocuguOldurulur) {
   winget("sleep 300 & echo $! > \"$LOCALAPPDATA/cocuk\"; echo $$ > \"$LOCALAPPDATA/ana\"; wait");
-  auto [baglam, iptal] = Baglam::Sureli(Baglam::Arka(), 500ms);
-  const auto bas = std::chrono::steady_clock::now();
-  auto s = kur(baglam);
-  EXPECT_LT(std::chrono::steady_clock::now() - bas, 5s);
-  EXPECT_EQ(s.Hata, "zaman_asimi");
+  auto saat = std::make_shared<yorvel::test::SahteSaat>();
+  auto [baglam, iptal] = Baglam::Sureli(Baglam::Arka(saat), 500ms);
+  auto sonuc = std::async(std::launch::async, [&, b = baglam] { return kur(b); });
+  // Once both have written their pids, the deadline passes on the test clock.
+  ASSERT_TRUE(yorvel::test::OrtakOlaylar().Bekle([&] { return !oku(kok_ / "ana").empty(); }));
+  saat->Ilerlet(500ms);
+  ASSERT_EQ(sonuc.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(sonuc.get().Hata, "zaman_asimi");
   const auto ana = oku(kok_ / "ana"), cocuk = oku(kok_ / "cocuk");
   ASSERT_FALSE(ana.empty());
   ASSERT_FALSE(cocuk.empty());
-  const auto son = std::chrono::steady_clock::now() + 5s;
-  while (yasiyor(cocuk.substr(0, cocuk.find('\n'))) && std::chrono::steady_clock::now() < son)
-    std::this_thread::sleep_for(10ms);
-  EXPECT_FALSE(yasiyor(cocuk.substr(0, cocuk.find('\n'))));
+  EXPECT_TRUE(yorvel::test::OrtakOlaylar().Bekle([&] { return !yasiyor(cocuk.substr(0, cocuk.find('\n'))); }));
   EXPECT_FALSE(yasiyor(ana.substr(0, ana.find('\n'))));
 }
 

@@ -8,10 +8,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "komut/program_kur/kur.h"
 #include "ortak/gecici_dizin.h"
+#include "ortak/olaylar.h"
+#include "ortak/sahte_saat.h"
 #include "sahte.h"
 
 namespace yorvel::komut {
@@ -78,9 +81,14 @@ TEST_F(KurulumWindows, BasarisizlikHerIkiAkisla) {
 
 TEST_F(KurulumWindows, BaglamBitinceIsNesnesiOldurulur) {
   const auto pidDosyasi = kok_ / "cocuk";
-  auto [baglam, iptal] = Baglam::Sureli(Baglam::Arka(), 1500ms);
-  auto s = kur(L"asili:" + pidDosyasi.wstring(), baglam);
-  EXPECT_EQ(s.Hata, "zaman_asimi");
+  auto saat = std::make_shared<yorvel::test::SahteSaat>();
+  auto [baglam, iptal] = Baglam::Sureli(Baglam::Arka(saat), 1500ms);
+  auto sonuc = std::async(std::launch::async, [&, b = baglam] { return kur(L"asili:" + pidDosyasi.wstring(), b); });
+  // Once the child has written its pid, the deadline passes on the test clock.
+  ASSERT_TRUE(yorvel::test::OrtakOlaylar().Bekle([&] { return !oku(pidDosyasi).empty(); }));
+  saat->Ilerlet(1500ms);
+  ASSERT_EQ(sonuc.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(sonuc.get().Hata, "zaman_asimi");
   const auto pid = oku(pidDosyasi);
   ASSERT_FALSE(pid.empty());
   HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(std::stoul(pid)));

@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/ortam.h"
 #include "temel/metin.h"
 
 namespace yorvel::komut::xdg {
@@ -127,11 +128,7 @@ const std::vector<std::string>* kimlikleri(const KimlikHaritasi& h, std::string_
 
 }  // namespace
 
-std::optional<std::string> SurecOrtami(const char* ad) {
-  const char* v = std::getenv(ad);
-  if (v == nullptr) return std::nullopt;
-  return std::string(v);
-}
+std::optional<std::string> SurecOrtami(const char* ad) { return platform::OrtamDegeri(ad); }
 
 Klasorler KlasorleriOku(const OrtamOkuyucu& ortam) {
   Klasorler k;

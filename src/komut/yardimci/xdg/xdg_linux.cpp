@@ -13,12 +13,13 @@
 #include <utility>
 
 #include "platform/fd_linux.h"
+#include "platform/hata_linux.h"
 
 namespace yorvel::komut::xdg {
 namespace {
 
 Hata dosyaHatasi(const std::string& yol, int no) {
-  return Hata::Yeni("komut: " + yol + " okunamadı: " + std::strerror(no));
+  return platform::SistemHatasi("komut: " + yol + " okunamadı", no);
 }
 
 constexpr int kEnDerin = 8;  // sub-folder depth of an applications folder
