@@ -15,7 +15,7 @@
 #include "relay/ayar_dosyasi.h"
 #include "relay/ayarlar.h"
 #include "relay/cekirdek/cekirdek.h"
-#include "relay/depo/dosya.h"
+#include "relay/depo/veri_dizini.h"
 #include "relay/depo/gizli_kutu.h"
 #include "relay/depo/sqlite_denetim.h"
 #include "relay/depo/sqlite_depo.h"

@@ -9,7 +9,7 @@
 #include "relay/ayar_dosyasi.h"
 #include "relay/denetim/disa_aktar.h"
 #include "relay/denetim/gunluk.h"
-#include "relay/depo/dosya.h"
+#include "relay/depo/veri_dizini.h"
 #include "relay/depo/gizli_kutu.h"
 #include "relay/depo/sqlite_denetim.h"
 #include "relay/depo/sqlite_hesap.h"

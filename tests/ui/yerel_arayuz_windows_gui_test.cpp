@@ -17,7 +17,7 @@
 
 #include "platform/metin_windows.h"
 #include "ui/mesaj_kutusu_windows.h"
-#include "ui/ortak.h"
+#include "ui/kutu_icerigi.h"
 
 namespace yorvel::ui {
 namespace {

@@ -6,7 +6,7 @@
 #include <charconv>
 
 #include "relay/cekirdek/json.h"
-#include "relay/depo/dosya.h"
+#include "relay/depo/veri_dizini.h"
 #include "relay/depo/sqlite_gecmis.h"
 
 namespace yorvel::relay {
