@@ -8,8 +8,8 @@
 #include "ajan/kurulum_anahtari.h"
 #include "ajan/yetenekler.h"
 #include "ortak/gecici_dizin.h"
-#include "ortak/hata_eslesme.h"
 #include "ortak/gunluk_yakalayici.h"
+#include "ortak/hata_eslesme.h"
 #include "ortak/sahte_arayuz.h"
 
 namespace yorvel::ajan {
