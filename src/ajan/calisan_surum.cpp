@@ -1,6 +1,6 @@
 #include "ajan/calisan_surum.h"
 
-#include "ajan/dosya.h"
+#include "ajan/guvenli_dosya.h"
 #include "ajan/sistem.h"
 #include "ajan/surum.h"
 #include "temel/cikti.h"

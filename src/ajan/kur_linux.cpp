@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "ajan/dosya.h"
+#include "ajan/guvenli_dosya.h"
 #include "ajan/kur.h"
 #include "platform/dosya.h"
 #include "platform/fd_linux.h"

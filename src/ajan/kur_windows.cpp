@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ajan/dosya.h"
+#include "ajan/guvenli_dosya.h"
 #include "ajan/kur.h"
 #include "platform/metin_windows.h"
 #include "platform/ortam.h"

@@ -1,6 +1,6 @@
 #include "ajan/kurulum_anahtari.h"
 
-#include "ajan/dosya.h"
+#include "ajan/guvenli_dosya.h"
 #include "platform/dosya.h"
 #include "temel/cikti.h"
 #include "temel/metin.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "ajan/dosya.h"
+#include "ajan/guvenli_dosya.h"
 #include "ajan/tek_ornek.h"
 #include "platform/fd_linux.h"
 #include "platform/hata_linux.h"

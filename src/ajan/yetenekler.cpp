@@ -1,6 +1,6 @@
 #include "ajan/yetenekler.h"
 
-#include "komut/kayit_defteri.h"
+#include "komut/defter.h"
 
 namespace yorvel::ajan {
 

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <set>
 
-#include "anahtar/dosya.h"
+#include "anahtar/anahtar_dosyalari.h"
 #include "anahtar/gizli.h"
 #include "anahtar/gizli_servis_linux.h"
 #include "platform/dosya.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "anahtar/anahtar.h"
-#include "anahtar/dosya.h"
+#include "anahtar/anahtar_dosyalari.h"
 #include "anahtar/koruma.h"
 
 namespace yorvel::anahtar::ic {

@@ -1,14 +1,14 @@
 // The relay client: keeps the agent connected to the relay for the life of the process, registers
 // the device on every connection, hands the access code and alias to the presenter, and runs the
 // sessions that the user accepts. Itself it is the supervisor: dial, back-off, and the renewal of
-// the device identity between connections; the registration (kayit.h) and the sessions
+// the device identity between connections; the registration (kaydolma.h) and the sessions
 // (oturumlar.h, oturum.h) are units of their own.
 #pragma once
 
 #include <memory>
 #include <mutex>
 
-#include "baglanti/kayit.h"
+#include "baglanti/kaydolma.h"
 #include "baglanti/tasima.h"
 #include "baglanti/yapilandirma.h"
 #include "temel/baglam.h"

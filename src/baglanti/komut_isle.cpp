@@ -7,7 +7,7 @@
 
 #include "baglanti/bitis_metni.h"
 #include "baglanti/oturum.h"
-#include "komut/kayit_defteri.h"
+#include "komut/defter.h"
 #include "komut/yurutucu.h"
 #include "protokol/katalog.h"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "komut/kayit_defteri.h"
+#include "komut/defter.h"
 #include "komut/sonuc.h"
 #include "protokol/katalog.h"
 #include "temel/utf8.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <set>
 
-#include "relay/depo/dosya.h"
+#include "relay/depo/veri_dizini.h"
 
 namespace yorvel::relay {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "relay/depo/dosya.h"
+#include "relay/depo/veri_dizini.h"
 #include "relay/depo/gizli_kutu.h"
 #include "relay/depo/pg_denetim.h"
 #include "relay/depo/pg_depo.h"

@@ -19,7 +19,7 @@
 #include "relay/ayarlar.h"
 #include "relay/cekirdek/cekirdek.h"
 #include "relay/depolar.h"
-#include "relay/depo/dosya.h"
+#include "relay/depo/veri_dizini.h"
 #include "relay/depo/saklama.h"
 #include "relay/api/jeton.h"
 #include "relay/ag/tls.h"

@@ -9,9 +9,9 @@
 
 #include "platform/islev_windows.h"
 #include "platform/metin_windows.h"
+#include "ui/kutu_icerigi.h"
 #include "ui/kutu_kilidi.h"
 #include "ui/oturum_penceresi_windows.h"
-#include "ui/ortak.h"
 #include "ui/user32_windows.h"
 
 namespace yorvel::ui {

@@ -13,7 +13,7 @@
 
 #include "platform/islev_windows.h"
 #include "platform/metin_windows.h"
-#include "ui/ortak.h"
+#include "ui/kutu_icerigi.h"
 #include "ui/user32_windows.h"
 
 namespace yorvel::ui {

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "ui/kutu_icerigi.h"
 #include "ui/kutu_kilidi.h"
-#include "ui/ortak.h"
 #include "ui/zenity_komut.h"
 #include "ui/zenity_oturum.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/surec.h"
-#include "ui/ortak.h"
+#include "ui/kutu_icerigi.h"
 
 namespace yorvel::ui {
 

@@ -8,8 +8,8 @@
 #include "ajan/kurulum_anahtari.h"
 #include "ajan/yetenekler.h"
 #include "ortak/gecici_dizin.h"
+#include "ortak/gunluk_yakalayici.h"
 #include "ortak/hata_eslesme.h"
-#include "ortak/kayit_gunlugu.h"
 #include "ortak/sahte_arayuz.h"
 
 namespace yorvel::ajan {
@@ -87,7 +87,7 @@ TEST(IkinciOrnek, Bildirim) {
     yorvel::test::SahteArayuz arayuz;
     arayuz.kullanilabilir = c.kullanilabilir;
     if (c.bilgiHatali) arayuz.BilgiHatasiAyarla(Hata::Yeni("kutu"));
-    yorvel::test::KayitGunlugu log;
+    yorvel::test::GunlukYakalayici log;
     const Hata uyandirma = c.uyandirmaHatali ? Hata::Yeni("çalışan örneğe ulaşılamadı: yok") : Hata();
     ikinciOrnekBildir(&arayuz, log.Ptr().get(), uyandirma, c.uyusmazlik);
     const auto bilgiler = arayuz.Bilgiler();
@@ -121,7 +121,7 @@ TEST(IkinciOrnek, BirakilanBayrakSoylenir) {
   for (const auto& c : durumlar) {
     SCOPED_TRACE(c.ad);
     yorvel::test::SahteArayuz arayuz;
-    yorvel::test::KayitGunlugu log;
+    yorvel::test::GunlukYakalayici log;
     const Hata uyandirma = c.uyandirmaHatali ? Hata::Yeni("yok") : Hata();
     EXPECT_EQ(ikinciOrnekBildir(&arayuz, log.Ptr().get(), uyandirma, c.uyusmazlik, {"--yeni-kod"}), 1);
     const auto bilgiler = arayuz.Bilgiler();

@@ -4,20 +4,20 @@
 
 #include <atomic>
 
-#include "ortak/kayit_gunlugu.h"
+#include "ortak/gunluk_yakalayici.h"
 #include "ortak/sahte_arayuz.h"
 #include "ortak/sahte_saat.h"
 
 namespace yorvel::ajan {
 namespace {
 
-using yorvel::test::KayitGunlugu;
+using yorvel::test::GunlukYakalayici;
 using yorvel::test::SahteArayuz;
 
 struct Duzenek {
   std::shared_ptr<test::SahteSaat> saat = std::make_shared<test::SahteSaat>();
   std::shared_ptr<SahteArayuz> arayuz = std::make_shared<SahteArayuz>();
-  KayitGunlugu log;
+  GunlukYakalayici log;
   std::shared_ptr<kodYonetici> sunucu;
   std::pair<BaglamPtr, IptalFn> surec = Baglam::Iptalli(Baglam::Arka(saat));
   std::atomic<int> yeniKod{0};

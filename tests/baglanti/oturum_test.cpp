@@ -703,7 +703,7 @@ struct TekOturum {
   KanalPtr kanal = std::make_shared<Kanal>(std::make_shared<BellekBaglanti>(hat));
   RelayUcu relay{hat};
   std::shared_ptr<SahteSistem> sistem = std::make_shared<SahteSistem>();
-  yorvel::test::KayitGunlugu gunluk;
+  yorvel::test::GunlukYakalayici gunluk;
   std::shared_ptr<Gorevler> gorevler = std::make_shared<Gorevler>();
   BaglamPtr baglanti;
   IptalFn kes;

@@ -22,13 +22,13 @@
 #include "baglanti/tasima.h"
 #include "komut/yurutucu.h"
 #include "ortak/gecici_dizin.h"
+#include "ortak/gunluk_yakalayici.h"
 #include "ortak/olaylar.h"
 #include "ortak/sahte_arayuz.h"
+#include "ortak/sahte_saat.h"
 #include "ortak/sahte_sistem.h"
 #include "protokol/mesaj.h"
-#include "ortak/sahte_saat.h"
 #include "temel/baglam.h"
-#include "ortak/kayit_gunlugu.h"
 #include "temel/gunluk.h"
 #include "ui/arayuz.h"
 
@@ -198,7 +198,7 @@ class Duzenek {
   std::shared_ptr<SahteSistem> sistem = std::make_shared<SahteSistem>();
   // Further services of every session's executor (the system reader is always there); set before Baslat.
   komut::Servisler servisler;
-  yorvel::test::KayitGunlugu gunluk;
+  yorvel::test::GunlukYakalayici gunluk;
   std::vector<double> rastgele{0.5};
   Yapilandirma yap;
   std::shared_ptr<Istemci> istemci;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "komut/kayit_defteri.h"
+#include "komut/defter.h"
 #include "ortak/hata_eslesme.h"
 #include "protokol/katalog.h"
 #include "sahte.h"

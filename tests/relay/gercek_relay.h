@@ -32,9 +32,9 @@
 #include "protokol/base64.h"
 #include "protokol/imza.h"
 #include "protokol/mesaj.h"
-#include "relay/depo/dosya.h"
 #include "relay/api/jeton.h"
 #include "relay/api/operator_istemci.h"
+#include "relay/depo/veri_dizini.h"
 
 namespace yorvel::relay::test {
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/metin_windows.h"
+#include "ui/kutu_icerigi.h"
 #include "ui/mesaj_kutusu_windows.h"
-#include "ui/ortak.h"
 
 namespace yorvel::ui {
 namespace {

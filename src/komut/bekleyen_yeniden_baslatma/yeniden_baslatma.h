@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "komut/kayit_defteri.h"
+#include "komut/defter.h"
 #include "komut/yurutucu.h"
 #include "protokol/mesaj.h"
 #include "temel/baglam.h"

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "komut/bekleyen_yeniden_baslatma/yeniden_baslatma.h"
-#include "platform/kayit_sorgu_windows.h"
+#include "platform/kayit_defteri_sorgu_windows.h"
 
 namespace yorvel::komut {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "komut/kaynak_kullanimi/kaynak.h"
 #include "platform/islev_windows.h"
-#include "platform/kayit_hak_windows.h"
+#include "platform/kayit_defteri_hak_windows.h"
 #include "platform/metin_windows.h"
 #include "platform/ortam_windows.h"
 

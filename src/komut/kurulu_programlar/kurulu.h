@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "komut/defter.h"
 #include "komut/yardimci/xdg/xdg.h"
-#include "komut/kayit_defteri.h"
 #include "komut/yurutucu.h"
 #include "protokol/mesaj.h"
 #include "temel/baglam.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "komut/kurulu_programlar/kurulu.h"
-#include "platform/kayit_hak_windows.h"
+#include "platform/kayit_defteri_hak_windows.h"
 
 namespace yorvel::komut {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "komut/kayit_defteri.h"
+#include "komut/defter.h"
 #include "komut/yurutucu.h"
 #include "protokol/mesaj.h"
 #include "temel/baglam.h"

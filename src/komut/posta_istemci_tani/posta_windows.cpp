@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "komut/posta_istemci_tani/posta.h"
-#include "platform/kayit_hak_windows.h"
+#include "platform/kayit_defteri_hak_windows.h"
 #include "platform/metin_windows.h"
 #include "platform/ortam_windows.h"
 

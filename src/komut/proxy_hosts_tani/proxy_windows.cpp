@@ -6,7 +6,7 @@
 #include <string>
 
 #include "komut/proxy_hosts_tani/proxy.h"
-#include "platform/kayit_sorgu_windows.h"
+#include "platform/kayit_defteri_sorgu_windows.h"
 #include "platform/metin_windows.h"
 
 namespace yorvel::komut {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "komut/kayit_defteri.h"
+#include "komut/defter.h"
 #include "komut/yurutucu.h"
 #include "protokol/mesaj.h"
 #include "temel/baglam.h"

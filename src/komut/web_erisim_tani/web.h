@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "komut/kayit_defteri.h"
+#include "komut/defter.h"
 #include "komut/yurutucu.h"
 #include "platform/soket.h"
 #include "protokol/mesaj.h"

@@ -20,7 +20,7 @@
 #include "komut/web_erisim_tani/web_platform.h"
 #include "komut/web_erisim_tani/web_windows.h"
 #include "platform/islev_windows.h"
-#include "platform/kayit_windows.h"
+#include "platform/kayit_defteri_windows.h"
 #include "platform/metin_windows.h"
 
 namespace yorvel::komut {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "relay/depo/dosya.h"
+#include "relay/depo/veri_dizini.h"
 
 namespace yorvel::relay {
 namespace {

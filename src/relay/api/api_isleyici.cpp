@@ -1,5 +1,5 @@
 #include "relay/api/api_isleyici.h"
-#include "relay/api/api_ortak.h"
+#include "relay/api/istek_cevap.h"
 
 #include <openssl/crypto.h>
 #include <rapidjson/stringbuffer.h>

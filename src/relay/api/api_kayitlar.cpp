@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "relay/api/api_isleyici.h"
-#include "relay/api/api_ortak.h"
+#include "relay/api/istek_cevap.h"
 #include "relay/cekirdek/json.h"
 #include "relay/cekirdek/olay.h"
 #include "relay/denetim/disa_aktar.h"

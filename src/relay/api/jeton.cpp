@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "protokol/imza.h"
-#include "relay/depo/dosya.h"
+#include "relay/depo/veri_dizini.h"
 #include "temel/metin.h"
 
 namespace yorvel::relay {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "protokol/katalog.h"
-#include "relay/api/api_ortak.h"
+#include "relay/api/istek_cevap.h"
 
 namespace yorvel::relay {
 namespace {

@@ -25,7 +25,7 @@
 #include "platform/dosya_linux.h"
 #include "platform/fd_linux.h"
 #include "platform/hata_linux.h"
-#include "relay/depo/dosya.h"
+#include "relay/depo/veri_dizini.h"
 #include "relay/cekirdek/json.h"
 
 namespace yorvel::relay {

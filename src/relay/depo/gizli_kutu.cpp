@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "platform/hata_linux.h"
-#include "relay/depo/dosya.h"
+#include "relay/depo/veri_dizini.h"
 #include "relay/hesap/rastgele.h"
 
 namespace yorvel::relay {

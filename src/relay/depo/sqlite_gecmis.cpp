@@ -10,7 +10,7 @@
 #include "protokol/base64.h"
 #include "protokol/json_yaz.h"
 #include "protokol/kripto.h"
-#include "relay/depo/dosya.h"
+#include "relay/depo/veri_dizini.h"
 #include "relay/depo/metinler.h"
 #include "relay/depo/sema.h"
 #include "temel/metin.h"

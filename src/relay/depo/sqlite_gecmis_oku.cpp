@@ -5,7 +5,7 @@
 
 
 #include "relay/cekirdek/json.h"
-#include "relay/depo/dosya.h"
+#include "relay/depo/veri_dizini.h"
 #include "relay/depo/metinler.h"
 #include "relay/depo/sqlite_gecmis.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/hata_linux.h"
 #include "protokol/imza.h"
-#include "relay/depo/dosya.h"
+#include "relay/depo/veri_dizini.h"
 #include "relay/depo/durum_dosyasi.h"
 
 namespace yorvel::relay {

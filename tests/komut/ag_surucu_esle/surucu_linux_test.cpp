@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "komut/ag_surucu_esle/surucu.h"
-#include "komut/kayit_defteri.h"
+#include "komut/defter.h"
 #include "sahte.h"
 
 namespace yorvel::komut {

@@ -1,7 +1,7 @@
 // The Windows reader under the test prefix's HKLM, with keys and values that the test writes.
 #include <gtest/gtest.h>
 
-#include "kayit_fiksturu_windows.h"
+#include "kayit_defteri_fiksturu_windows.h"
 #include "komut/bekleyen_yeniden_baslatma/yeniden_baslatma.h"
 #include "sahte.h"
 

@@ -2,7 +2,7 @@
 // prefix's own hosts file.
 #include <gtest/gtest.h>
 
-#include "kayit_fiksturu_windows.h"
+#include "kayit_defteri_fiksturu_windows.h"
 #include "komut/proxy_hosts_tani/proxy.h"
 #include "sahte.h"
 

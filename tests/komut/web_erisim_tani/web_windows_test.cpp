@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 
-#include "kayit_fiksturu_windows.h"
+#include "kayit_defteri_fiksturu_windows.h"
 #include "komut/web_erisim_tani/web.h"
 #include "komut/web_erisim_tani/web_windows.h"
 

@@ -12,7 +12,7 @@
 #include "relay/cekirdek/kod.h"
 #include "relay/cekirdek/sahte_ajan.h"
 #include "relay/depo/depo_arkasi.h"
-#include "relay/depo/dosya.h"
+#include "relay/depo/veri_dizini.h"
 #include "relay/depo/durum_dosyasi.h"
 #include "relay/depo/sema.h"
 #include "relay/depo/sqlite_depo.h"

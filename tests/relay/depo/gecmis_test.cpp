@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "ortak/gecici_dizin.h"
-#include "ortak/kayit_gunlugu.h"
+#include "ortak/gunluk_yakalayici.h"
 #include "protokol/base64.h"
 #include "protokol/kripto.h"
 #include "relay/cekirdek/sahte_ajan.h"
@@ -89,7 +89,7 @@ struct BellekGecmis : OturumGecmisi {
 class GecmisTest : public ::testing::Test {
  protected:
   std::shared_ptr<SahteSaat> saat_ = std::make_shared<SahteSaat>();
-  yorvel::test::KayitGunlugu log_;
+  yorvel::test::GunlukYakalayici log_;
   Relay relay_{RelayAyarlari{}, *YeniDurum(), std::make_shared<BellekDepo>(), log_.Ptr(), saat_};
   SahteAjan ajan_;
   std::string kod_;
@@ -356,7 +356,7 @@ TEST(SaklamaTest, EskiSonuclarVeDosyalariSaatleSilinir) {
   };
 
   saat->DuvarAyarla(t0 + 31 * 24h);
-  yorvel::test::KayitGunlugu log;
+  yorvel::test::GunlukYakalayici log;
   auto supurge = SaklamaSupurgesi::Baslat(gecmis, std::chrono::days(30), saat, log.Ptr());
   EXPECT_EQ(Satirlar(*gecmis, "SELECT count(*) FROM sonuclar"), std::vector<std::string>{"2"});
   EXPECT_EQ(dosyalar(), (std::set<std::string>{Ozet("ortak") + ".png", Ozet("yeni") + ".png"}));

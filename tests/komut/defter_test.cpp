@@ -1,4 +1,4 @@
-#include "komut/kayit_defteri.h"
+#include "komut/defter.h"
 
 #include <gtest/gtest.h>
 

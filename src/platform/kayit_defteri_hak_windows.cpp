@@ -1,4 +1,4 @@
-#include "platform/kayit_hak_windows.h"
+#include "platform/kayit_defteri_hak_windows.h"
 
 #include "platform/metin_windows.h"
 

@@ -1,4 +1,4 @@
-#include "baglanti/kayit.h"
+#include "baglanti/kaydolma.h"
 
 #include <chrono>
 #include <string>

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "ajan/dosya.h"
+#include "ajan/guvenli_dosya.h"
 #include "platform/dosya_windows.h"
 #include "platform/metin_windows.h"
 #include "platform/tutamak_windows.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "anahtar/dosya.h"
+#include "anahtar/anahtar_dosyalari.h"
 #include "platform/dosya_windows.h"
 #include "platform/metin_windows.h"
 

@@ -1,4 +1,4 @@
-#include "platform/kayit_sorgu_windows.h"
+#include "platform/kayit_defteri_sorgu_windows.h"
 
 #include "platform/metin_windows.h"
 

@@ -1,4 +1,4 @@
-#include "platform/kayit_windows.h"
+#include "platform/kayit_defteri_windows.h"
 
 #include <gtest/gtest.h>
 

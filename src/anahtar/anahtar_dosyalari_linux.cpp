@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "anahtar/dosya.h"
+#include "anahtar/anahtar_dosyalari.h"
 #include "platform/hata_linux.h"
 
 namespace yorvel::anahtar::ic {

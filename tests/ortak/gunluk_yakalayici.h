@@ -12,9 +12,9 @@
 
 namespace yorvel::test {
 
-class KayitGunlugu {
+class GunlukYakalayici {
  public:
-  KayitGunlugu()
+  GunlukYakalayici()
       : log_(std::make_shared<Gunlukcu>([this](std::string_view satir) {
           {
             std::lock_guard<std::mutex> k(kilit_);
@@ -22,8 +22,8 @@ class KayitGunlugu {
           }
           OrtakOlaylar().Bildir();
         })) {}
-  KayitGunlugu(const KayitGunlugu&) = delete;
-  KayitGunlugu& operator=(const KayitGunlugu&) = delete;
+  GunlukYakalayici(const GunlukYakalayici&) = delete;
+  GunlukYakalayici& operator=(const GunlukYakalayici&) = delete;
   GunlukcuPtr Ptr() const { return log_; }
   std::vector<std::string> Satirlar() {
     std::lock_guard<std::mutex> k(kilit_);

@@ -1,4 +1,4 @@
-#include "relay/depo/dosya.h"
+#include "relay/depo/veri_dizini.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "relay/api/api_ortak.h"
+#include "relay/api/istek_cevap.h"
 
 #include "relay/cekirdek/json.h"
 

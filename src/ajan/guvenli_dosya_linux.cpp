@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "ajan/dosya.h"
+#include "ajan/guvenli_dosya.h"
 #include "platform/dosya_linux.h"
 #include "platform/fd_linux.h"
 #include "platform/hata_linux.h"

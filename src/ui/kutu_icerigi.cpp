@@ -1,4 +1,4 @@
-#include "ui/ortak.h"
+#include "ui/kutu_icerigi.h"
 
 namespace yorvel::ui {
 

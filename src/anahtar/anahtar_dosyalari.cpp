@@ -1,5 +1,5 @@
 // The key store's file operations: the platform layer's, with the key store's limits.
-#include "anahtar/dosya.h"
+#include "anahtar/anahtar_dosyalari.h"
 
 #include "anahtar/gizli.h"
 

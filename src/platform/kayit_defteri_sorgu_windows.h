@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/kayit_windows.h"
+#include "platform/kayit_defteri_windows.h"
 #include "platform/tutamak_windows.h"
 #include "temel/beklenen.h"
 

@@ -1,5 +1,5 @@
 // The registration over one connection, without the supervisor around it.
-#include "baglanti/kayit.h"
+#include "baglanti/kaydolma.h"
 
 #include <gtest/gtest.h>
 
