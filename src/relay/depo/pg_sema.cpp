@@ -2,18 +2,15 @@
 
 #include <string>
 
+#include "relay/depo/gocme.h"
+
 namespace yorvel::relay {
 namespace {
-
-struct PgGocme {
-  int surum;
-  const char* sql;
-};
 
 // The SQLite schema's tables with PostgreSQL's types; `sira` columns number rows in the order
 // they were written, as SQLite's rowid does. Screenshots are rows here (relays do not share a
 // data folder), and `dugumler` names the relays that use the database.
-constexpr PgGocme kGocmeler[] = {
+constexpr Gocme kGocmeler[] = {
     {1, R"sql(
 CREATE TABLE relay_ayarlari (
   ad TEXT PRIMARY KEY,
@@ -142,12 +139,8 @@ Hata gocmeleriUygula(pg::Baglanti& db) {
   auto son = db.TekMetin("SELECT coalesce(max(surum), 0) FROM sema_surumleri");
   if (!son) return son.hata();
   const int mevcut = std::stoi(*son);
-  const int bilinen = std::size(kGocmeler) == 0 ? 0 : std::end(kGocmeler)[-1].surum;
-  if (mevcut > bilinen) {
-    return Hata::Yeni("relay: veritabanının şema sürümü " + std::to_string(mevcut) + ", bu relay en çok " +
-                      std::to_string(bilinen) + " sürümünü tanıyor (daha yeni bir relay yazmış)");
-  }
-  for (const PgGocme& g : kGocmeler) {
+  if (Hata h = SurumTaninir(mevcut, kGocmeler)) return h;
+  for (const Gocme& g : kGocmeler) {
     if (g.surum <= mevcut) continue;
     auto islem = pg::Islem::Baslat(db);
     if (!islem) return islem.hata();

@@ -126,11 +126,7 @@ Hata SemaGuncelle(sqlite::Veritabani& db, std::span<const Gocme> gocmeler) {
   auto son = db.TekMetin("SELECT coalesce(max(surum), 0) FROM sema_surumleri");
   if (!son) return son.hata();
   const int mevcut = std::stoi(*son);
-  const int bilinen = gocmeler.empty() ? 0 : gocmeler.back().surum;
-  if (mevcut > bilinen) {
-    return Hata::Yeni("relay: veritabanının şema sürümü " + std::to_string(mevcut) + ", bu relay en çok " +
-                      std::to_string(bilinen) + " sürümünü tanıyor (daha yeni bir relay yazmış)");
-  }
+  if (Hata h = SurumTaninir(mevcut, gocmeler)) return h;
   for (const Gocme& g : gocmeler) {
     if (g.surum <= mevcut) continue;
     auto islem = sqlite::Islem::Baslat(db);

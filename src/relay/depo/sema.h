@@ -4,14 +4,10 @@
 
 #include <span>
 
+#include "relay/depo/gocme.h"
 #include "relay/depo/sqlite.h"
 
 namespace yorvel::relay {
-
-struct Gocme {
-  int surum;
-  const char* sql;  // fixed statements of the program's own
-};
 
 // The relay's migrations, in order.
 std::span<const Gocme> RelayGocmeleri();
